@@ -1,0 +1,60 @@
+// The two open families of the program: players, which supply the moves of
+// one side, and user interfaces, through which all input and output goes.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/bestpath.h"
+
+class ChessUI;
+
+constexpr int SIDE_WHITE = 1;
+constexpr int SIDE_BLACK = 2;
+constexpr int RESULT_NONE = 0;
+constexpr int RESULT_WHITE_WON = 1;
+constexpr int RESULT_BLACK_WON = 2;
+
+constexpr int PLAYER_HUMAN = 1;
+constexpr int PLAYER_COMPUTER = 2;
+
+class ChessPlayer {
+public:
+    explicit ChessPlayer(ChessUI& ui) : userInterface(&ui) {}
+    virtual ~ChessPlayer() {}
+    // Fills move and thinkTime (hundredths of a second); false means the
+    // player gives up (resigns or quits).
+    virtual bool GetMove(ChessBoard& board, Move& move, int& thinkTime) = 0;
+    virtual void InformResignation() {}
+    virtual void InformGameOver(const ChessBoard&) {}
+    virtual int QueryResignReason() { return 0; }
+
+protected:
+    ChessUI* userInterface;
+};
+
+class ChessUI {
+public:
+    virtual ~ChessUI() {}
+    virtual ChessPlayer* CreatePlayer(int side) = 0;
+    virtual void ReportEndOfGame(int result) = 0;
+    virtual void ReportResignation(int side, int reason) = 0;
+    virtual bool ReadMove(ChessBoard& board, int& source, int& dest) = 0;
+    virtual int AskPawnPromote(int square, int side) = 0;
+    virtual void ComputerIsThinking(bool) {}
+    virtual void ReportChosenMove(const ChessBoard& board, Move move) = 0;
+    virtual void DisplayMove(ChessBoard& board, Move move, int thinkTime) = 0;
+    virtual void ShowMessage(const char*) {}
+    virtual void ReportComputerStats(int /*thinkTime*/, uint32_t /*visited*/,
+                                     uint32_t /*evaluated*/, uint32_t /*generated*/,
+                                     int /*depth*/, const uint32_t* /*visitedPerPly*/,
+                                     const uint32_t* /*generatedPerPly*/) {}
+    virtual void DrawBoard(const ChessBoard& board) = 0;
+    virtual void NotifyUser(const char* text) = 0;
+    virtual void DisplayBestMoveSoFar(const ChessBoard&, Move, int /*depth*/) {}
+    virtual void DisplayCurrentMove(const ChessBoard&, Move, int /*depth*/) {}
+    virtual void DisplayBestPath(const ChessBoard&, const BestPath&) {}
+    virtual void ReportMateIn(int) {}
+    virtual void TraceSearchMove(int /*ply*/, const ChessBoard&, Move) {}
+    virtual void TraceSearchScore(int /*ply*/, const ChessBoard&, Score) {}
+};
