@@ -1,0 +1,133 @@
+// The computer player: for each move it takes the only legal move, an
+// opening-library move, an experience move from the learning tree or the
+// result of an iterative-deepening alpha-beta search, in that order.
+//
+// Every score is from White's point of view: White's nodes maximise, Black's
+// minimise. The colour twins (SearchWhite/SearchBlack, ...) are thin wrappers
+// around one template on the side.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/board.h"
+#include "eval/evalcounter.h"
+#include "search/bestpath.h"
+#include "search/scores.h"
+#include "ui/chessui.h"
+
+constexpr int HISTORY_SIZE = 4096;
+constexpr int PER_PLY_COUNTERS = 100;
+constexpr int MAX_ROOT_PATHS = 200;
+// Lines are recorded below this ply, repetitions tested below PATH_HASH_PLIES.
+constexpr int LINE_PLY_LIMIT = 49;
+constexpr int PATH_HASH_PLIES = 50;
+
+constexpr Score HISTORY_LIMIT = 2800;
+constexpr Score HISTORY_STEP = 35;
+
+class ComputerChessPlayer : public ChessPlayer, public MoveOrderer, public EvalCounter {
+public:
+    explicit ComputerChessPlayer(ChessUI& ui);
+    ~ComputerChessPlayer() override;
+    ComputerChessPlayer(const ComputerChessPlayer&) = delete;
+    ComputerChessPlayer& operator=(const ComputerChessPlayer&) = delete;
+
+    // Chooses a move for the side to move (which has at least one legal
+    // move); never resigns. The board is left as it was received.
+    bool GetMove(ChessBoard& board, Move& move, int& timeSpent) override;
+
+    void SetTimeLimit(int hundredths);  // timed search, hundredths per move
+    void SetMaxDepth(int iterations);   // untimed search, last iteration run
+    void SetSearchBias(Score bias);     // refused when negative
+
+    // Stopping from outside (another thread): the search polls the flag with
+    // the clock and ends as if its time were up. Never set by the console.
+    void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
+    void ClearStopRequest() { stopRequested.store(false, std::memory_order_relaxed); }
+
+    // ---- Choosing a move
+    void PickEvaluators(const ChessBoard& board);
+    void ChooseWhiteMove(ChessBoard& board, Move& move);
+    void ChooseBlackMove(ChessBoard& board, Move& move);
+    bool LookupOpening(const ChessBoard& board, Move& move);
+
+    // ---- Iterative deepening and the top level
+    void DeepenWhite(ChessBoard& board, Move& move);
+    void DeepenBlack(ChessBoard& board, Move& move);
+    Score RootSearchWhite(ChessBoard& board, Move& move);
+    Score RootSearchBlack(ChessBoard& board, Move& move);
+    void PredictReply(ChessBoard& board, Move move);
+
+    // ---- Nodes below the top level
+    Score SearchWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
+    Score SearchBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
+    Score QuiesceWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
+    Score QuiesceBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
+    bool TimeIsUp();
+
+    // ---- Move ordering (the generators' hook)
+    void OrderWhiteMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+                        bool follow) override;
+    void OrderBlackMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+                        bool follow) override;
+    void SortWhiteMoves(MoveList& list) override;
+    void SortBlackMoves(MoveList& list) override;
+
+    // ---- Fields (the base classes add orderPly, orderFollow, evaluatedCount)
+    MoveList rootMoves;
+    int maxLevel = 3;
+    int level = 0;
+    int quiescentCheckPlies = 1;
+    uint32_t visitedCount = 0;
+    uint32_t generatedCount = 0;
+    uint32_t visitedPerPly[PER_PLY_COUNTERS] = {};
+    uint32_t generatedPerPly[PER_PLY_COUNTERS] = {};
+    Score searchBias = 1;
+    bool extendedSearch = false;
+    bool searchingWhite = false;
+    Score prevLevelBestScore = 0;
+    Score currentBestScore = 0;
+    int savedTimeLimit = 0;
+    bool timedSearch = false;
+    bool searchAborted = false;
+    int stopTime = 0;
+    int timeLimit = 0;
+    int timeCheckCounter = 0;
+    int timeCheckInterval = 100;
+    int lastTimeCheck = 0;
+    Evaluator whiteEvaluator;
+    Evaluator blackEvaluator;
+    int rootPathCount = 0;
+    BestPath rootPaths[MAX_ROOT_PATHS];
+    BestPath followedPath;
+    BestPath plyPaths[MAX_PATH_MOVES];
+    uint32_t expectedReplyHash = 0;
+    int lastCompletedLevel = 0;
+    uint32_t pathHashes[MAX_PATH_MOVES] = {};
+    Move hashMove;
+    Score* whiteHistory = nullptr;
+    Score* blackHistory = nullptr;
+    bool useOpeningBook = true;
+    bool useLearnTree = true;
+
+    std::atomic<bool> stopRequested{false};
+
+private:
+    template <bool White>
+    void ChooseMoveT(ChessBoard& board, Move& move);
+    template <bool White>
+    void DeepenT(ChessBoard& board, Move& move);
+    template <bool White>
+    Score RootSearchT(ChessBoard& board, Move& move);
+    template <bool White>
+    Score SearchT(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
+    template <bool White>
+    Score QuiesceT(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
+    template <bool White>
+    void OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& info, int ply, bool follow);
+    template <bool White>
+    void SortMovesT(MoveList& list);
+    void RecordLine(int ply, Move move);
+    BestPath* FindRootPath(Move move, bool needLine);
+};

@@ -1,0 +1,176 @@
+#include "search/transtable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "search/scores.h"
+#include "ui/fatal.h"
+
+namespace {
+
+const char OUT_OF_MEMORY[] = "Out of memory allocating TranspositionTable";
+
+TranspositionEntry* NewHalf(uint32_t entries) {
+    TranspositionEntry* half = new (std::nothrow) TranspositionEntry[entries];
+    return half;
+}
+
+void Receive(TranspositionEntry& slot, uint32_t hash, int depth, int ply, Move move, Score alpha,
+             Score beta) {
+    slot.hashCode = hash;
+    slot.depth = uint8_t(depth);
+    slot.ply = uint8_t(ply);
+    slot.flags = 0;
+    slot.move = move;
+    slot.alpha = alpha;
+    slot.beta = beta;
+}
+
+}  // namespace
+
+TranspositionTable::TranspositionTable(uint32_t entriesPerHalf) {
+    if (entriesPerHalf == 0 || !Resize(entriesPerHalf)) {
+        std::printf("%s", OUT_OF_MEMORY);
+        FatalChessError(OUT_OF_MEMORY);
+    }
+}
+
+TranspositionTable::~TranspositionTable() {
+    delete[] whiteEntries;
+    delete[] blackEntries;
+}
+
+bool TranspositionTable::Resize(uint32_t entriesPerHalf) {
+    if (entriesPerHalf == 0) return false;
+    TranspositionEntry* white = NewHalf(entriesPerHalf);
+    TranspositionEntry* black = white ? NewHalf(entriesPerHalf) : nullptr;
+    if (!black) {
+        delete[] white;
+        return false;
+    }
+    delete[] whiteEntries;
+    delete[] blackEntries;
+    whiteEntries = white;
+    blackEntries = black;
+    size = entriesPerHalf;
+    Clear();
+    return true;
+}
+
+void TranspositionTable::Clear() {
+    std::memset(static_cast<void*>(whiteEntries), 0, sizeof(TranspositionEntry) * size);
+    std::memset(static_cast<void*>(blackEntries), 0, sizeof(TranspositionEntry) * size);
+}
+
+void TranspositionTable::MarkAllStale() {
+    for (uint32_t i = 0; i < size; ++i) {
+        whiteEntries[i].flags |= ENTRY_STALE;
+        blackEntries[i].flags |= ENTRY_STALE;
+    }
+}
+
+template <bool White>
+const TranspositionEntry* TranspositionTable::LookupT(const ChessBoard& board) const {
+    const TranspositionEntry* half = White ? whiteEntries : blackEntries;
+    uint32_t hash = board.hashCode;
+    uint32_t slot = hash % size;
+    for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+        const TranspositionEntry& entry = half[slot];
+        if (entry.hashCode == hash) return &entry;
+        // Slots are only ever emptied all together, so nothing of this
+        // position lies beyond an empty slot.
+        if (entry.hashCode == 0) return nullptr;
+        if (++slot == size) slot = 0;
+    }
+    return nullptr;
+}
+
+template <bool White>
+void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Move move,
+                                Score alpha, Score beta) {
+    TranspositionEntry* half = White ? whiteEntries : blackEntries;
+    uint32_t hash = board.hashCode;
+    int depth = level - ply < 0 ? 0 : level - ply;
+    uint32_t home = hash % size;
+    auto slotAt = [&](int probe) -> TranspositionEntry& {
+        uint32_t i = home + uint32_t(probe);
+        if (i >= size) i -= size;
+        return half[i];
+    };
+
+    // Pass 1: the position's own slot, or the first empty one.
+    for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+        TranspositionEntry& slot = slotAt(probe);
+        if (slot.hashCode == 0) {
+            Receive(slot, hash, depth, ply, move, alpha, beta);
+            return;
+        }
+        if (slot.hashCode != hash) continue;
+        bool replace;
+        if (depth != slot.depth) {
+            replace = depth > slot.depth;
+        } else if (slot.IsExact()) {
+            replace = false;
+        } else if (alpha <= move.score && move.score <= beta) {
+            replace = true;
+        } else {
+            replace = ply < slot.ply;
+        }
+        if (replace) Receive(slot, hash, depth, ply, move, alpha, beta);
+        return;
+    }
+
+    // Pass 2: a result of an earlier move choice gives way first.
+    for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+        TranspositionEntry& slot = slotAt(probe);
+        if (slot.flags & ENTRY_STALE) {
+            Receive(slot, hash, depth, ply, move, alpha, beta);
+            return;
+        }
+    }
+
+    // Pass 3: a slot the new result is worth more than: deeper, nearer the
+    // top, or better for the side to move.
+    for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+        TranspositionEntry& slot = slotAt(probe);
+        bool better = White ? move.score > slot.move.score : move.score < slot.move.score;
+        if (depth > slot.depth || (depth == slot.depth && ply < slot.ply) ||
+            (depth == slot.depth && ply == slot.ply && better)) {
+            Receive(slot, hash, depth, ply, move, alpha, beta);
+            return;
+        }
+    }
+}
+
+const TranspositionEntry* TranspositionTable::LookupWhite(const ChessBoard& board) const {
+    return LookupT<true>(board);
+}
+
+const TranspositionEntry* TranspositionTable::LookupBlack(const ChessBoard& board) const {
+    return LookupT<false>(board);
+}
+
+void TranspositionTable::StoreWhite(const ChessBoard& board, int level, int ply, Move move,
+                                    Score alpha, Score beta) {
+    StoreT<true>(board, level, ply, move, alpha, beta);
+}
+
+void TranspositionTable::StoreBlack(const ChessBoard& board, int level, int ply, Move move,
+                                    Score alpha, Score beta) {
+    StoreT<false>(board, level, ply, move, alpha, beta);
+}
+
+TranspositionTable& ProgramTranspositionTable() {
+    static TranspositionTable table;
+    return table;
+}
+
+Score AdjustStoredScore(const TranspositionEntry& entry, int ply) {
+    int s = entry.move.score;
+    if (s > MATE_THRESHOLD)
+        s -= 10 * (ply - entry.ply);
+    else if (s < -MATE_THRESHOLD)
+        s += 10 * (ply - entry.ply);
+    return Score(s);
+}

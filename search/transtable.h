@@ -1,0 +1,72 @@
+// The program's one transposition table, shared by every computer player.
+//
+// The position hash leaves out the side to move, so the table has one half
+// for positions with White to move and one for Black to move. A position's
+// probe window is the 16 slots from hashCode % size on, wrapping round.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+constexpr uint32_t TRANSPOSITION_TABLE_SIZE = 49663;  // entries per half
+constexpr int TRANSPOSITION_PROBES = 16;
+constexpr uint8_t ENTRY_STALE = 0x01;  // the entry comes from an earlier move choice
+
+struct TranspositionEntry {
+    uint32_t hashCode = 0;  // 0 marks an empty slot; real hash codes are never 0
+    uint8_t depth = 0;      // full-width depth that remained below the node
+    uint8_t ply = 0;        // ply at which the node was searched
+    uint8_t flags = 0;
+    Move move;  // the node's best move; its score is the node's result
+    Score alpha = 0;
+    Score beta = 0;
+
+    // The stored result lies inside the window it was searched with.
+    bool IsExact() const { return alpha <= move.score && move.score <= beta; }
+};
+
+class TranspositionTable {
+public:
+    // Allocates and empties both halves; allocation failure ends the program.
+    explicit TranspositionTable(uint32_t entriesPerHalf = TRANSPOSITION_TABLE_SIZE);
+    ~TranspositionTable();
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+    // Replaces both halves by empty ones of the given size (never during a
+    // search). Returns false, keeping the old table, if the memory is missing.
+    bool Resize(uint32_t entriesPerHalf);
+
+    void Clear();
+    void MarkAllStale();
+
+    const TranspositionEntry* LookupWhite(const ChessBoard& board) const;
+    const TranspositionEntry* LookupBlack(const ChessBoard& board) const;
+    void StoreWhite(const ChessBoard& board, int level, int ply, Move move, Score alpha,
+                    Score beta);
+    void StoreBlack(const ChessBoard& board, int level, int ply, Move move, Score alpha,
+                    Score beta);
+
+    uint32_t Size() const { return size; }
+    // Slot access for tests and diagnostics.
+    const TranspositionEntry& WhiteSlot(uint32_t i) const { return whiteEntries[i]; }
+    const TranspositionEntry& BlackSlot(uint32_t i) const { return blackEntries[i]; }
+
+private:
+    template <bool White>
+    const TranspositionEntry* LookupT(const ChessBoard& board) const;
+    template <bool White>
+    void StoreT(const ChessBoard& board, int level, int ply, Move move, Score alpha, Score beta);
+
+    uint32_t size = 0;
+    TranspositionEntry* whiteEntries = nullptr;
+    TranspositionEntry* blackEntries = nullptr;
+};
+
+// The table of the program: built on first use, lives until the program ends.
+TranspositionTable& ProgramTranspositionTable();
+
+// A stored result moved to another ply: a mate found further from the top
+// level is worth less.
+Score AdjustStoredScore(const TranspositionEntry& entry, int ply);
