@@ -277,6 +277,14 @@ public:
     FenResult SetupFromFen(const char* fen);
     void WriteFen(char* out, int size) const;
     bool FromFen() const { return fenRoot; }
+    // Makes this board the root position saved in root's root fields (the
+    // squares, flags, side to move, last move and 100-ply count of a FEN
+    // set-up): counts, material, kings, check bits and hash recomputed from
+    // the squares, history empty, repetition counters holding the root once.
+    void LoadRootOf(const ChessBoard& root);
+    // Recomputes piece counts, material sums, king offsets, both check bits
+    // and the hash from the squares (after an edit or a set-up).
+    void RecountFromSquares();
     // Not reached from the initial position: edited, or set up from FEN.
     bool OffBookPosition() const { return editedFlag || fenRoot; }
 
@@ -310,6 +318,7 @@ public:
     bool rootWhiteToMove = true;
     Move rootLastMove;
     int16_t rootLastIrreversiblePly = -1;
+    int rootFullMove = 1;  // the FEN's move number, for writing FEN back
 
 private:
     template <bool White>
@@ -322,6 +331,5 @@ private:
     int GenMovesT(MoveList& list, MoveOrderer* orderer);
     template <bool White>
     bool CanMoveT();
-    void RecountAfterEdit();
     bool SamePosition(const ChessBoard& other) const;
 };

@@ -1,0 +1,79 @@
+// Whether a square is attacked by one side. The piece counts decide which
+// probes are needed at all: no knight jumps without a knight, no diagonal
+// scans without a queen or bishop, no straight scans without a queen or rook.
+// The adjacent square of each direction is tested first, so contact attacks
+// (king and pawn included) cost one load.
+#include "board/side.h"
+
+namespace {
+
+struct AttackDirection {
+    int delta;
+    PieceWord adjacent;  // attackers that strike from the neighbouring square
+    PieceWord slider;    // attackers that strike from further along
+    bool diagonal;
+};
+
+// Piece bits of the attacking colour: K 0x20, Q 0x10, R 0x08, B 0x04, P 0x01
+// for White; the same shifted left by 8 for Black. A pawn attacks only along
+// the two diagonals it captures on, so it appears in the masks of the two
+// directions pointing back toward its own side.
+template <bool ByWhite>
+struct AttackTables;
+
+template <>
+struct AttackTables<false> {
+    static constexpr int KNIGHT_JUMPS[8] = {25, -23, 23, -25, 14, -10, 10, -14};
+    static constexpr AttackDirection DIRS[8] = {
+        {13, 0x3500, 0x1400, true},  {11, 0x3500, 0x1400, true},  {12, 0x3800, 0x1800, false},
+        {1, 0x3800, 0x1800, false},  {-1, 0x3800, 0x1800, false}, {-11, 0x3400, 0x1400, true},
+        {-13, 0x3400, 0x1400, true}, {-12, 0x3800, 0x1800, false},
+    };
+    static constexpr PieceWord KNIGHT = B_KNIGHT;
+    static constexpr int KNIGHT_INDEX = BN_INDEX, BISHOP_INDEX = BB_INDEX, ROOK_INDEX = BR_INDEX,
+                         QUEEN_INDEX = BQ_INDEX;
+};
+
+template <>
+struct AttackTables<true> {
+    static constexpr int KNIGHT_JUMPS[8] = {-23, 25, -25, 23, -10, 14, -14, 10};
+    static constexpr AttackDirection DIRS[8] = {
+        {-11, 0x0035, 0x0014, true}, {-13, 0x0035, 0x0014, true}, {-12, 0x0038, 0x0018, false},
+        {1, 0x0038, 0x0018, false},  {-1, 0x0038, 0x0018, false}, {13, 0x0034, 0x0014, true},
+        {11, 0x0034, 0x0014, true},  {12, 0x0038, 0x0018, false},
+    };
+    static constexpr PieceWord KNIGHT = W_KNIGHT;
+    static constexpr int KNIGHT_INDEX = WN_INDEX, BISHOP_INDEX = WB_INDEX, ROOK_INDEX = WR_INDEX,
+                         QUEEN_INDEX = WQ_INDEX;
+};
+
+}  // namespace
+
+template <bool ByWhite>
+bool ChessBoard::AttackedByT(BoardOffset o) const {
+    using T = AttackTables<ByWhite>;
+    if (pieceCount[T::KNIGHT_INDEX] > 0) {
+        for (int jump : T::KNIGHT_JUMPS)
+            if (board[o + jump] == T::KNIGHT) return true;
+    }
+    const bool diagonals = pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0;
+    const bool straights = pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0;
+    for (const AttackDirection& dir : T::DIRS) {
+        int x = o + dir.delta;
+        PieceWord contents = board[x];
+        if (contents != EMPTY_SQUARE) {
+            if (contents & dir.adjacent) return true;
+            continue;
+        }
+        if (!(dir.diagonal ? diagonals : straights)) continue;
+        do {
+            x += dir.delta;
+            contents = board[x];
+        } while (contents == EMPTY_SQUARE);
+        if (contents & dir.slider) return true;
+    }
+    return false;
+}
+
+bool ChessBoard::AttackedByWhite(BoardOffset o) const { return AttackedByT<true>(o); }
+bool ChessBoard::AttackedByBlack(BoardOffset o) const { return AttackedByT<false>(o); }

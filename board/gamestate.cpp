@@ -1,0 +1,174 @@
+// Game-state questions: can the side to move move at all, is the game drawn
+// by rule, and how often has the current position occurred.
+#include <cstring>
+
+#include "board/side.h"
+
+namespace {
+constexpr int KNIGHT_JUMPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
+constexpr int KING_STEPS[8] = {1, -1, 12, 13, 11, -12, -11, -13};
+constexpr int DIAGONAL_RAYS[4] = {13, 11, -13, -11};
+constexpr int STRAIGHT_RAYS[4] = {12, -1, -12, 1};
+}  // namespace
+
+// Stops at the first legal move found: the evaluation asks this at every
+// leaf. Each candidate is made with only the mover's check bit recomputed.
+template <bool White>
+bool ChessBoard::CanMoveT() {
+    using S = Side<White>;
+    auto legal = [this](int from, int dest) {
+        Move m = MakeMove(from, dest);
+        UnmoveInfo info;
+        MakeMoveT<White>(m, info, true, false);
+        const bool ok = !(flags & S::IN_CHECK);
+        UnmakeMoveT<White>(m, info);
+        return ok;
+    };
+    auto tryKing = [&](int o) {
+        // Castling is never needed: whenever it is legal, so is the king's
+        // one-step move toward the rook.
+        for (int step : KING_STEPS)
+            if (!(board[o + step] & S::OPEN) && legal(o, o + step)) return true;
+        return false;
+    };
+    auto tryRays = [&](int o, const int* rays, int count) {
+        for (int r = 0; r < count; ++r) {
+            int x = o + rays[r];
+            while (board[x] == EMPTY_SQUARE) {
+                if (legal(o, x)) return true;
+                x += rays[r];
+            }
+            if ((board[x] & S::ENEMY) && legal(o, x)) return true;
+        }
+        return false;
+    };
+
+    const bool inCheck = (flags & S::IN_CHECK) != 0;
+    const int king = White ? whiteKingOffset : blackKingOffset;
+    if (inCheck && tryKing(king)) return true;
+
+    for (int rankStep = 0; rankStep < 8; ++rankStep) {
+        const int rank = White ? rankStep : 7 - rankStep;
+        for (int o = OffsetOf(0, rank), end = o + 8; o < end; ++o) {
+            const PieceWord piece = board[o];
+            if (!(piece & S::OWN)) continue;
+            switch (PieceKind(piece)) {
+                case 1:
+                    for (int jump : KNIGHT_JUMPS)
+                        if (!(board[o + jump] & S::OPEN) && legal(o, o + jump)) return true;
+                    break;
+                case 2:
+                    if (tryRays(o, DIAGONAL_RAYS, 4)) return true;
+                    break;
+                case 3:
+                    if (tryRays(o, STRAIGHT_RAYS, 4)) return true;
+                    break;
+                case 4:
+                    if (tryRays(o, DIAGONAL_RAYS, 4) || tryRays(o, STRAIGHT_RAYS, 4)) return true;
+                    break;
+                case 5:
+                    if (!inCheck && tryKing(o)) return true;
+                    break;
+                default: {
+                    // One candidate per kind of pawn move; promotions only as a
+                    // queen, since if that is illegal every promotion there is.
+                    const int ahead = o + S::FORWARD;
+                    const int east = o + S::CAPTURE_EAST;
+                    const int west = o + S::CAPTURE_WEST;
+                    if (rank == S::PROMOTION_RANK) {
+                        if (board[ahead] == EMPTY_SQUARE &&
+                            legal(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
+                            return true;
+                        if ((board[east] & S::ENEMY) &&
+                            legal(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
+                            return true;
+                        if ((board[west] & S::ENEMY) &&
+                            legal(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
+                            return true;
+                        break;
+                    }
+                    if (board[ahead] == EMPTY_SQUARE) {
+                        if (legal(o, ahead)) return true;
+                        if (rank == S::PAWN_START_RANK &&
+                            board[ahead + S::FORWARD] == EMPTY_SQUARE &&
+                            legal(o, ahead + S::FORWARD))
+                            return true;
+                    }
+                    if (board[east] & S::ENEMY) {
+                        if (legal(o, east)) return true;
+                    } else if (rank == S::EN_PASSANT_RANK &&
+                               (lastMove.source & 0x7F) == east + S::FORWARD &&
+                               lastMove.dest == o + 1 && board[o + 1] == S::ENEMY_PAWN &&
+                               legal(o, EN_PASSANT_EAST)) {
+                        return true;
+                    }
+                    if (board[west] & S::ENEMY) {
+                        if (legal(o, west)) return true;
+                    } else if (rank == S::EN_PASSANT_RANK &&
+                               (lastMove.source & 0x7F) == west + S::FORWARD &&
+                               lastMove.dest == o - 1 && board[o - 1] == S::ENEMY_PAWN &&
+                               legal(o, EN_PASSANT_WEST)) {
+                        return true;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool ChessBoard::WhiteCanMove() { return CanMoveT<true>(); }
+bool ChessBoard::BlackCanMove() { return CanMoveT<false>(); }
+
+bool ChessBoard::IsDefiniteDraw(int* repeatCount) {
+    if (repeatCount) *repeatCount = 0;
+    const int16_t* c = pieceCount;
+    if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] > 0) {
+        if (plyCount - lastIrreversiblePly >= 100) return true;
+        int n = RepetitionCounter();
+        if (n >= 3) n = CountRepetitions();
+        if (repeatCount) *repeatCount = n;
+        return n >= 3;
+    }
+    // Only kings, knights and bishops remain.
+    const int whiteKnights = c[WN_INDEX], whiteBishops = c[WB_INDEX];
+    const int blackKnights = c[BN_INDEX], blackBishops = c[BB_INDEX];
+    auto canMate = [](int knights, int bishops) {
+        return (knights > 0 && bishops > 0) || bishops >= 2;
+    };
+    if (whiteKnights + whiteBishops > 0) {
+        if (blackKnights + blackBishops > 0) return true;
+        return !canMate(whiteKnights, whiteBishops);
+    }
+    return !canMate(blackKnights, blackBishops);
+}
+
+bool ChessBoard::SamePosition(const ChessBoard& other) const {
+    if (hashCode != other.hashCode || flags != other.flags || whiteToMove != other.whiteToMove)
+        return false;
+    for (int r = 0; r < 8; ++r)
+        for (int f = 0; f < 8; ++f)
+            if (board[OffsetOf(f, r)] != other.board[OffsetOf(f, r)]) return false;
+    return true;
+}
+
+// The exact count behind the repetition rule: replay the history from the
+// root (the initial position, or the position set up from FEN) and count the
+// positions equal to the current one.
+int ChessBoard::CountRepetitions() const {
+    if (editedFlag) return 0;
+    static ChessBoard scratch;
+    scratch.Reset();
+    if (fenRoot) scratch.LoadRootOf(*this);
+    const int n = plyCount < MAX_GAME_PLIES ? plyCount : MAX_GAME_PLIES;
+    int count = scratch.SamePosition(*this) ? 1 : 0;
+    for (int j = 0; j < n; ++j) {
+        Move m = gameHistory[j];
+        UnmoveInfo info;
+        if (m.dest >= EDIT_RECORD) return 0;  // an edit breaks the replay
+        scratch.MakeMoveForSide(m, info, true, true);
+        if (scratch.SamePosition(*this)) ++count;
+    }
+    return count;
+}

@@ -1,0 +1,150 @@
+// Legal move generation in two passes: a pseudo-legal pass that walks the
+// board in a fixed order, and a legality pass that plays every candidate,
+// drops those that leave the mover's king attacked, marks those that give
+// check and, for the search, scores them while they are on the board.
+#include "board/side.h"
+
+namespace {
+
+// The same lists for both colours: knight jumps, ray orders and the king's
+// neighbours are not mirrored.
+constexpr int KNIGHT_JUMPS[8] = {25, -23, 23, -25, 14, -10, 10, -14};
+constexpr int BISHOP_RAYS[4] = {13, 11, -11, -13};
+constexpr int ROOK_RAYS[4] = {12, -1, 1, -12};
+constexpr int QUEEN_RAYS[8] = {13, 11, -11, -13, 12, -1, 1, -12};
+constexpr int KING_STEPS[8] = {12, 13, 11, 1, -1, -11, -13, -12};
+
+template <bool White, int N>
+inline void AddRays(const PieceWord* board, MoveList& list, int o, const int (&rays)[N]) {
+    using S = Side<White>;
+    for (int ray : rays) {
+        int x = o + ray;
+        while (board[x] == EMPTY_SQUARE) {
+            list.AddMove(o, x);
+            x += ray;
+        }
+        if (board[x] & S::ENEMY) list.AddMove(o, x);
+    }
+}
+
+template <bool White>
+inline void AddPromotions(MoveList& list, int s, uint8_t kind) {
+    for (int p = PROMOTE_QUEEN; p >= PROMOTE_KNIGHT; --p) list.AddMove(s, kind + p);
+}
+
+}  // namespace
+
+template <bool White>
+int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
+    using S = Side<White>;
+    list.count = 0;
+
+    for (int rankStep = 0; rankStep < 8; ++rankStep) {
+        // White walks rank 1 up to rank 8, Black rank 8 down to rank 1;
+        // within a rank both go from the a-file to the h-file.
+        const int rank = White ? rankStep : 7 - rankStep;
+        for (int o = OffsetOf(0, rank), end = o + 8; o < end; ++o) {
+            const PieceWord piece = board[o];
+            if (!(piece & S::OWN)) continue;
+            switch (PieceKind(piece)) {
+                case 1:  // knight
+                    for (int jump : KNIGHT_JUMPS)
+                        if (!(board[o + jump] & S::OPEN)) list.AddMove(o, o + jump);
+                    break;
+                case 2: AddRays<White>(board, list, o, BISHOP_RAYS); break;
+                case 3: AddRays<White>(board, list, o, ROOK_RAYS); break;
+                case 4: AddRays<White>(board, list, o, QUEEN_RAYS); break;
+                case 5:  // king
+                    for (int step : KING_STEPS)
+                        if (!(board[o + step] & S::OPEN)) list.AddMove(o, o + step);
+                    if (flags & (S::KING_MOVED | S::IN_CHECK)) break;
+                    if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
+                        board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
+                        !(White ? AttackedByBlack(S::F1) : AttackedByWhite(S::F1)))
+                        list.AddMove(o, CASTLE_KINGSIDE);
+                    if (!(flags & S::A_ROOK_MOVED) && board[S::A1] == S::ROOK &&
+                        board[S::B1] == EMPTY_SQUARE && board[S::C1] == EMPTY_SQUARE &&
+                        board[S::D1] == EMPTY_SQUARE &&
+                        !(White ? AttackedByBlack(S::D1) : AttackedByWhite(S::D1)))
+                        list.AddMove(o, CASTLE_QUEENSIDE);
+                    break;
+                default: {  // pawn
+                    const int ahead = o + S::FORWARD;
+                    const int east = o + S::CAPTURE_EAST;
+                    const int west = o + S::CAPTURE_WEST;
+                    if (rank == S::PROMOTION_RANK) {
+                        if (board[ahead] == EMPTY_SQUARE)
+                            AddPromotions<White>(list, o, PROMOTE_AHEAD);
+                        if (board[east] & S::ENEMY)
+                            AddPromotions<White>(list, o, PROMOTE_CAPTURE_EAST);
+                        if (board[west] & S::ENEMY)
+                            AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
+                        break;
+                    }
+                    if (board[ahead] == EMPTY_SQUARE) {
+                        list.AddMove(o, ahead);
+                        if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE)
+                            list.AddMove(o, ahead + S::FORWARD);
+                    }
+                    if (rank == S::EN_PASSANT_RANK) {
+                        // En passant only right after the enemy pawn's double step
+                        // onto the square beside this pawn.
+                        const int lastFrom = lastMove.source & 0x7F;
+                        if (board[east] & S::ENEMY)
+                            list.AddMove(o, east);
+                        else if (lastFrom == east + S::FORWARD && lastMove.dest == o + 1 &&
+                                 board[o + 1] == S::ENEMY_PAWN)
+                            list.AddMove(o, EN_PASSANT_EAST);
+                        if (board[west] & S::ENEMY)
+                            list.AddMove(o, west);
+                        else if (lastFrom == west + S::FORWARD && lastMove.dest == o - 1 &&
+                                 board[o - 1] == S::ENEMY_PAWN)
+                            list.AddMove(o, EN_PASSANT_WEST);
+                    } else {
+                        if (board[east] & S::ENEMY) list.AddMove(o, east);
+                        if (board[west] & S::ENEMY) list.AddMove(o, west);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+    // Legality pass. An illegal move's slot is taken by the last entry,
+    // which is examined next.
+    int i = 0;
+    while (i < list.count) {
+        Move& entry = list.m[i];
+        UnmoveInfo info;
+        MakeMoveT<White>(entry, info, true, true);
+        const bool legal = !(flags & S::IN_CHECK);
+        if (legal && orderer) {
+            if constexpr (White)
+                orderer->OrderWhiteMove(*this, entry, info, orderer->orderPly, orderer->orderFollow);
+            else
+                orderer->OrderBlackMove(*this, entry, info, orderer->orderPly, orderer->orderFollow);
+        }
+        UnmakeMoveT<White>(entry, info);
+        if (!legal) {
+            --list.count;
+            if (i < list.count) list.m[i] = list.m[list.count];
+        } else {
+            if (!orderer) entry.score = 0;
+            ++i;
+        }
+    }
+    if (orderer) {
+        if constexpr (White)
+            orderer->SortWhiteMoves(list);
+        else
+            orderer->SortBlackMoves(list);
+    }
+    return list.count;
+}
+
+int ChessBoard::GenWhiteMoves(MoveList& list, MoveOrderer* orderer) {
+    return GenMovesT<true>(list, orderer);
+}
+int ChessBoard::GenBlackMoves(MoveList& list, MoveOrderer* orderer) {
+    return GenMovesT<false>(list, orderer);
+}
