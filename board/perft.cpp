@@ -1,0 +1,46 @@
+// Perft over the board's own generator and make/unmake.
+#include "board/perft.h"
+
+namespace {
+
+template <bool White>
+uint64_t PerftT(ChessBoard& board, int depth) {
+    MoveList list;
+    int n = White ? board.GenWhiteMoves(list, nullptr) : board.GenBlackMoves(list, nullptr);
+    if (depth == 1) return uint64_t(n);  // the generator only lists legal moves
+    uint64_t total = 0;
+    UnmoveInfo info;
+    for (int i = 0; i < n; ++i) {
+        if constexpr (White) {
+            board.MakeWhiteMove(list.m[i], info, false, false);
+            total += PerftT<false>(board, depth - 1);
+            board.UnmakeWhiteMove(list.m[i], info);
+        } else {
+            board.MakeBlackMove(list.m[i], info, false, false);
+            total += PerftT<true>(board, depth - 1);
+            board.UnmakeBlackMove(list.m[i], info);
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+uint64_t Perft(ChessBoard& board, int depth) {
+    if (depth <= 0) return 1;
+    if (depth > MAX_PERFT_DEPTH) depth = MAX_PERFT_DEPTH;
+    return board.WhiteToMove() ? PerftT<true>(board, depth) : PerftT<false>(board, depth);
+}
+
+int PerftDivide(ChessBoard& board, int depth, Move* moves, uint64_t* counts) {
+    MoveList list;
+    int n = board.GenMoves(list, nullptr);
+    UnmoveInfo info;
+    for (int i = 0; i < n; ++i) {
+        moves[i] = list.m[i];
+        board.MakeMoveForSide(list.m[i], info, false, false);
+        counts[i] = Perft(board, depth - 1);
+        board.UnmakeMoveForSide(list.m[i], info);
+    }
+    return n;
+}

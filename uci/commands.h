@@ -1,0 +1,20 @@
+// Handlers of the UCI commands, one group per source file.
+#pragma once
+
+#include "uci/uci.h"
+
+// uci.cpp: the protocol's own commands.
+void CmdUci(UciSession& session, UciArgs& args);
+void CmdIsReady(UciSession& session, UciArgs& args);
+void CmdUciNewGame(UciSession& session, UciArgs& args);
+void CmdQuit(UciSession& session, UciArgs& args);
+
+// position.cpp: setting up and showing the position.
+void CmdPosition(UciSession& session, UciArgs& args);
+void CmdDisplay(UciSession& session, UciArgs& args);
+
+// go.cpp: "go" and its variants.
+void CmdGo(UciSession& session, UciArgs& args);
+
+// perft.cpp: move-tree counting ("go perft N").
+void GoPerft(UciSession& session, UciArgs& args);
