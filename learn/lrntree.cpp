@@ -1,0 +1,252 @@
+// The learning-tree file: records, links and the walks over them.
+
+#include "learn/lrntree.h"
+
+#include <climits>
+#include <cstring>
+
+bool treeVerbose = false;
+
+namespace {
+
+char treeFileName[512] = "zarvell.tre";
+
+void PutInt32(uint8_t* at, int32_t value) {
+    const uint32_t u = uint32_t(value);
+    at[0] = uint8_t(u);
+    at[1] = uint8_t(u >> 8);
+    at[2] = uint8_t(u >> 16);
+    at[3] = uint8_t(u >> 24);
+}
+
+int32_t GetInt32(const uint8_t* at) {
+    const uint32_t u = uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
+                       (uint32_t(at[3]) << 24);
+    return int32_t(u);
+}
+
+}  // namespace
+
+void SetLearnTreeFileName(const char* name) {
+    std::snprintf(treeFileName, sizeof treeFileName, "%s", name);
+}
+
+const char* LearnTreeFileName() { return treeFileName; }
+
+void EncodeBranch(const LearnBranch& branch, uint8_t bytes[LEARN_BRANCH_FILE_SIZE]) {
+    bytes[0] = branch.move.source;
+    bytes[1] = branch.move.dest;
+    const uint16_t score = uint16_t(branch.move.score);
+    bytes[2] = uint8_t(score);
+    bytes[3] = uint8_t(score >> 8);
+    PutInt32(bytes + 4, branch.searchTime);
+    PutInt32(bytes + 8, branch.winBalance);
+    PutInt32(bytes + 12, branch.child);
+    PutInt32(bytes + 16, branch.sibling);
+    PutInt32(bytes + 20, branch.nodesEvaluated);
+    PutInt32(bytes + 24, branch.useCount);
+    PutInt32(bytes + 28, branch.reserved[0]);
+    PutInt32(bytes + 32, branch.reserved[1]);
+}
+
+void DecodeBranch(const uint8_t bytes[LEARN_BRANCH_FILE_SIZE], LearnBranch& branch) {
+    branch.move.source = bytes[0];
+    branch.move.dest = bytes[1];
+    branch.move.score = Score(uint16_t(bytes[2] | (bytes[3] << 8)));
+    branch.searchTime = GetInt32(bytes + 4);
+    branch.winBalance = GetInt32(bytes + 8);
+    branch.child = GetInt32(bytes + 12);
+    branch.sibling = GetInt32(bytes + 16);
+    branch.nodesEvaluated = GetInt32(bytes + 20);
+    branch.useCount = GetInt32(bytes + 24);
+    branch.reserved[0] = GetInt32(bytes + 28);
+    branch.reserved[1] = GetInt32(bytes + 32);
+}
+
+bool BranchMatches(const LearnBranch& branch, Move move) { return branch.move.SameMove(move); }
+
+// ---------------------------------------------------------------------------
+// Record level
+
+LearnTree::~LearnTree() { CloseTreeFile(); }
+
+void LearnTree::CloseTreeFile() {
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+bool LearnTree::OpenTreeFile() {
+    CloseTreeFile();
+    file = std::fopen(treeFileName, "r+b");
+    return file != nullptr;
+}
+
+long LearnTree::FileLength() {
+    if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    return std::ftell(file);
+}
+
+bool LearnTree::ReadBranch(int32_t index, LearnBranch& branch) {
+    if (!file || index < 0)
+        return false;
+    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0)
+        return false;
+    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
+    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+        return false;
+    DecodeBranch(bytes, branch);
+    return true;
+}
+
+bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
+    if (!file || index < 0)
+        return false;
+    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0)
+        return false;
+    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
+    EncodeBranch(branch, bytes);
+    // A full disk often shows only when the buffer goes out, so the flush is
+    // part of the write.
+    const bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    return std::fflush(file) == 0 && ok;
+}
+
+int32_t LearnTree::AppendBranch(const LearnBranch& branch) {
+    const long length = FileLength();
+    if (length < 0)
+        return -1;
+    if (length % LEARN_BRANCH_FILE_SIZE != 0) {
+        ReportDamage();
+        return -1;
+    }
+    if (length / LEARN_BRANCH_FILE_SIZE >= INT32_MAX)
+        return -1;
+    const int32_t index = int32_t(length / LEARN_BRANCH_FILE_SIZE);
+    if (!WriteBranch(index, branch))
+        return -1;
+    recordCount = index + 1;
+    return index;
+}
+
+bool LearnTree::LinkBranch(int32_t parent, int32_t index, LearnBranch& branch) {
+    if (parent == -1 && index == 0)
+        return true;  // the first record is the whole root chain
+    // The new record is written with its sibling link before the parent
+    // points at it, so a failure between the two writes leaves the tree as it
+    // was (the new record merely unreachable) instead of cutting off the
+    // rest of the chain.
+    const int32_t host = parent == -1 ? 0 : parent;
+    LearnBranch hostBranch;
+    if (!ReadBranch(host, hostBranch))
+        return false;
+    int32_t& hostLink = parent == -1 ? hostBranch.sibling : hostBranch.child;
+    branch.sibling = hostLink;
+    if (!WriteBranch(index, branch))
+        return false;
+    hostLink = index;
+    return WriteBranch(host, hostBranch);
+}
+
+// ---------------------------------------------------------------------------
+// Damage and walks
+
+void LearnTree::BeginOperation() {
+    if (operationDepth++ == 0)
+        damaged = false;
+}
+
+void LearnTree::ReportDamage() {
+    if (damaged)
+        return;
+    damaged = true;
+    std::fprintf(stderr, "\n*** Learning tree file '%s' is damaged; it is left as it is.\n",
+                 treeFileName);
+}
+
+bool LearnTree::OpenForOperation(bool create) {
+    if (damaged)
+        return false;
+    if (!OpenTreeFile()) {
+        if (!create)
+            return false;
+        file = std::fopen(treeFileName, "w+b");
+        if (!file)
+            return false;
+    }
+    const long length = FileLength();
+    if (length < 0) {
+        CloseTreeFile();
+        return false;
+    }
+    if (length % LEARN_BRANCH_FILE_SIZE != 0 ||
+        length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
+        ReportDamage();
+        return false;
+    }
+    recordCount = int32_t(length / LEARN_BRANCH_FILE_SIZE);
+    return true;
+}
+
+bool LearnTree::FollowLink(Walk& walk, int32_t index, LearnBranch& branch) {
+    if (damaged)
+        return false;
+    // Record 0 is the head of the root chain and is never the target of a
+    // link, so links are -1 or 1 .. count - 1; the root walk asks for 0.
+    if (index < 0 || index >= recordCount) {
+        ReportDamage();
+        return false;
+    }
+    // A sound walk visits every record at most once; more steps than records
+    // can only come from a loop.
+    if (++walk.steps > recordCount || !ReadBranch(index, branch)) {
+        ReportDamage();
+        return false;
+    }
+    const auto linkOk = [this](int32_t link) {
+        return link == -1 || (link >= 1 && link < recordCount);
+    };
+    if (!linkOk(branch.child) || !linkOk(branch.sibling)) {
+        ReportDamage();
+        return false;
+    }
+    return true;
+}
+
+bool LearnTree::WalkPath(Walk& walk, const ChessBoard& board, int plies, int32_t path[],
+                         int& found, int32_t& chain) {
+    found = 0;
+    // An empty tree has no root chain.
+    chain = recordCount == 0 ? -1 : 0;
+    for (int i = 0; i < plies; ++i) {
+        if (chain == -1)
+            return true;
+        const Move played = board.GetPastMove(i);
+        LearnBranch branch;
+        int32_t index = chain;
+        for (;;) {
+            if (!FollowLink(walk, index, branch))
+                return false;
+            if (BranchMatches(branch, played))
+                break;
+            index = branch.sibling;
+            if (index == -1) {
+                chain = -1;
+                return true;
+            }
+        }
+        // A record met twice on one path is a loop through child links.
+        for (int k = 0; k < i; ++k) {
+            if (path[k] == index) {
+                ReportDamage();
+                return false;
+            }
+        }
+        path[i] = index;
+        found = i + 1;
+        chain = branch.child;
+    }
+    return true;
+}

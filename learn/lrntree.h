@@ -1,0 +1,142 @@
+// The learning tree: the program's memory of experience, kept in a binary file
+// of 36-byte records. Each record is one move played from one position; the
+// position is not stored but identified by the path of moves from the initial
+// position. Searches, absorbed game files and finished games write into it;
+// the computer player reads it before searching.
+//
+// Record layout (all integers little-endian, written and read field by field):
+//    0  1  move source byte         1  1  move destination byte
+//    2  2  move score (signed)      4  4  searchTime (hundredths)
+//    8  4  winBalance (White wins minus Black wins through this branch)
+//   12  4  child (first reply, -1 none)   16  4  sibling (next move, -1 end)
+//   20  4  nodesEvaluated          24  4  useCount
+//   28  8  reserved, written as 0 and never interpreted
+// Record 0 starts the chain of moves from the initial position.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "board/board.h"
+
+constexpr int LEARN_BRANCH_FILE_SIZE = 36;
+// Deepest position the tree records a move for: a move is stored for a
+// position after at most this many plies, and game files are absorbed for at
+// most MAX_TREE_PLIES + 1 moves.
+constexpr int MAX_TREE_PLIES = 30;
+// ChooseExperienceMove weighs at most this many moves of one position.
+constexpr int MAX_EXPERIENCE_BRANCHES = 128;
+
+struct LearnBranch {
+    Move move;
+    int32_t searchTime = 0;
+    int32_t winBalance = 0;
+    int32_t child = -1;
+    int32_t sibling = -1;
+    int32_t nodesEvaluated = 0;
+    int32_t useCount = 0;
+    int32_t reserved[2] = {0, 0};
+};
+
+// The byte form of a record, exactly as it lies in the file.
+void EncodeBranch(const LearnBranch& branch, uint8_t bytes[LEARN_BRANCH_FILE_SIZE]);
+void DecodeBranch(const uint8_t bytes[LEARN_BRANCH_FILE_SIZE], LearnBranch& branch);
+
+// Same move: source squares agree (the check bit is ignored) and destination
+// bytes agree; the score is not compared.
+bool BranchMatches(const LearnBranch& branch, Move move);
+
+// Progress output of AbsorbGameFile and of the trainer; training mode sets it.
+extern bool treeVerbose;
+
+// The tree file's name, "zarvell.tre" in the current directory unless changed
+// (tests point it into a scratch directory).
+void SetLearnTreeFileName(const char* name);
+const char* LearnTreeFileName();
+
+class LearnTree {
+public:
+    LearnTree() = default;
+    ~LearnTree();  // closes the file
+    LearnTree(const LearnTree&) = delete;
+    LearnTree& operator=(const LearnTree&) = delete;
+
+    // Record level. OpenTreeFile closes any open handle and reopens the file
+    // for reading and writing without creating it.
+    bool OpenTreeFile();
+    void CloseTreeFile();
+    bool IsOpen() const { return file != nullptr; }
+    bool ReadBranch(int32_t index, LearnBranch& branch);
+    bool WriteBranch(int32_t index, const LearnBranch& branch);
+    // Index of the appended record, or -1.
+    int32_t AppendBranch(const LearnBranch& branch);
+    // Makes a freshly appended record reachable: a root move becomes the
+    // second member of the root chain, a reply the first of its parent's
+    // chain. False when the parent (or record 0) cannot be read or written.
+    bool LinkBranch(int32_t parent, int32_t index, LearnBranch& branch);
+    // File length in bytes, or -1 when no file is open or it cannot be told.
+    long FileLength();
+
+    // Experience. RememberMove answers 0 nothing stored, 1 the move was
+    // already there (improved or not), 2 a new branch was added.
+    int RememberMove(ChessBoard& board, Move move, int searchTime, uint32_t nodesEvaluated);
+    bool ChooseExperienceMove(ChessBoard& board, Move& move, int minSearchTime,
+                              const MoveList& legalMoves);
+    // winner: 0 no result (nothing changes), 1 White won, 2 Black won.
+    void LearnFromGame(ChessBoard& board, int winner);
+    // Stores the first moves of a game file. False when the file cannot be
+    // opened or its moves could not all be taken in.
+    bool AbsorbGameFile(const char* path);
+
+    // Damage bookkeeping, shared with the trainer. An operation that finds
+    // the file damaged says so once on standard error and leaves the tree
+    // alone for the rest of that operation.
+    bool Damaged() const { return damaged; }
+    void ReportDamage();
+    // Outermost operations reset the damage state; nested ones keep it.
+    void BeginOperation();
+    void EndOperation() { --operationDepth; }
+
+    // A walk over linked records. It refuses links outside the file, reads
+    // that fail on records the links point to, and walks that visit more
+    // records than the file holds (a loop), all as damage.
+    struct Walk {
+        int64_t steps = 0;
+    };
+    // Reads the record a link points to; false on damage (already reported).
+    // index must not be -1.
+    bool FollowLink(Walk& walk, int32_t index, LearnBranch& branch);
+    // Number of whole records in the file (the file must be sound).
+    int32_t RecordCount() const { return recordCount; }
+    // Opens the file for an operation and checks its length; with create the
+    // file is made when missing. False when there is no usable file (a
+    // damaged one is reported).
+    bool OpenForOperation(bool create);
+
+    // Follows the first plies moves of the board's history from the initial
+    // position: found = how many of them are in the tree, path[i] the record
+    // of move i, chain the chain of the position after the found moves when
+    // all were found (0 the root chain, -1 none). False on damage.
+    bool WalkPath(Walk& walk, const ChessBoard& board, int plies, int32_t path[], int& found,
+                  int32_t& chain);
+
+private:
+
+    FILE* file = nullptr;
+    int32_t recordCount = 0;
+    bool damaged = false;
+    int operationDepth = 0;
+};
+
+// Holds a LearnTree's damage state for the length of one public operation:
+// the outermost scope starts it afresh, nested ones share it.
+class TreeOperation {
+public:
+    explicit TreeOperation(LearnTree& tree) : tree(tree) { tree.BeginOperation(); }
+    ~TreeOperation() { tree.EndOperation(); }
+    TreeOperation(const TreeOperation&) = delete;
+    TreeOperation& operator=(const TreeOperation&) = delete;
+
+private:
+    LearnTree& tree;
+};
