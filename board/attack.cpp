@@ -77,3 +77,69 @@ bool ChessBoard::AttackedByT(BoardOffset o) const {
 
 bool ChessBoard::AttackedByWhite(BoardOffset o) const { return AttackedByT<true>(o); }
 bool ChessBoard::AttackedByBlack(BoardOffset o) const { return AttackedByT<false>(o); }
+
+// ---------------------------------------------------------------------------
+// Line geometry for the quick check tests of the make operations.
+
+namespace {
+
+// LINE_STEP[a][b]: the step that leads from square a toward square b when
+// both lie on one rank, file or diagonal, else 0 (indexes are Square64).
+struct LineTable {
+    int8_t step[64][64];
+    constexpr LineTable() : step() {
+        for (int a = 0; a < 64; ++a) {
+            for (int b = 0; b < 64; ++b) {
+                const int dr = b / 8 - a / 8, df = b % 8 - a % 8;
+                const int sr = (dr > 0) - (dr < 0), sf = (df > 0) - (df < 0);
+                const bool onLine = a != b && (dr == 0 || df == 0 || dr == df || dr == -df);
+                step[a][b] = int8_t(onLine ? 12 * sr + sf : 0);
+            }
+        }
+    }
+};
+constexpr LineTable LINES;
+
+inline bool IsDiagonalStep(int step) { return step == 13 || step == 11 || step == -11 || step == -13; }
+
+}  // namespace
+
+template <bool ByWhite>
+bool ChessBoard::DiscoveredBy(BoardOffset k, BoardOffset s) const {
+    const int step = LINES.step[Square64[k]][Square64[s]];
+    if (step == 0) return false;
+    int x = k + step;
+    while (board[x] == EMPTY_SQUARE) x += step;
+    const PieceWord sliders = IsDiagonalStep(step) ? 0x14 : 0x18;  // Q+B or Q+R
+    return (board[x] & (ByWhite ? sliders : sliders << 8)) != 0;
+}
+
+template <bool ByWhite>
+bool ChessBoard::DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to) const {
+    const int diff = to - from;
+    switch (PieceKind(piece)) {
+        case 0:  // pawn
+            return ByWhite ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
+        case 1:
+            return diff == 25 || diff == 23 || diff == 14 || diff == 10 || diff == -10 ||
+                   diff == -14 || diff == -23 || diff == -25;
+        case 2:
+        case 3:
+        case 4: {
+            const int step = LINES.step[Square64[from]][Square64[to]];
+            if (step == 0) return false;
+            const int kind = PieceKind(piece);
+            if (kind == 2 && !IsDiagonalStep(step)) return false;
+            if (kind == 3 && IsDiagonalStep(step)) return false;
+            int x = from + step;
+            while (x != to && board[x] == EMPTY_SQUARE) x += step;
+            return x == to;
+        }
+        default: return false;  // a king never gives check
+    }
+}
+
+template bool ChessBoard::DiscoveredBy<true>(BoardOffset, BoardOffset) const;
+template bool ChessBoard::DiscoveredBy<false>(BoardOffset, BoardOffset) const;
+template bool ChessBoard::DirectAttack<true>(PieceWord, BoardOffset, BoardOffset) const;
+template bool ChessBoard::DirectAttack<false>(PieceWord, BoardOffset, BoardOffset) const;

@@ -327,6 +327,13 @@ private:
     void UnmakeMoveT(Move move, const UnmoveInfo& info);
     template <bool White>
     bool AttackedByT(BoardOffset o) const;
+    // Whether a slider of the given colour attacks king square k along the
+    // line through square s (k and s on one line), scanning from k.
+    template <bool ByWhite>
+    bool DiscoveredBy(BoardOffset k, BoardOffset s) const;
+    // Whether the piece of that colour standing on from attacks square to.
+    template <bool ByWhite>
+    bool DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to) const;
     template <bool White>
     int GenMovesT(MoveList& list, MoveOrderer* orderer);
     template <bool White>

@@ -112,12 +112,30 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
     }
 
     if (testCheck) {
-        if (White ? AttackedByBlack(whiteKingOffset) : AttackedByWhite(blackKingOffset))
+        // An ordinary move by a piece other than the king, made when the
+        // mover was not in check, can expose its king only along the line
+        // through the square it left; the full attack test is needed only
+        // for king moves, special moves and positions already in check.
+        const bool ordinary = d <= 117 && piece != S::KING;
+        const bool ownAttacked =
+            (ordinary && !(info.flags & S::IN_CHECK))
+                ? DiscoveredBy<!White>(White ? whiteKingOffset : blackKingOffset, s)
+                : (White ? AttackedByBlack(whiteKingOffset) : AttackedByWhite(blackKingOffset));
+        if (ownAttacked)
             flags |= S::IN_CHECK;
         else
             flags &= uint16_t(~S::IN_CHECK);
         if (markCheck) {
-            if (White ? AttackedByWhite(blackKingOffset) : AttackedByBlack(whiteKingOffset)) {
+            // Likewise the enemy king, not in check before, can be attacked
+            // after an ordinary move only by the moved piece itself or by a
+            // slider uncovered on the square it left.
+            const int enemyKing = White ? blackKingOffset : whiteKingOffset;
+            const bool enemyAttacked =
+                (d <= 117 && !(info.flags & S::ENEMY_IN_CHECK))
+                    ? (DirectAttack<White>(piece, d, enemyKing) ||
+                       DiscoveredBy<White>(enemyKing, s))
+                    : (White ? AttackedByWhite(blackKingOffset) : AttackedByBlack(whiteKingOffset));
+            if (enemyAttacked) {
                 flags |= S::ENEMY_IN_CHECK;
                 move.source |= MOVE_CHECK_BIT;
             } else {
