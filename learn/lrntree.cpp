@@ -10,6 +10,7 @@ bool treeVerbose = false;
 namespace {
 
 char treeFileName[512] = "zarvell.tre";
+int writesAllowed = -1;
 
 void PutInt32(uint8_t* at, int32_t value) {
     const uint32_t u = uint32_t(value);
@@ -32,6 +33,8 @@ void SetLearnTreeFileName(const char* name) {
 }
 
 const char* LearnTreeFileName() { return treeFileName; }
+
+void SetTreeWriteLimit(int writes) { writesAllowed = writes; }
 
 void EncodeBranch(const LearnBranch& branch, uint8_t bytes[LEARN_BRANCH_FILE_SIZE]) {
     bytes[0] = branch.move.source;
@@ -102,8 +105,10 @@ bool LearnTree::ReadBranch(int32_t index, LearnBranch& branch) {
 }
 
 bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
-    if (!file || index < 0)
+    if (!file || index < 0 || writesAllowed == 0)
         return false;
+    if (writesAllowed > 0)
+        --writesAllowed;
     if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0)
         return false;
     uint8_t bytes[LEARN_BRANCH_FILE_SIZE];

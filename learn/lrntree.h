@@ -54,6 +54,10 @@ extern bool treeVerbose;
 void SetLearnTreeFileName(const char* name);
 const char* LearnTreeFileName();
 
+// Stands in for a full disk in tests: after this many more record writes
+// succeed, every write fails; -1 (the default) lifts the limit.
+void SetTreeWriteLimit(int writes);
+
 class LearnTree {
 public:
     LearnTree() = default;

@@ -8,7 +8,7 @@ namespace {
 
 TEST(TreeRecord, EncodesEveryFieldLittleEndianAtItsOffset) {
     LearnBranch b;
-    b.move = MakeMove(0x80 | 52, 76, -2);  // e4 with the check bit, score -2
+    b.move = MakeMove(0x80 | 52, 76, -2);  // a move with the check bit, score -2
     b.searchTime = 0x01020304;
     b.winBalance = -3;
     b.child = 7;

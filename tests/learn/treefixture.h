@@ -76,8 +76,40 @@ protected:
         return records;
     }
 
+    // Every record reachable from the root, as the path of coordinate moves
+    // that leads through it, in chain order (depth first). Fails the test on
+    // a link out of range or a record reached twice.
+    std::vector<std::string> Paths() const {
+        const auto r = Records();
+        std::vector<std::string> paths;
+        std::vector<bool> seen(r.size(), false);
+        Walk(r, r.empty() ? -1 : 0, "", seen, paths);
+        return paths;
+    }
+
     std::string dir;
     std::string treePath;
+
+private:
+    static std::string Name(Move m) {
+        std::string s;
+        for (int o : {m.From(), int(m.dest)}) {
+            s += char('a' + FileOf(o));
+            s += char('1' + RankOf(o));
+        }
+        return s;
+    }
+    static void Walk(const std::vector<LearnBranch>& r, int32_t chain, const std::string& prefix,
+                     std::vector<bool>& seen, std::vector<std::string>& paths) {
+        for (int32_t i = chain; i != -1; i = r[i].sibling) {
+            ASSERT_TRUE(i >= 0 && size_t(i) < r.size()) << "link " << i;
+            ASSERT_FALSE(seen[i]) << "record " << i << " reached twice";
+            seen[i] = true;
+            const std::string path = prefix.empty() ? Name(r[i].move) : prefix + " " + Name(r[i].move);
+            paths.push_back(path);
+            Walk(r, r[i].child, path, seen, paths);
+        }
+    }
 };
 
 inline int Square(const char* name) { return OffsetOf(name[0] - 'a', name[1] - '1'); }
