@@ -1,0 +1,85 @@
+#include "game/chessgame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/learnhook.h"
+#include "ui/gameload.h"
+
+namespace {
+// Destination byte 0 (the game was replaced) or an edit record: a command has
+// already changed the board and nothing is to be made.
+bool IsPseudoMove(Move move) { return move.dest == 0 || move.dest >= EDIT_RECORD; }
+}  // namespace
+
+ChessGame::ChessGame(ChessBoard& board, ChessUI& ui) : board(board), ui(&ui) {
+    whitePlayer = ui.CreatePlayer(SIDE_WHITE);
+    blackPlayer = ui.CreatePlayer(SIDE_BLACK);
+}
+
+ChessGame::ChessGame(ChessBoard& board, ChessUI& ui, ChessPlayer* whitePlayer,
+                     ChessPlayer* blackPlayer)
+    : board(board), whitePlayer(whitePlayer), blackPlayer(blackPlayer), ui(&ui) {}
+
+ChessGame::~ChessGame() {
+    free(autoSaveName);
+    delete whitePlayer;
+    delete blackPlayer;
+}
+
+bool ChessGame::SetAutoSave(const char* name) {
+    free(autoSaveName);
+    autoSaveName = nullptr;
+    if (!name) return true;
+    size_t length = strlen(name) + 1;
+    autoSaveName = static_cast<char*>(malloc(length));
+    if (!autoSaveName) return false;
+    memcpy(autoSaveName, name, length);
+    return true;
+}
+
+void ChessGame::EndGame(ChessPlayer* toMove, int result) {
+    toMove->InformGameOver(board);
+    ui->ReportEndOfGame(result);
+    LearnGameResult(board, result);
+}
+
+void ChessGame::Play() {
+    if (!whitePlayer || !blackPlayer) {
+        printf("Chess player(s) not initialized!");
+        return;
+    }
+    Move answer;  // destination 0: no move yet
+    for (;;) {
+        ui->DrawBoard(board);
+        if (autoSaveName) SaveGame(board, autoSaveName);
+
+        bool white = board.WhiteToMove();
+        ChessPlayer* mover = white ? whitePlayer : blackPlayer;
+        ChessPlayer* opponent = white ? blackPlayer : whitePlayer;
+        MoveList legal;
+        if (board.GenMoves(legal, nullptr) == 0) {
+            bool inCheck = white ? board.WhiteInCheck() : board.BlackInCheck();
+            EndGame(mover, !inCheck ? RESULT_NONE : white ? RESULT_BLACK_WON : RESULT_WHITE_WON);
+            return;
+        }
+        // Only after a real move: a game file that already ends in a drawn
+        // position is played on until the next move.
+        if (!IsPseudoMove(answer) && board.IsDefiniteDraw(nullptr)) {
+            EndGame(mover, RESULT_NONE);
+            return;
+        }
+        int thinkTime = 0;
+        if (!mover->GetMove(board, answer, thinkTime)) {
+            opponent->InformResignation();
+            ui->ReportResignation(white ? SIDE_WHITE : SIDE_BLACK, mover->QueryResignReason());
+            LearnGameResult(board, white ? RESULT_BLACK_WON : RESULT_WHITE_WON);
+            return;
+        }
+        if (IsPseudoMove(answer)) continue;
+        ui->DisplayMove(board, answer, thinkTime);
+        UnmoveInfo info;
+        board.MakeMoveForSide(answer, info, true, true);
+    }
+}

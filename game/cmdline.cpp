@@ -1,0 +1,51 @@
+#include "game/cmdline.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The most seconds whose hundredths still fit an int.
+constexpr long MAX_SECONDS_PER_MOVE = INT_MAX / 100;
+
+// The number right after the option letter, read the way atol reads one but
+// without its overflow: too large a number is held at the largest usable one.
+int SecondsAfterOption(const char* option) {
+    long seconds = strtol(option + 2, nullptr, 10);
+    if (seconds <= 0) return DEFAULT_SECONDS_PER_MOVE;
+    if (seconds > MAX_SECONDS_PER_MOVE) return int(MAX_SECONDS_PER_MOVE);
+    return int(seconds);
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine command;
+    if (argc < 2) return command;
+    const char* first = argv[1];
+    if (first[0] != '-') {
+        if (argc == 2) {
+            command.gameFile = first;
+            command.deleteGameFile = false;
+        }
+        return command;
+    }
+    if (first[1] == 's') {
+        command.mode = RunMode::SELF_PLAY;
+        command.secondsPerMove = SecondsAfterOption(first);
+    } else if (first[1] == 't') {
+        command.mode = RunMode::TRAINING;
+        command.secondsPerMove = SecondsAfterOption(first);
+        command.trainingFiles = argv + 2;
+        command.trainingFileCount = argc - 2;
+    } else {
+        command.mode = RunMode::USAGE;
+    }
+    return command;
+}
+
+void PrintUsage(const char* programName) {
+    fprintf(stderr, "Use:  %s [-s<time_per_move_in_seconds>]\n", programName);
+    fprintf(stderr, "The option '-s' causes Zarvell to play against itself.\n");
+}

@@ -1,0 +1,261 @@
+// The move prompt and its commands.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/human.h"
+#include "game/learnhook.h"
+#include "ui/gameload.h"
+#include "ui/moveparse.h"
+#include "ui/undopath.h"
+#include "ui/uistdio.h"
+
+namespace {
+
+constexpr int LINE_SIZE = 80;  // a typed line of up to 79 characters
+
+// The most seconds whose hundredths still fit an int.
+constexpr long MAX_TIME_LIMIT_SECONDS = 21474836;
+
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
+
+// The rest of the line after a leading word, or null when the line does not
+// begin with it.
+const char* AfterWord(const char* line, const char* word) {
+    size_t n = strlen(word);
+    return strncmp(line, word, n) == 0 ? line + n : nullptr;
+}
+
+const char* SkipBlanks(const char* p) {
+    while (isspace((unsigned char)*p)) ++p;
+    return p;
+}
+
+// The first blank-delimited word after the command word ("load %s").
+bool ReadWordArgument(const char* rest, char* word, int size) {
+    const char* p = SkipBlanks(rest);
+    int n = 0;
+    while (p[n] && !isspace((unsigned char)p[n]) && n < size - 1) {
+        word[n] = p[n];
+        ++n;
+    }
+    word[n] = 0;
+    return n > 0;
+}
+
+// A decimal number after the command word ("time %d"); out-of-range values
+// saturate instead of overflowing.
+bool ReadNumberArgument(const char* rest, long& number) {
+    const char* p = SkipBlanks(rest);
+    char* end = nullptr;
+    number = strtol(p, &end, 10);
+    return end != p;
+}
+
+// The run of square-editing characters after "edit" (letters, 1-8 and '.').
+int ReadEditArgument(const char* rest, char* text, int size) {
+    const char* p = SkipBlanks(rest);
+    int n = 0;
+    while (p[n] && (isalpha((unsigned char)p[n]) || IsRank(p[n]) || p[n] == '.') && n < size - 1) {
+        text[n] = p[n];
+        ++n;
+    }
+    text[n] = 0;
+    return n;
+}
+
+// Contents named by an edit character, or OFF_BOARD for none.
+PieceWord EditContents(char c) {
+    switch (c) {
+        case '.': return EMPTY_SQUARE;
+        case 'P': return W_PAWN;
+        case 'N': return W_KNIGHT;
+        case 'B': return W_BISHOP;
+        case 'R': return W_ROOK;
+        case 'Q': return W_QUEEN;
+        case 'K': return W_KING;
+        case 'p': return B_PAWN;
+        case 'n': return B_KNIGHT;
+        case 'b': return B_BISHOP;
+        case 'r': return B_ROOK;
+        case 'q': return B_QUEEN;
+        case 'k': return B_KING;
+        default: return OFF_BOARD;
+    }
+}
+
+}  // namespace
+
+bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
+    if (beepOnPrompt) {
+        fputc('\a', err);
+        fflush(err);
+    }
+    char prompt[16];
+    snprintf(prompt, sizeof prompt, "%s move> ", board.WhiteToMove() ? "White" : "Black");
+    fprintf(out, "%s", prompt);
+    fflush(out);
+    char line[LINE_SIZE];
+    if (!ReadLine(line, sizeof line)) return false;
+    for (;;) {
+        line[strcspn(line, "\r\n")] = 0;
+        if (IsFile(line[0]) && IsRank(line[1]) && IsFile(line[2]) && IsRank(line[3])) {
+            source = OffsetOf(line[0] - 'a', line[1] - '1');
+            dest = OffsetOf(line[2] - 'a', line[3] - '1');
+            return true;
+        }
+        switch (RunCommand(board, line, source, dest)) {
+            case Command::ANSWER:
+                return true;
+            case Command::GIVE_UP:
+                return false;
+            case Command::READ_ON:
+                break;
+            case Command::NONE:
+                if (ParseMove(line, board, source, dest)) return true;
+                fprintf(out, "??? ");
+                break;
+        }
+        fprintf(out, "%s", prompt);
+        fflush(out);
+        if (!ReadLine(line, sizeof line)) return false;
+    }
+}
+
+ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* line, int& source,
+                                                 int& dest) {
+    bool white = board.WhiteToMove();
+    const char* rest;
+    char word[LINE_SIZE];
+    if (strcmp(line, "quit") == 0) {
+        LearnGameResult(board, RESULT_NONE);
+        return Command::GIVE_UP;
+    }
+    if (strcmp(line, "resign") == 0) {
+        LearnGameResult(board, white ? RESULT_BLACK_WON : RESULT_WHITE_WON);
+        return Command::GIVE_UP;
+    }
+    if (strcmp(line, "iwin") == 0) {
+        LearnGameResult(board, white ? RESULT_WHITE_WON : RESULT_BLACK_WON);
+        return Command::GIVE_UP;
+    }
+    if (strcmp(line, "clear") == 0) {
+        // The clearing is recorded, so that a game saved afterwards
+        // reproduces the position.
+        board.ClearAllButKings();
+        board.RecordMove(MakeMove(0, EDIT_RECORD, 0));
+        DrawBoard(board);
+        return Command::READ_ON;
+    }
+    if (strcmp(line, "new") == 0) {
+        board.Reset();
+        undoPath.Clear();
+        DrawBoard(board);
+        return ReplaceGame(board, white, source, dest);
+    }
+    if (strcmp(line, "beep") == 0) {
+        beepOnPrompt = !beepOnPrompt;
+        fprintf(out, ">>> Beep is %s.\n", beepOnPrompt ? "ON" : "OFF");
+        return Command::READ_ON;
+    }
+    if (strcmp(line, "rotate") == 0) {
+        rotateBoard = !rotateBoard;
+        DrawBoard(board);
+        return Command::READ_ON;
+    }
+    if ((rest = AfterWord(line, "load")) && ReadWordArgument(rest, word, sizeof word)) {
+        if (!LoadGame(board, word)) {
+            fprintf(err, "Error opening file '%s' for read!\a\n", word);
+            return Command::READ_ON;
+        }
+        undoPath.Clear();
+        fprintf(out, "Successfully loaded game from file '%s'\n", word);
+        DrawBoard(board);
+        return ReplaceGame(board, white, source, dest);
+    }
+    if ((rest = AfterWord(line, "save")) && ReadWordArgument(rest, word, sizeof word)) {
+        if (SaveGame(board, word))
+            fprintf(out, "Game successfully saved to file '%s'\n", word);
+        else
+            fprintf(err, "Error opening file '%s' for write!\a\n", word);
+        return Command::READ_ON;
+    }
+    if (strcmp(line, "scores") == 0) {
+        showScores = !showScores;
+        fprintf(out, "Display of min-max scores and best path info now %s.\n",
+                showScores ? "ENABLED" : "DISABLED");
+        return Command::READ_ON;
+    }
+    if (strcmp(line, "undo") == 0 || strcmp(line, "redo") == 0) {
+        bool done = line[0] == 'u' ? undoPath.Undo(board, out) : undoPath.Redo(board, out);
+        if (!done) return Command::READ_ON;
+        DrawBoard(board);
+        // A refused edit recorded in the history has no side to move of its
+        // own, so two plies back need not be the same side to move.
+        return ReplaceGame(board, white, source, dest);
+    }
+    if (strcmp(line, "combat") == 0) {
+        Combat(board);
+        return Command::READ_ON;
+    }
+    long seconds = 0;
+    if ((rest = AfterWord(line, "time")) && ReadNumberArgument(rest, seconds)) {
+        if (seconds <= 0 || seconds > MAX_TIME_LIMIT_SECONDS)
+            fprintf(out, "!!! Ignoring invalid time limit\n");
+        else
+            SetComputerTimeLimits(int(seconds));
+        return Command::READ_ON;
+    }
+    if ((rest = AfterWord(line, "edit")) && ReadEditArgument(rest, word, sizeof word) == 3)
+        return EditSquare(board, word, source, dest);
+    if (strcmp(line, "color") == 0) {
+        boardStyle = boardStyle == BOARD_STYLE_LETTERS ? BOARD_STYLE_PICTURES : BOARD_STYLE_LETTERS;
+        DrawBoard(board);
+        return Command::READ_ON;
+    }
+    return Command::NONE;
+}
+
+// After the position was replaced: when another side is now to move, the game
+// loop must ask that side's player, so the answer is a pseudo-move.
+ChessUI_stdio::Command ChessUI_stdio::ReplaceGame(ChessBoard& board, bool wasWhiteToMove,
+                                                  int& source, int& dest) {
+    if (board.WhiteToMove() == wasWhiteToMove) return Command::READ_ON;
+    source = dest = 0;
+    return Command::ANSWER;
+}
+
+ChessUI_stdio::Command ChessUI_stdio::EditSquare(ChessBoard& board, const char* text,
+                                                 int& source, int& dest) {
+    if (!IsFile(text[1]) || !IsRank(text[2])) {
+        fprintf(out, "Invalid coordinates in edit command\n");
+        return Command::READ_ON;
+    }
+    PieceWord contents = EditContents(text[0]);
+    if (contents == OFF_BOARD) {
+        fprintf(out, "Invalid square contents in edit command\n");
+        return Command::READ_ON;
+    }
+    int file = text[1] - 'a';
+    int rank = text[2] - '1';
+    board.SetSquareAt(contents, file, rank);
+    // Recorded even when the board refused the change (a pawn on the last
+    // rank, a king overwritten), so replaying the history refuses it again.
+    Move record = MakeMove(OffsetOf(file, rank), EDIT_RECORD + PieceCodeFromWord(contents), 0);
+    board.RecordMove(record);
+    source = record.source;
+    dest = record.dest;
+    return Command::ANSWER;
+}
+
+void ChessUI_stdio::Combat(ChessBoard& board) {
+    rotateBoard = beepOnPrompt = showScores = true;
+    boardStyle = BOARD_STYLE_PICTURES;
+    if (whitePlayerType == PLAYER_HUMAN && whitePlayer)
+        static_cast<HumanChessPlayer*>(whitePlayer)->autoSingleMove = true;
+    if (blackPlayerType == PLAYER_HUMAN && blackPlayer)
+        static_cast<HumanChessPlayer*>(blackPlayer)->autoSingleMove = true;
+    DrawBoard(board);
+    fprintf(out, "READY FOR COMBAT!\n");
+}

@@ -1,0 +1,65 @@
+#include "ui/gameload.h"
+
+#include <cstdio>
+
+#include "ui/gamefile.h"
+
+namespace {
+
+void WarnStopped(const char* path, int recordNumber, const char* what) {
+    fprintf(stderr,
+            "*** Warning:  Record %d of game file '%s' is %s; the game is loaded up to the "
+            "record before it.\n",
+            recordNumber, path, what);
+}
+
+// Why a record cannot be replayed on the board as it stands, or null.
+const char* RecordFault(ChessBoard& board, Move record) {
+    if (record.dest >= EDIT_RECORD) {
+        if (record.source != 0 && !IsPlayingSquare(record.source))
+            return "an edit of a square off the board";
+        if ((record.dest & 0x0F) > 12) return "an edit with an invalid piece code";
+        return nullptr;
+    }
+    MoveList legal;
+    board.GenMoves(legal, nullptr);
+    if (!legal.ContainsMove(record)) return "not a legal move";
+    return nullptr;
+}
+
+}  // namespace
+
+bool SaveGame(const ChessBoard& board, const char* path) {
+    int stored = board.GetPlyCount() < MAX_GAME_PLIES ? board.GetPlyCount() : MAX_GAME_PLIES;
+    if (stored < 0) stored = 0;
+    return WriteGameFileRecords(path, board.gameHistory, stored);
+}
+
+bool LoadGame(ChessBoard& board, const char* path) {
+    GameFileReader reader(path);
+    if (!reader.IsOpen()) return false;
+    board.Reset();
+    Move record;
+    while (reader.Next(record)) {
+        int number = reader.RecordsRead();
+        if (number > MAX_GAME_PLIES) {
+            fprintf(stderr,
+                    "*** Warning:  Game file '%s' holds more than %d records; the rest is "
+                    "ignored.\n",
+                    path, MAX_GAME_PLIES);
+            break;
+        }
+        if (const char* fault = RecordFault(board, record)) {
+            WarnStopped(path, number, fault);
+            break;
+        }
+        if (record.dest >= EDIT_RECORD) {
+            board.ApplyEditRecord(record);
+            board.RecordMove(record);
+        } else {
+            UnmoveInfo info;
+            board.MakeMoveForSide(record, info, true, true);
+        }
+    }
+    return true;
+}

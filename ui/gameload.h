@@ -1,0 +1,22 @@
+// Saving a board's move history as a game file and replaying a game file
+// onto a board (record layout in ui/gamefile.h).
+#pragma once
+
+#include "board/board.h"
+
+// Writes history entries 0 .. ply count - 1, replacing the file. Only the
+// entries the board has stored are written (at most MAX_GAME_PLIES), so a
+// very long game is saved as its first MAX_GAME_PLIES plies. False when the
+// file cannot be opened for writing.
+bool SaveGame(const ChessBoard& board, const char* path);
+
+// Resets the board and replays the file's records: edit records are carried
+// out and recorded, moves are made for the side to move. False, with the
+// board unchanged, when the file cannot be opened.
+//
+// Replay stops, keeping the position reached so far and warning on standard
+// error with the file name and the record number, at the first record that
+// is not a legal move of the side to move, an edit of a square that is not a
+// playing square, or an edit with an invalid piece code, and after
+// MAX_GAME_PLIES records. A trailing partial record is ignored.
+bool LoadGame(ChessBoard& board, const char* path);

@@ -1,0 +1,211 @@
+#include "ui/moveparse.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+#include "ui/chessui.h"
+
+namespace {
+
+constexpr int MAX_TYPED_MOVE = 128;
+
+// A square as typed: exactly a lower-case file letter and a rank digit.
+int TypedSquare(const char* text) {
+    if (strlen(text) != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8')
+        return 0;
+    return OffsetOf(text[0] - 'a', text[1] - '1');
+}
+
+// Piece kind 0..5 of a one-letter piece name in either case, or -1.
+int TypedPiece(const char* text) {
+    if (strlen(text) != 1) return -1;
+    const char* kinds = "PNBRQK";
+    const char* found = strchr(kinds, toupper((unsigned char)text[0]));
+    return found && *found ? int(found - kinds) : -1;
+}
+
+PieceWord PieceOf(bool white, int kind) {
+    return PieceFromIndex[(white ? WP_INDEX : BP_INDEX) + kind];
+}
+
+// One side of a typed move: a piece anywhere, or a pawn on a given square.
+struct TypedPart {
+    bool valid = false;
+    PieceWord piece = 0;
+    int square = 0;  // 0: any square
+};
+
+TypedPart ReadPart(const char* text, bool white, bool allowKing) {
+    TypedPart part;
+    int kind = TypedPiece(text);
+    if (kind >= 0) {
+        if (kind == 5 && !allowKing) return part;
+        part.piece = PieceOf(white, kind);
+        part.valid = true;
+        return part;
+    }
+    part.square = TypedSquare(text);
+    if (part.square) {
+        part.piece = PieceOf(white, 0);
+        part.valid = true;
+    }
+    return part;
+}
+
+bool IsLastRank(int square) { return RankOf(square) == 0 || RankOf(square) == 7; }
+
+// A pawn reaching the last rank fits only as a queen promotion, so the four
+// promotions count as one move; the piece is asked for later.
+bool PromotionFilterPasses(Move m, PieceWord mover, int dest) {
+    if ((mover & PAWN_MASK) == 0 || !IsLastRank(dest)) return true;
+    return m.IsSpecial() && (m.dest & 7) == PROMOTE_QUEEN;
+}
+
+void Match(ChessBoard& board, const char* left, const char* right, bool capture,
+           MoveList& fits) {
+    fits.count = 0;
+    MoveList legal;
+    board.GenMoves(legal, nullptr);
+    bool white = board.WhiteToMove();
+    TypedPart mover = ReadPart(left, white, true);
+    if (!mover.valid) return;
+    TypedPart target;
+    if (capture) {
+        target = ReadPart(right, !white, false);
+        if (!target.valid) return;
+    } else {
+        target.square = TypedSquare(right);
+        if (!target.square) return;
+    }
+    for (int i = 0; i < legal.count; ++i) {
+        int s, d;
+        MoveToSquares(legal.m[i], board, s, d);
+        if (s == 0 || board.board[s] != mover.piece) continue;
+        if (mover.square && s != mover.square) continue;
+        if (target.square && d != target.square) continue;
+        if (capture && board.board[d] != target.piece) continue;
+        if (!PromotionFilterPasses(legal.m[i], mover.piece, d)) continue;
+        fits.AddMove(legal.m[i]);
+    }
+}
+
+bool SameText(const char* text, const char* word) { return strcasecmp(text, word) == 0; }
+
+}  // namespace
+
+void MatchNonCapture(ChessBoard& board, const char* left, const char* right, MoveList& fits) {
+    Match(board, left, right, false, fits);
+}
+
+void MatchCapture(ChessBoard& board, const char* left, const char* right, MoveList& fits) {
+    Match(board, left, right, true, fits);
+}
+
+bool ParseMove(const char* text, ChessBoard& board, int& source, int& dest) {
+    bool white = board.WhiteToMove();
+    if (SameText(text, "oo") || SameText(text, "o-o")) {
+        source = white ? OFFSET_E1 : OFFSET_E8;
+        dest = white ? OFFSET_G1 : OFFSET_G8;
+        return true;
+    }
+    if (SameText(text, "ooo") || SameText(text, "o-o-o")) {
+        source = white ? OFFSET_E1 : OFFSET_E8;
+        dest = white ? OFFSET_C1 : OFFSET_C8;
+        return true;
+    }
+    MoveList fits;
+    if (SameText(text, "ep") || SameText(text, "e.p.")) {
+        MoveList legal;
+        board.GenMoves(legal, nullptr);
+        for (int i = 0; i < legal.count; ++i) {
+            int kind = legal.m[i].dest & 0xF0;
+            if (kind == EN_PASSANT_EAST || kind == EN_PASSANT_WEST) {
+                MoveToSquares(legal.m[i], board, source, dest);
+                return true;
+            }
+        }
+        return false;
+    }
+    char copy[MAX_TYPED_MOVE + 1];
+    strncpy(copy, text, MAX_TYPED_MOVE);
+    copy[MAX_TYPED_MOVE] = 0;
+    if (char* dash = strchr(copy, '-')) {
+        *dash = 0;
+        MatchNonCapture(board, copy, dash + 1, fits);
+    } else if (char* x = strchr(copy, 'x')) {
+        *x = 0;
+        MatchCapture(board, copy, x + 1, fits);
+    } else {
+        MatchNonCapture(board, "P", copy, fits);
+    }
+    if (fits.count != 1) return false;
+    MoveToSquares(fits.m[0], board, source, dest);
+    return true;
+}
+
+bool MoveFromSquares(Move& move, ChessBoard& board, int source, int dest, ChessUI& ui) {
+    if (!IsPlayingSquare(source) || !IsPlayingSquare(dest)) return false;
+    bool white = board.WhiteToMove();
+    int forward = white ? 12 : -12;
+    Move built = MakeMove(source, dest, 0);
+    PieceWord piece = board.board[source];
+    if (source == OFFSET_E1 && board.board[OFFSET_E1] == W_KING &&
+        (dest == OFFSET_G1 || dest == OFFSET_C1)) {
+        built.dest = dest == OFFSET_G1 ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE;
+    } else if (source == OFFSET_E8 && board.board[OFFSET_E8] == B_KING &&
+               (dest == OFFSET_G8 || dest == OFFSET_C8)) {
+        built.dest = dest == OFFSET_G8 ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE;
+    } else if (piece & PAWN_MASK) {
+        int side = white ? SIDE_WHITE : SIDE_BLACK;
+        int lastRank = white ? 7 : 0;
+        PieceWord enemyMask = white ? BLACK_MASK : WHITE_MASK;
+        int step = dest - source;
+        PieceWord target = board.board[dest];
+        if (step == forward + 1 || step == forward - 1) {
+            bool east = step == forward + 1;
+            if (target == EMPTY_SQUARE) {
+                built.dest = east ? EN_PASSANT_EAST : EN_PASSANT_WEST;
+            } else if (RankOf(dest) == lastRank) {
+                int promoted = (target & enemyMask) ? ui.AskPawnPromote(dest, side) : PROMOTE_QUEEN;
+                built.dest = uint8_t((east ? PROMOTE_CAPTURE_EAST : PROMOTE_CAPTURE_WEST) +
+                                     (promoted & 7));
+            }
+        } else if (RankOf(dest) == lastRank) {
+            int promoted = target == EMPTY_SQUARE ? ui.AskPawnPromote(dest, side) : PROMOTE_QUEEN;
+            built.dest = uint8_t(PROMOTE_AHEAD + (promoted & 7));
+        }
+    }
+    move = built;
+    return true;
+}
+
+void MoveToSquares(Move move, const ChessBoard& board, int& source, int& dest) {
+    source = move.From();
+    if (move.dest <= OFFSET_H8) {
+        dest = move.dest;
+        return;
+    }
+    int forward = board.WhiteToMove() ? 12 : -12;
+    switch (move.dest & 0xF0) {
+        case PROMOTE_AHEAD:
+            dest = source + forward;
+            break;
+        case PROMOTE_CAPTURE_EAST:
+        case EN_PASSANT_EAST:
+            dest = source + forward + 1;
+            break;
+        case PROMOTE_CAPTURE_WEST:
+        case EN_PASSANT_WEST:
+            dest = source + forward - 1;
+            break;
+        case CASTLE_KINGSIDE:
+            dest = source + 2;
+            break;
+        case CASTLE_QUEENSIDE:
+            dest = source - 2;
+            break;
+        default:
+            source = dest = 0;
+    }
+}

@@ -1,0 +1,143 @@
+#include "ui/uistdio.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "ui/fatal.h"
+#include "ui/gamelog.h"
+#include "ui/notation.h"
+#include "ui/undopath.h"
+
+namespace {
+constexpr int LINE_SIZE = 80;         // a typed line of up to 79 characters
+constexpr int NOTIFY_LINE_SIZE = 256;  // the line that acknowledges a notice
+}  // namespace
+
+ChessUI_stdio::ChessUI_stdio(FILE* in, FILE* out, FILE* err) : in(in), out(out), err(err) {
+    DeleteGameLog();
+}
+
+ChessUI_stdio::~ChessUI_stdio() {}
+
+bool ChessUI_stdio::ReadLine(char* buffer, int size) {
+    if (!fgets(buffer, size, in)) {
+        buffer[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void ChessUI_stdio::ReportEndOfGame(int result) {
+    switch (result) {
+        case RESULT_NONE:
+            fprintf(out, "Game over.\n");
+            break;
+        case RESULT_WHITE_WON:
+            fprintf(out, "White wins.\n");
+            break;
+        case RESULT_BLACK_WON:
+            fprintf(out, "Black wins.\n");
+            break;
+        default:
+            fprintf(out, "The game is over, and I don't know why!\n");
+    }
+}
+
+int ChessUI_stdio::AskPawnPromote(int, int) {
+    fprintf(out, "Promote pawn to what kind of piece (Q,R,B,N)? ");
+    fflush(out);
+    char line[LINE_SIZE];
+    for (;;) {
+        if (!ReadLine(line, sizeof line)) FatalChessError("Hit EOF on stdin in AskPawnPromote()");
+        switch (toupper((unsigned char)line[0])) {
+            case 'Q':
+                return PROMOTE_QUEEN;
+            case 'R':
+                return PROMOTE_ROOK;
+            case 'B':
+                return PROMOTE_BISHOP;
+            case 'N':
+                return PROMOTE_KNIGHT;
+        }
+        fprintf(out, "Try again (Q,R,B,N): ");
+        fflush(out);
+    }
+}
+
+void ChessUI_stdio::DisplayMove(ChessBoard& board, Move move, int thinkTime) {
+    bool white = board.WhiteToMove();
+    UnmoveInfo info;
+    Move made = move;
+    board.MakeMoveForSide(made, info, true, true);
+    undoPath.RecordHistory(board);
+    board.UnmakeMoveForSide(made, info);
+
+    char text[MOVE_TEXT_SIZE];
+    FormatMove(board, move, text);
+    fprintf(out, "\n%s%s  (%0.2lf seconds)\n", white ? "White: " : "Black: ", text,
+            thinkTime / 100.0);
+    AppendToGameLog(text, white, err);
+}
+
+void ChessUI_stdio::ShowMessage(const char* text) { fprintf(out, "%s\n", text); }
+
+void ChessUI_stdio::ReportComputerStats(int, uint32_t visited, uint32_t evaluated,
+                                        uint32_t generated, int, const uint32_t*,
+                                        const uint32_t*) {
+    fprintf(out, "\ngenerated=%lu, visited=%lu, evaluated=%lu\n", (unsigned long)generated,
+            (unsigned long)visited, (unsigned long)evaluated);
+}
+
+void ChessUI_stdio::NotifyUser(const char* text) {
+    fprintf(out, ">>> %s [press Enter] ", text);
+    fflush(out);
+    char line[NOTIFY_LINE_SIZE];
+    ReadLine(line, sizeof line);
+}
+
+void ChessUI_stdio::DisplayBestMoveSoFar(const ChessBoard& board, Move move, int depth) {
+    ChessBoard scratch(board);
+    char text[MOVE_TEXT_SIZE];
+    FormatMove(scratch, move, text);
+    if (showScores)
+        fprintf(out, "\rBest so far: depth=%d  score=%d  move=[%s]              \n", depth,
+                int(move.score), text);
+    else
+        fprintf(out, "\rBest so far: depth=%d  move=[%s]                \n", depth, text);
+    fflush(out);
+}
+
+void ChessUI_stdio::DisplayCurrentMove(const ChessBoard& board, Move move, int depth) {
+    ChessBoard scratch(board);
+    char text[MOVE_TEXT_SIZE];
+    FormatMove(scratch, move, text);
+    if (showScores)
+        fprintf(out, "\rdepth=%d  s=%6d m=[%s]               ", depth, int(move.score), text);
+    else
+        fprintf(out, "\rdepth=%d  m=[%s]               ", depth, text);
+    fflush(out);
+}
+
+void ChessUI_stdio::DisplayBestPath(const ChessBoard& board, const BestPath& path) {
+    if (!showScores) return;
+    ChessBoard scratch(board);
+    fprintf(out, "{ ");
+    int last = path.depth < MAX_PATH_MOVES ? path.depth : MAX_PATH_MOVES - 1;
+    for (int i = 0; i <= last; ++i) {
+        Move move = path.m[i];
+        char text[MOVE_TEXT_SIZE];
+        FormatMove(scratch, move, text);
+        if (i > 0) fprintf(out, ", ");
+        fprintf(out, "%s", text);
+        // Only a move that is legal here is played on, so that a stale line
+        // can never leave the scratch board inconsistent.
+        MoveList legal;
+        scratch.GenMoves(legal, nullptr);
+        if (!legal.ContainsMove(move)) break;
+        UnmoveInfo info;
+        scratch.MakeMoveForSide(move, info, true, true);
+    }
+    fprintf(out, " }\n\n");
+}
+
+void ChessUI_stdio::ReportMateIn(int moves) { fprintf(out, "Mate in %d\n", moves); }

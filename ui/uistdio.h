@@ -1,0 +1,74 @@
+// The console user interface: diagrams and messages on standard output, the
+// move prompt with its commands and the player questions on standard input.
+//
+// The streams are parameters so that the same console can be driven from
+// files; the program itself uses stdin, stdout and stderr.
+#pragma once
+
+#include <cstdio>
+
+#include "ui/chessui.h"
+
+constexpr int BOARD_STYLE_LETTERS = 0;
+constexpr int BOARD_STYLE_PICTURES = 1;
+
+class ChessUI_stdio : public ChessUI {
+public:
+    // Deletes the game log of an earlier run.
+    explicit ChessUI_stdio(FILE* in = stdin, FILE* out = stdout, FILE* err = stderr);
+    ~ChessUI_stdio() override;
+    ChessUI_stdio(const ChessUI_stdio&) = delete;
+    ChessUI_stdio& operator=(const ChessUI_stdio&) = delete;
+
+    ChessPlayer* CreatePlayer(int side) override;  // game/createplayer.cpp
+    void ReportEndOfGame(int result) override;
+    void ReportResignation(int, int) override {}
+    bool ReadMove(ChessBoard& board, int& source, int& dest) override;  // ui/command.cpp
+    int AskPawnPromote(int square, int side) override;
+    void ReportChosenMove(const ChessBoard&, Move) override {}
+    void DisplayMove(ChessBoard& board, Move move, int thinkTime) override;
+    void ShowMessage(const char* text) override;
+    void ReportComputerStats(int thinkTime, uint32_t visited, uint32_t evaluated,
+                             uint32_t generated, int depth, const uint32_t* visitedPerPly,
+                             const uint32_t* generatedPerPly) override;
+    void DrawBoard(const ChessBoard& board) override;  // ui/diagram.cpp
+    void NotifyUser(const char* text) override;
+    void DisplayBestMoveSoFar(const ChessBoard& board, Move move, int depth) override;
+    void DisplayCurrentMove(const ChessBoard& board, Move move, int depth) override;
+    void DisplayBestPath(const ChessBoard& board, const BestPath& path) override;
+    void ReportMateIn(int moves) override;
+
+    int whitePlayerType = 0;
+    int blackPlayerType = 0;
+    bool showScores = false;
+    bool rotateBoard = false;
+    bool beepOnPrompt = false;
+    int playersCreated = 0;
+    ChessPlayer* whitePlayer = nullptr;  // not owned
+    ChessPlayer* blackPlayer = nullptr;  // not owned
+    int boardStyle = BOARD_STYLE_LETTERS;
+
+private:
+    // One line of at most size - 1 characters (the rest of a longer line is
+    // the next read); false at the end of input.
+    bool ReadLine(char* buffer, int size);
+
+    // The commands of the move prompt (ui/command.cpp).
+    enum class Command { NONE, READ_ON, ANSWER, GIVE_UP };
+    Command RunCommand(ChessBoard& board, const char* line, int& source, int& dest);
+    Command EditSquare(ChessBoard& board, const char* text, int& source, int& dest);
+    Command ReplaceGame(ChessBoard& board, bool wasWhiteToMove, int& source, int& dest);
+    void Combat(ChessBoard& board);
+    // "time": the time limit of each computer player (game/createplayer.cpp).
+    void SetComputerTimeLimits(int seconds);
+
+    void DrawLetters(const ChessBoard& board, bool whiteAtBottom);
+    void DrawPictures(const ChessBoard& board, bool whiteAtBottom);
+
+    // The computer branch of CreatePlayer (game/createplayer.cpp).
+    ChessPlayer* CreateComputerPlayer();
+
+    FILE* in;
+    FILE* out;
+    FILE* err;
+};
