@@ -1,0 +1,148 @@
+#include "eval/kingsafety.h"
+
+#include "eval/evalside.h"
+#include "eval/material.h"
+
+using namespace evaldetail;
+
+namespace {
+
+template <bool White>
+struct CastlingSquares {
+    static constexpr uint16_t KING_MOVED = White ? FLAG_WHITE_KING_MOVED : FLAG_BLACK_KING_MOVED;
+    static constexpr uint16_t H_ROOK_MOVED =
+        White ? FLAG_WHITE_H_ROOK_MOVED : FLAG_BLACK_H_ROOK_MOVED;
+    static constexpr uint16_t A_ROOK_MOVED =
+        White ? FLAG_WHITE_A_ROOK_MOVED : FLAG_BLACK_A_ROOK_MOVED;
+    static constexpr int BACK = White ? 0 : 7 * 12;  // from rank 1 to the side's back rank
+    static constexpr int A = OFFSET_A1 + BACK, B = OFFSET_B1 + BACK, C = OFFSET_C1 + BACK;
+    static constexpr int D = OFFSET_D1 + BACK, F = OFFSET_F1 + BACK, G = OFFSET_G1 + BACK;
+    static constexpr int H = OFFSET_H1 + BACK;
+};
+
+// An unmoved king: the room it has to castle on either side.
+template <bool White>
+Score CastlingTerm(const ChessBoard& board) {
+    using C = CastlingSquares<White>;
+    const PieceWord* b = board.board;
+    const int queenSideRoom = (b[C::B] == EMPTY_SQUARE) + (b[C::C] == EMPTY_SQUARE) +
+                              (b[C::D] == EMPTY_SQUARE);
+    if (!(board.flags & C::H_ROOK_MOVED)) {
+        Score score = Score(6 * ((b[C::F] == EMPTY_SQUARE) + (b[C::G] == EMPTY_SQUARE)));
+        if (board.flags & C::A_ROOK_MOVED)
+            Add(score, 15);
+        else
+            Add(score, 20 + 5 * queenSideRoom);
+        return score;
+    }
+    if (!(board.flags & C::A_ROOK_MOVED)) return Score(12 + 5 * queenSideRoom);
+    return 0;
+}
+
+// A castled king on its back rank: rooks shut in beside it are bad, a knight
+// in front of it guards it.
+template <bool White>
+Score CornerTerm(const PieceWord* b, int k) {
+    using S = Side<White>;
+    using C = CastlingSquares<White>;
+    constexpr int U = S::AHEAD;  // one rank up from the back rank
+    auto rooks = [b](int x) { return b[x] == S::ROOK ? -30 : 0; };
+    auto knight = [b](int x) { return b[x] == S::KNIGHT ? 10 : 0; };
+    constexpr int C3 = C::C + 2 * U, F3 = C::F + 2 * U;
+    switch (k - C::A) {
+        case 0:  // a-file
+            return Score(knight(C3));
+        case 1:  // b-file
+            return Score(rooks(C::A) + rooks(C::A + U) + knight(C3));
+        case 2:  // c-file
+            return Score(rooks(C::B) + rooks(C::A) + rooks(C::A + U) + rooks(C::B + U) +
+                         knight(C3));
+        case 5:  // f-file
+            return Score(rooks(C::G) + rooks(C::H) + rooks(C::G + U) + rooks(C::H + U) +
+                         knight(F3));
+        case 6:  // g-file
+            return Score(rooks(C::H) + rooks(C::H + U) + knight(F3));
+        case 7:  // h-file
+            return Score(knight(F3));
+        default:
+            return 0;
+    }
+}
+
+// Enemy rooks and queens met walking a file toward the enemy from start; the
+// walk passes empty squares and those pieces and stops at anything else.
+template <bool White>
+int HeavyAttackersOnFile(const PieceWord* b, int start) {
+    using S = Side<White>;
+    int count = 0;
+    for (int t = start;; t += S::AHEAD) {
+        if (b[t] & S::ENEMY_RQ)
+            ++count;
+        else if (b[t] != EMPTY_SQUARE)
+            break;
+    }
+    return count;
+}
+
+// The pawns in front of a king that has left its starting square, and the
+// open files beside it.
+template <bool White>
+Score ShelterTerm(const PieceWord* b, int k) {
+    using S = Side<White>;
+    constexpr int U = S::AHEAD;
+    const bool low = RelativeRank<White>(k) <= 3;  // ranks 1 to 4 of the side
+    auto pawnOrBorder = [b](int x) { return b[x] == S::PAWN || b[x] == OFF_BOARD; };
+    Score score = 0;
+
+    // Toward the a-file a border square shelters like a pawn; toward the
+    // h-file it does not.
+    if (b[k + U - 1] == S::PAWN) {
+        Add(score, 20);
+    } else if (low && !pawnOrBorder(k + 2 * U - 1) && !pawnOrBorder(k + 3 * U - 1)) {
+        Add(score, -15 - 23 * HeavyAttackersOnFile<White>(b, k - 1));
+    }
+    if (b[k + U] == S::PAWN) {
+        Add(score, 25);
+    } else if (low && b[k + 2 * U] != S::PAWN && b[k + 3 * U] != S::PAWN) {
+        Add(score, -35);
+    }
+    if (b[k + U + 1] == S::PAWN) {
+        Add(score, 20);
+    } else if (low && b[k + 2 * U + 1] != S::PAWN && b[k + 3 * U + 1] != S::PAWN) {
+        Add(score, -29 - 23 * HeavyAttackersOnFile<White>(b, k + 1));
+    }
+
+    if (b[k + 2 * U - 1] == S::PAWN) Add(score, 9);
+    if (b[k + 2 * U] == S::PAWN) Add(score, 20);
+    if (b[k + 2 * U + 1] == S::PAWN) Add(score, 9);
+    return score;
+}
+
+}  // namespace
+
+template <bool White>
+Score EvalKingSafety(const ChessBoard& board) {
+    using C = CastlingSquares<White>;
+    if (!(board.flags & C::KING_MOVED)) return CastlingTerm<White>(board);
+
+    const int k = White ? board.whiteKingOffset : board.blackKingOffset;
+    if (HasAttackMaterial(board, !White)) {
+        // The d- and e-file squares of the back rank are neither castled nor
+        // sheltered: the king is simply in the middle.
+        if (k == C::D || k == C::D + 1) return 0;
+        Score score = 0;
+        if (RelativeRank<White>(k) == 0) score = CornerTerm<White>(board.board, k);
+        Add(score, ShelterTerm<White>(board.board, k));
+        return score;
+    }
+
+    // Against too little to attack with, the side to move takes the opposition.
+    const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
+    const int gap = k - enemyKing;
+    if (board.whiteToMove == White && (gap == 2 || gap == -2 || gap == 24 || gap == -24))
+        return 20;
+    return 0;
+}
+
+template Score EvalKingSafety<true>(const ChessBoard&);
+template Score EvalKingSafety<false>(const ChessBoard&);

@@ -1,0 +1,50 @@
+// Material: the scaled material curve, the material balance, the test for
+// attacking material, and the bonus for the side with more pawns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/board.h"
+
+// Material totals (king included) covered by MaterialTable: a lone king is
+// 35; a king, nine queens, two rooks, two bishops and two knights is 1073.
+constexpr int MATERIAL_TABLE_MIN = 35;
+constexpr int MATERIAL_TABLE_MAX = 1073;
+constexpr int MATERIAL_TABLE_SIZE = MATERIAL_TABLE_MAX - MATERIAL_TABLE_MIN + 1;
+
+// Entry m - 35 is 10 (m - (m - 433)^2 / 2165) + 0.5 truncated toward zero: the
+// curve is tangent to 10 m at the full army of 433, so material counts in
+// full at the start and less and less as pieces come off.
+extern const std::array<int16_t, MATERIAL_TABLE_SIZE> MaterialTable;
+
+// The scaled value of a material total. Totals beyond the table (only the
+// board editor can build them, e.g. ten queens) read its nearest end.
+inline Score ScaledMaterial(int total) {
+    if (total < MATERIAL_TABLE_MIN) total = MATERIAL_TABLE_MIN;
+    if (total > MATERIAL_TABLE_MAX) total = MATERIAL_TABLE_MAX;
+    return MaterialTable[total - MATERIAL_TABLE_MIN];
+}
+
+inline Score MaterialBalance(int whiteTotal, int blackTotal) {
+    return Score(ScaledMaterial(whiteTotal) - ScaledMaterial(blackTotal));
+}
+
+// The side has a queen or two rooks, and a bishop or a knight besides: enough
+// to attack a king, so the opposing king stays home and keeps its shelter.
+bool HasAttackMaterial(const ChessBoard& board, bool white);
+
+// Bonus for the side with more pawns, by [fewer][more] pawn count. Counts
+// above eight (editor positions only) read row and column 8, which are 0 for
+// equal counts.
+constexpr int PAWN_ADVANTAGE_COUNTS = 9;
+extern const int16_t PawnAdvantageTable[PAWN_ADVANTAGE_COUNTS][PAWN_ADVANTAGE_COUNTS];
+
+// The pawn-advantage term of the positional evaluation, from White's point of
+// view: the table entry scaled down by the weaker side's material besides its
+// pawns, so it is worth most against a lone king.
+Score PawnAdvantage(const ChessBoard& board);
+
+// How far outside the search window the rough score (material and king
+// square) may lie before the positional evaluation is skipped.
+constexpr int LazyEvalMargin = 220;

@@ -1,0 +1,144 @@
+#include "eval/pawns.h"
+
+#include "eval/evalside.h"
+
+using namespace evaldetail;
+
+namespace {
+
+// clang-format off
+constexpr PrintedTable PAWN_TABLE = {
+     0,  0,  0,  0,  0,  0,  0,  0,   // rank 8
+     0,  0,  0,  0,  0,  0,  0,  0,   // rank 7
+     0,  0,  0,  0,  0,  0,  0,  0,   // rank 6
+     0,  0,  1,  3,  3,  1,  0,  0,   // rank 5
+     0,  0,  4,  7,  7,  4,  0,  0,   // rank 4
+     1,  0, -1,  1,  1, -1,  0,  1,   // rank 3
+     0,  0,  1, -1, -1,  1,  0,  0,   // rank 2
+     0,  0,  0,  0,  0,  0,  0,  0,   // rank 1
+};
+// clang-format on
+
+constexpr OffsetTable PAWN_SQUARES[2] = {ByOffset(PAWN_TABLE, false), ByOffset(PAWN_TABLE, true)};
+
+// Passed-pawn bonus by the pawn's rank counted from its own side (0 = first).
+constexpr int PASSED_BONUS[8] = {0, 0, 0, 0, 50, 75, 150, 0};
+
+// The a-file square of the given absolute rank (0..7).
+constexpr int RankStart(int rank) { return OFFSET_A1 + 12 * rank; }
+
+}  // namespace
+
+template <bool White>
+Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStartSquare) {
+    using S = Side<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    const int s = square;
+    // Ranks counted from the pawn's own side, found from the rank's a-file square.
+    const int ownRank = White ? (rankStartSquare - OFFSET_A1) / 12
+                              : 7 - (rankStartSquare - OFFSET_A1) / 12;
+
+    Score score = PAWN_SQUARES[White][s];
+
+    // Rook pawns are worth less.
+    if (fileIndex == 0 || fileIndex == 7) Add(score, -10);
+
+    // Forward scan: a pawn of either colour ahead ends it; an enemy pawn ahead
+    // or beside any square ahead means the pawn is not passed. Other pieces on
+    // the file do not stop the scan.
+    bool passed = true;
+    for (int t = s + F; b[t] != OFF_BOARD; t += F) {
+        if (b[t] == S::PAWN) {
+            Add(score, -14);  // doubled
+            passed = false;
+            break;
+        }
+        if (b[t] == S::ENEMY_PAWN) {
+            passed = false;
+            break;
+        }
+        if (b[t - 1] == S::ENEMY_PAWN || b[t + 1] == S::ENEMY_PAWN) passed = false;
+    }
+
+    // Isolated: no own pawn on a neighbouring file anywhere on ranks 2 to 7.
+    bool neighbour = false;
+    for (int rank = 1; rank <= 6 && !neighbour; ++rank) {
+        int a = RankStart(rank) + fileIndex;
+        neighbour = b[a - 1] == S::PAWN || b[a + 1] == S::PAWN;
+    }
+    if (!neighbour) Add(score, -12);
+
+    // Protection by the pawns diagonally behind it.
+    const bool behindLeft = b[s - F - 1] == S::PAWN;
+    const bool behindRight = b[s - F + 1] == S::PAWN;
+    bool isProtected = false;
+    if (behindLeft && behindRight) {
+        Add(score, passed ? 45 : 5);
+        isProtected = true;
+    } else if (behindLeft || behindRight) {
+        Add(score, passed ? 40 : 3);
+        isProtected = true;
+    } else if (passed) {
+        // A passed pawn that a pawn can still come up to protect, or that
+        // stands beside a pawn, counts as protected.
+        Add(score, 18);
+        isProtected = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
+                       (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
+                       b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
+        if (!isProtected) Add(score, -8);
+    }
+
+    // A bishop just ahead on a diagonal.
+    if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) Add(score, 2);
+
+    // Pawn fork: two enemy pieces (not pawns) on the squares it attacks.
+    if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) Add(score, 30);
+
+    if (passed) {
+        int bonus = PASSED_BONUS[ownRank];
+        if (!isProtected) bonus /= 2;
+        // Each occupied square from the pawn to the last rank: the pawn itself
+        // and every piece of either colour in its way.
+        for (int t = s; b[t] != OFF_BOARD; t += F)
+            if (b[t] != EMPTY_SQUARE) bonus -= 8;
+        Add(score, bonus);
+    }
+
+    if (ownRank == 5) {
+        if (!passed) Add(score, 10);
+
+        // The sixth-rank pattern against a king two ranks ahead. The branch
+        // toward the h-file carries the extra 15, for both colours.
+        const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+        const bool heavy = board.pieceCount[S::QUEEN_INDEX] + board.pieceCount[S::ROOK_INDEX] > 0;
+        if (k == s + 2 * F + 1) {
+            Add(score, 15);
+            if (heavy && b[s + F + 1] != S::ENEMY_PAWN) {
+                Add(score, 5);
+                if (b[s + 2] == OFF_BOARD) {
+                    Add(score, 3);
+                } else if (b[s + F + 3] != S::ENEMY_PAWN) {
+                    Add(score, 5);
+                    if (b[s + 2] == S::QUEEN) Add(score, 50);
+                }
+            }
+        } else if (k == s + 2 * F - 1) {
+            if (heavy && b[s + F - 1] != S::ENEMY_PAWN) {
+                Add(score, 5);
+                if (b[s - 2] == OFF_BOARD) {
+                    Add(score, 3);
+                } else if (b[s + F - 3] != S::ENEMY_PAWN) {
+                    Add(score, 5);
+                    if (b[s - 2] == S::QUEEN) Add(score, 50);
+                }
+            }
+        } else if (k == s + 2 * F + 2 || k == s + 2 * F - 2) {
+            Add(score, 5);
+        }
+    }
+    return score;
+}
+
+template Score EvalPawn<true>(const ChessBoard&, int, int, int);
+template Score EvalPawn<false>(const ChessBoard&, int, int, int);

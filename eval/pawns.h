@@ -1,0 +1,15 @@
+// The score of one pawn: its square, its file, doubled, isolated, passed and
+// protected pawns, forks, how far a passed pawn has come, and an attacking
+// pattern of a pawn on the sixth rank near the enemy king.
+#pragma once
+
+#include "board/board.h"
+
+// For the pawn of the side White (true) or Black (false) standing on square,
+// on file fileIndex (0 = a) and on the rank whose a-file square is
+// rankStartSquare. Positive is good for the pawn's owner.
+template <bool White>
+Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStartSquare);
+
+extern template Score EvalPawn<true>(const ChessBoard&, int, int, int);
+extern template Score EvalPawn<false>(const ChessBoard&, int, int, int);

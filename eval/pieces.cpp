@@ -1,0 +1,229 @@
+#include "eval/pieces.h"
+
+#include "eval/evalside.h"
+
+using namespace evaldetail;
+
+namespace {
+
+// clang-format off
+constexpr PrintedTable KNIGHT_TABLE = {
+    -9, -7, -5, -4, -4, -5, -7, -9,   // rank 8
+    -6,  2,  1,  0,  0,  1,  2, -6,   // rank 7
+    -4,  3,  6,  8,  8,  6,  3, -4,   // rank 6
+    -4,  6,  8, 10, 10,  8,  6, -4,   // rank 5
+    -5,  2,  6,  7,  7,  6,  2, -5,   // rank 4
+    -7,  1,  5,  3,  3,  5,  1, -7,   // rank 3
+    -8, -3, -1, -1, -1, -1, -3, -8,   // rank 2
+   -10, -9, -8, -7, -7, -8, -9, -10,  // rank 1
+};
+
+constexpr PrintedTable BISHOP_TABLE = {
+    -7, -5, -4, -3, -3, -4, -5, -7,   // rank 8
+    -5,  1,  0,  0,  0,  0,  1, -5,   // rank 7
+    -2,  2,  3,  3,  3,  3,  2, -2,   // rank 6
+    -1,  4,  2,  3,  3,  2,  4, -1,   // rank 5
+    -1,  3,  4,  3,  3,  4,  3, -1,   // rank 4
+    -1,  1,  3,  0,  0,  3,  1, -1,   // rank 3
+    -3,  5,  0,  2,  2,  0,  5, -3,   // rank 2
+    -7, -6, -6, -3, -3, -6, -6, -7,   // rank 1
+};
+
+constexpr PrintedTable QUEEN_TABLE = {
+   -15, -12, -8, -5, -5, -8, -12, -15,  // rank 8
+   -11,  -8, -5, -3, -3, -5,  -8, -11,  // rank 7
+    -8,  -2, -1,  0,  0, -1,  -2,  -8,  // rank 6
+    -7,  -1,  0,  1,  1,  0,  -1,  -7,  // rank 5
+    -7,  -1,  0,  1,  1,  0,  -1,  -7,  // rank 4
+    -8,  -2, -1,  0,  0, -1,  -2,  -8,  // rank 3
+   -10,  -5, -2,  0,  0, -2,  -5, -10,  // rank 2
+   -14, -10, -8, -2, -2, -8, -10, -14,  // rank 1
+};
+// clang-format on
+
+// Indexed [White] by offset.
+constexpr OffsetTable KNIGHT_SQUARES[2] = {ByOffset(KNIGHT_TABLE, false),
+                                           ByOffset(KNIGHT_TABLE, true)};
+constexpr OffsetTable BISHOP_SQUARES[2] = {ByOffset(BISHOP_TABLE, false),
+                                           ByOffset(BISHOP_TABLE, true)};
+constexpr OffsetTable QUEEN_SQUARES[2] = {ByOffset(QUEEN_TABLE, false),
+                                          ByOffset(QUEEN_TABLE, true)};
+
+constexpr int KNIGHT_STEPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
+
+// The first occupied square (piece or border) from s in direction step.
+inline int RayStop(const PieceWord* b, int s, int step) {
+    int t = s + step;
+    while (b[t] == EMPTY_SQUARE) t += step;
+    return t;
+}
+
+template <bool White>
+inline bool ZoneHit(const ChessBoard& board, int t) {
+    using S = Side<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    if (b[t] == OFF_BOARD) return false;
+    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+    if (k != t + F - 1 && k != t + F && k != t + F + 1 && k != t - 1 && k != t + 1) return false;
+    // An enemy piece that an enemy pawn defends is no inroad.
+    const bool defended = b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN;
+    return !((b[t] & S::ENEMY) && defended);
+}
+
+}  // namespace
+
+template <bool White>
+bool KingZoneHit(const ChessBoard& board, int target) {
+    return ZoneHit<White>(board, target);
+}
+
+template <bool White>
+Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
+    using S = Side<White>;
+    const PieceWord* b = board.board;
+    Score score = KNIGHT_SQUARES[White][square];
+    if (KingDistance(square, enemyKing) <= 3) Add(score, 8);
+
+    int heavy = 0, kings = 0, queens = 0, zone = 0;
+    for (int step : KNIGHT_STEPS) {
+        const int t = square + step;
+        if (b[t] & S::ENEMY_RQK) {
+            ++heavy;
+            if (b[t] == S::ENEMY_KING) ++kings;
+            if (b[t] == S::ENEMY_QUEEN) ++queens;
+        }
+        if (ZoneHit<White>(board, t)) ++zone;
+    }
+    // Fork: the big one wins the queen (king and queen, or two queens).
+    if (heavy >= 2) Add(score, (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133);
+    Add(score, 5 * zone);
+    return score;
+}
+
+template <bool White>
+Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
+    using S = Side<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    const int s = square;
+    Score score = BISHOP_SQUARES[White][s];
+
+    const bool blocked = (b[s + F - 1] & S::OWN_OR_BORDER) && (b[s + F + 1] & S::OWN_OR_BORDER) &&
+                         (b[s - F - 1] & S::OWN_OR_BORDER) && (b[s - F + 1] & S::OWN_OR_BORDER);
+    if (blocked) {
+        Add(score, -20);
+    } else {
+        // Forward diagonals first: only they look for the enemy king's zone.
+        constexpr int RAYS[4] = {F - 1, F + 1, -F - 1, -F + 1};
+        for (int r = 0; r < 4; ++r) {
+            const int step = RAYS[r];
+            int t = s + step;
+            for (; b[t] == EMPTY_SQUARE; t += step)
+                if (b[t + F - 1] != S::ENEMY_PAWN && b[t + F + 1] != S::ENEMY_PAWN)
+                    Add(score, 1);  // a safe square to go to
+            if (r < 2 && ZoneHit<White>(board, t)) Add(score, 6);
+            // Pin or x-ray through a knight, rook or queen.
+            if (b[t] & S::ENEMY_NRQ) {
+                const PieceWord z = b[RayStop(b, t, step)];
+                if (z == S::ENEMY_ROOK) Add(score, 3);
+                else if (z == S::ENEMY_QUEEN) Add(score, 8);
+                else if (z == S::ENEMY_KING) Add(score, 12);
+            }
+        }
+    }
+    if (KingDistance(s, enemyKing) <= 3) Add(score, 5);
+
+    // An undeveloped bishop hemmed in by its own centre pawn.
+    constexpr int HOME_F = White ? OFFSET_F1 : OFFSET_F8;
+    constexpr int HOME_C = White ? OFFSET_C1 : OFFSET_C8;
+    if (s == HOME_F) {
+        if (b[s + 2 * F - 1] != EMPTY_SQUARE && b[s + F - 1] == S::PAWN) Add(score, -20);
+        if (b[s + 2 * F - 2] != EMPTY_SQUARE) Add(score, -7);
+    } else if (s == HOME_C) {
+        if (b[s + 2 * F + 1] != EMPTY_SQUARE && b[s + F + 1] == S::PAWN) Add(score, -20);
+        if (b[s + 2 * F + 2] != EMPTY_SQUARE) Add(score, -7);
+    }
+    return score;
+}
+
+template <bool White>
+Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
+    using S = Side<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    const int s = square;
+    Score score = 0;
+
+    const int rightStop = RayStop(b, s, 1);
+    const int leftStop = RayStop(b, s, -1);
+    if (ZoneHit<White>(board, rightStop)) Add(score, 7);
+    if (ZoneHit<White>(board, leftStop)) Add(score, 7);
+
+    const int rank = RelativeRank<White>(s);
+    if (rank == 6) {
+        Add(score, 12);
+    } else if (rank == 7) {
+        Add(score, 13);
+    } else {
+        // The file ahead, walked up to the first piece or to the seventh rank.
+        int f = s + F;
+        while (b[f] == EMPTY_SQUARE && RelativeRank<White>(f) != 6) f += F;
+        const int fileRank = RelativeRank<White>(f);
+        Add(score, fileRank / 2);
+        if (fileRank < 6 && b[f] != S::PAWN) Add(score, 6);
+
+        const int x = b[f] == EMPTY_SQUARE ? RayStop(b, f, F) : f;
+        if (ZoneHit<White>(board, x)) Add(score, 7);
+
+        // Doubled heavy pieces behind it, a rook beside it.
+        const PieceWord behind = b[RayStop(b, s, -F)];
+        if (behind == S::ROOK || behind == S::QUEEN) Add(score, 4);
+        if (b[leftStop] == S::ROOK) Add(score, 2);
+    }
+
+    // Shut in by its own pieces or the edge.
+    if ((b[s - 1] & S::OWN_OR_BORDER) && (b[s + 1] & S::OWN_OR_BORDER))
+        Add(score, (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? -15 : -5);
+
+    if (KingDistance(s, enemyKing) <= 2) Add(score, 10);
+
+    // Pins and skewers of a knight or bishop against the queen or king.
+    const int lines[4] = {F, 1, -1, -F};
+    for (int step : lines) {
+        const int x = RayStop(b, s, step);
+        if (b[x] & S::ENEMY_NB) {
+            const PieceWord z = b[RayStop(b, x, step)];
+            if (z == S::ENEMY_QUEEN) Add(score, 9);
+            else if (z == S::ENEMY_KING) Add(score, 13);
+        }
+    }
+    return score;
+}
+
+template <bool White>
+Score EvalQueen(const ChessBoard& board, int square, int enemyKing) {
+    constexpr int F = Side<White>::AHEAD;
+    const PieceWord* b = board.board;
+    Score score = QUEEN_SQUARES[White][square];
+    const int distance = KingDistance(square, enemyKing);
+    if (distance == 1) Add(score, 18);
+    else if (distance == 2) Add(score, 13);
+
+    // The forward and sideways rays; the backward ones are not examined.
+    constexpr int RAYS[5] = {F, F + 1, F - 1, 1, -1};
+    for (int step : RAYS)
+        if (ZoneHit<White>(board, RayStop(b, square, step))) Add(score, 9);
+    return score;
+}
+
+template bool KingZoneHit<true>(const ChessBoard&, int);
+template bool KingZoneHit<false>(const ChessBoard&, int);
+template Score EvalKnight<true>(const ChessBoard&, int, int);
+template Score EvalKnight<false>(const ChessBoard&, int, int);
+template Score EvalBishop<true>(const ChessBoard&, int, int);
+template Score EvalBishop<false>(const ChessBoard&, int, int);
+template Score EvalRook<true>(const ChessBoard&, int, int);
+template Score EvalRook<false>(const ChessBoard&, int, int);
+template Score EvalQueen<true>(const ChessBoard&, int, int);
+template Score EvalQueen<false>(const ChessBoard&, int, int);
