@@ -10,11 +10,8 @@
 
 using namespace evaldetail;
 
-namespace {
-
-// The term of the piece on square o from its owner's point of view, and
-// whether the square holds a piece that has one (kings do not).
-bool PieceTerm(const ChessBoard& board, int o, Score& term) {
+bool PieceTermAt(const ChessBoard& board, int o, Score& term) {
+    if (!IsPlayingSquare(o)) return false;
     const int rankStart = OFFSET_A1 + 12 * RankAt(o);
     const int file = FileAt(o);
     const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
@@ -33,6 +30,8 @@ bool PieceTerm(const ChessBoard& board, int o, Score& term) {
     }
 }
 
+namespace {
+
 void SquareName(int o, char name[3]) {
     name[0] = char('a' + FileAt(o));
     name[1] = char('1' + RankAt(o));
@@ -48,7 +47,7 @@ void PrintPieceTerms(std::FILE* out, const ChessBoard& board, bool white) {
         const PieceWord w = board.board[o];
         if (!(w & (white ? WHITE_MASK : BLACK_MASK))) continue;
         Score term = 0;
-        if (!PieceTerm(board, o, term)) continue;
+        if (!PieceTermAt(board, o, term)) continue;
         char name[3];
         SquareName(o, name);
         if (shown > 0 && shown % 8 == 0) std::fprintf(out, "\n               ");
@@ -79,7 +78,7 @@ EvalBreakdown BreakDownEvaluation(ChessBoard& board) {
     e.blackKingSafety = EvalKingSafety<false>(board);
     for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
         Score term = 0;
-        if (!IsPlayingSquare(o) || !PieceTerm(board, o, term)) continue;
+        if (!IsPlayingSquare(o) || !PieceTermAt(board, o, term)) continue;
         const PieceWord w = board.board[o];
         const bool pawn = (w & PAWN_MASK) != 0;
         Score& sum = (w & WHITE_MASK) ? (pawn ? e.whitePawns : e.whitePieces)

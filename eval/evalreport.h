@@ -31,6 +31,11 @@ struct EvalBreakdown {
     Score endgame = 0;          // EndgameEval at ply 0, when it applies
 };
 
+// The term of the pawn, knight, bishop, rook or queen on square, from its
+// owner's point of view; false (and term untouched) for kings and empty
+// squares.
+bool PieceTermAt(const ChessBoard& board, int square, Score& term);
+
 // Computes every part; the board is left as it was.
 EvalBreakdown BreakDownEvaluation(ChessBoard& board);
 
