@@ -8,11 +8,6 @@
 
 namespace {
 
-int32_t SaturatingAdd(int32_t value, int32_t delta) {
-    const int64_t sum = int64_t(value) + delta;
-    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
-}
-
 // The game's plies that take part in a path walk; moves past the board's
 // history store are not known.
 int HistoryPlies(const ChessBoard& board) {
@@ -67,7 +62,7 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime,
             const bool improves = branch.nodesEvaluated > 0 ? nodes > branch.nodesEvaluated
                                                             : searchTime > branch.searchTime;
             if (improves) {
-                branch.useCount = SaturatingAdd(branch.useCount, 1);
+                branch.useCount = AddSaturated(branch.useCount, 1);
                 branch.searchTime = searchTime;
                 branch.move.score = move.score;
                 branch.nodesEvaluated = nodes;
@@ -116,7 +111,7 @@ void LearnTree::LearnFromGame(ChessBoard& board, int winner) {
         LearnBranch branch;
         if (!ReadBranch(path[i], branch))
             return;
-        branch.winBalance = SaturatingAdd(branch.winBalance, delta);
+        branch.winBalance = AddSaturated(branch.winBalance, delta);
         if (!WriteBranch(path[i], branch))
             return;
     }

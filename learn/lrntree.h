@@ -38,6 +38,13 @@ struct LearnBranch {
     int32_t reserved[2] = {0, 0};
 };
 
+// The counters of a record saturate instead of wrapping round, whatever a
+// file holds.
+inline int32_t AddSaturated(int32_t value, int32_t delta) {
+    const int64_t sum = int64_t(value) + delta;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+}
+
 // The byte form of a record, exactly as it lies in the file.
 void EncodeBranch(const LearnBranch& branch, uint8_t bytes[LEARN_BRANCH_FILE_SIZE]);
 void DecodeBranch(const uint8_t bytes[LEARN_BRANCH_FILE_SIZE], LearnBranch& branch);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 
+#include "learn/trainer.h"
+#include "tests/learn/fakes.h"
 #include "tests/learn/treefixture.h"
 
 namespace {
@@ -79,6 +81,16 @@ std::vector<NamedOperation> Operations() {
              EXPECT_EQ(tree.RememberMove(board, SomeMove(board), 1000, 10), 0);
          }},
         {"LearnFromGame", [](LearnTree& tree, ChessBoard& board) { tree.LearnFromGame(board, 2); }},
+        {"TrainTree",
+         [](LearnTree& tree, ChessBoard&) {
+             QuietUI ui;
+             InstantPlayer white(ui), black(ui);
+             ChessBoard initial;
+             testing::internal::CaptureStdout();
+             TrainTree(tree, white, black, initial, ui, 100);
+             testing::internal::GetCapturedStdout();
+             EXPECT_EQ(white.movesAsked + black.movesAsked, 0);
+         }},
     };
 }
 

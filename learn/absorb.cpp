@@ -1,0 +1,73 @@
+// Absorbing game files: the opening moves of a saved game go into the tree
+// as moves of no search effort.
+
+#include <cstring>
+
+#include "learn/lrntree.h"
+#include "ui/gamefile.h"
+#include "ui/notation.h"
+
+bool LearnTree::AbsorbGameFile(const char* path) {
+    if (treeVerbose)
+        std::printf("Game file: %s ", path);
+    GameFileReader reader(path);
+    if (!reader.IsOpen()) {
+        if (treeVerbose)
+            std::printf("NOT opened!\n");
+        return false;
+    }
+    if (treeVerbose)
+        std::printf("opened...\n{ ");
+
+    TreeOperation operation(*this);
+    ChessBoard board;
+    int column = 2;
+    for (int count = 0; count <= MAX_TREE_PLIES; ++count) {
+        MoveList legal;
+        if (board.GenMoves(legal, nullptr) == 0)
+            break;
+        Move move;
+        if (!reader.Next(move))
+            break;
+        if (!legal.ContainsMove(move)) {
+            // Also where an edit record ends the game's usable opening.
+            if (treeVerbose)
+                std::printf("\nWARNING:  Illegal move source=%d dest=%d score=%d\n }\n\n",
+                            move.source, move.dest, int(move.score));
+            return false;
+        }
+        if (treeVerbose) {
+            if (count > 0) {
+                std::printf(", ");
+                column += 2;
+            }
+            if (column > 65) {
+                std::printf("\n");
+                column = 0;
+            }
+        }
+        char text[32];
+        FormatMove(board, move, text);
+        if (treeVerbose) {
+            std::printf("%s", text);
+            column += int(std::strlen(text));
+        }
+        const int stored = RememberMove(board, move, 0, 0);
+        if (stored == 0) {
+            if (treeVerbose)
+                std::printf("\nWARNING:  could not add move to tree.\n }\n\n");
+            return false;
+        }
+        if (treeVerbose && stored == 2) {
+            std::printf("@");
+            ++column;
+        } else if (treeVerbose && stored != 1) {
+            column += std::printf("(?%d)", stored);
+        }
+        UnmoveInfo info;
+        board.MakeMoveForSide(move, info, true, true);
+    }
+    if (treeVerbose)
+        std::printf(" }\n\n");
+    return true;
+}

@@ -1,0 +1,65 @@
+// The tree trainer: visits the positions the learning tree holds, depth by
+// depth from the initial position, and gives every position that has not yet
+// been searched for the time limit a full timed search, storing the result.
+// New branches found at one depth become positions to train at the next, so
+// repeated runs with longer limits deepen and refine the tree.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "eval/evalcounter.h"
+#include "learn/lrntree.h"
+#include "ui/chessui.h"
+
+// Depths 0 .. 31 are counted; training runs over depths 0 .. 30.
+constexpr int TRAINER_DEPTHS = MAX_TREE_PLIES + 2;
+
+// Progress of the training run. remainingAtDepth counts the untrained
+// positions of each depth: filled before training, lowered when a position is
+// searched, raised for the next depth when a search adds a branch. The run
+// totals count searches done, searches that added a branch and searches
+// whose move was already known.
+struct TrainerProgress {
+    unsigned long remainingAtDepth[TRAINER_DEPTHS] = {};
+    unsigned long finished = 0;
+    unsigned long branches = 0;
+    unsigned long updates = 0;
+};
+extern TrainerProgress trainerProgress;
+
+// The two searchers, each asked for moves as a player and read for the
+// evaluation count of its last search.
+struct TrainerPlayers {
+    ChessPlayer& white;
+    EvalCounter& whiteCount;
+    ChessPlayer& black;
+    EvalCounter& blackCount;
+};
+
+// Runs the whole training with time limit timeLimit (hundredths) per search.
+// The board must be in the initial position; it is there again afterwards.
+void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, ChessUI& ui,
+               int timeLimit);
+
+// For computer players, which are players and evaluation counters at once.
+template <class Player>
+void TrainTree(LearnTree& tree, Player& white, Player& black, ChessBoard& board, ChessUI& ui,
+               int timeLimit) {
+    TrainTree(tree, TrainerPlayers{white, white, black, black}, board, ui, timeLimit);
+}
+
+// Untrained positions at targetDepth below the chain, which lies at depth.
+// The walk is one traversal of the tree for the damage checks.
+unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain,
+                             int targetDepth, int depth, int timeLimit);
+
+// Searches the untrained positions at targetDepth below the chain at depth,
+// making the tree's moves on the board on the way down and taking them back.
+void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit,
+                  ChessUI& ui, TrainerPlayers players, ChessBoard& board, int targetDepth,
+                  int depth);
+
+// "(hh:mm:ss)", with "n day(s) + " in front from a day on: the time the
+// untrained positions of the depth need at the time limit.
+void PrintTimeEstimate(int depth, int timeLimit);
