@@ -1,0 +1,124 @@
+// The learning tree through the real console program: the updates at the end
+// of a game and training mode.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/learn/treefixture.h"
+
+namespace {
+
+struct ProgramRun {
+    std::string out, err;
+    int status = -1;
+};
+
+class Console : public TreeTest {
+protected:
+    // Runs build/zarvell in the scratch directory, where its tree file is
+    // "zarvell.tre".
+    ProgramRun Program(const std::vector<std::string>& args, const std::string& input) {
+        const std::string program = std::string(ZARVELL_BINARY_DIR) + "/zarvell";
+        EXPECT_EQ(access(program.c_str(), X_OK), 0) << "build the console program first";
+        const std::string in = dir + "/.in", out = dir + "/.out", err = dir + "/.err";
+        WriteFile(in, Bytes(input.begin(), input.end()));
+        ProgramRun run;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            const int fin = open(in.c_str(), O_RDONLY);
+            const int fout = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int ferr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fin < 0 || fout < 0 || ferr < 0) _exit(127);
+            dup2(fin, 0);
+            dup2(fout, 1);
+            dup2(ferr, 2);
+            std::vector<char*> argv{const_cast<char*>("zarvell")};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            alarm(60);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const Bytes o = ReadFile(out), e = ReadFile(err);
+        run.out.assign(o.begin(), o.end());
+        run.err.assign(e.begin(), e.end());
+        return run;
+    }
+};
+
+// 1.e4 e5 2.Nf3 beside 1.d4.
+std::vector<LearnBranch> KnownGame() {
+    return {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 7), Branch("e7e5", 0, 0, 3),
+            Branch("g1f3")};
+}
+
+TEST_F(Console, GivingUpUpdatesThePathOnceForTheCommandAndOnceForTheGame) {
+    struct Case {
+        const char* command;
+        int32_t balance;  // of every branch on the path afterwards
+    } cases[] = {
+        {"resign", -2},  // Black wins twice
+        {"iwin", 0},     // White wins, then Black as White gave up
+        {"quit", -1},    // no result, then Black
+    };
+    for (const Case& c : cases) {
+        WriteRecords(KnownGame());
+        const ProgramRun run = Program({}, std::string("h\nh\ne2e4\ne7e5\n") + c.command + "\n");
+        EXPECT_EQ(run.status, 0) << c.command << "\n" << run.out << run.err;
+        auto expected = KnownGame();
+        expected[0].winBalance = expected[2].winBalance = c.balance;
+        const Bytes got = TreeBytes();
+        WriteRecords(expected);
+        EXPECT_EQ(got, TreeBytes()) << c.command;
+    }
+}
+
+TEST_F(Console, AGameToMateIsLearnedOnce) {
+    WriteRecords({Branch("f2f3", 0, 0, 1), Branch("e7e5", 0, 0, 2), Branch("g2g4", 0, 0, 3),
+                  Branch("d8h4")});
+    const ProgramRun run = Program({}, "h\nh\nf2f3\ne7e5\ng2g4\nd8h4\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    for (const LearnBranch& b : Records()) EXPECT_EQ(b.winBalance, -1);
+}
+
+TEST_F(Console, TrainingAbsorbsTheGameFilesAndOpensTheTrainer) {
+    // Without a tree file and with no game to absorb, the trainer has
+    // nothing to open and creates nothing.
+    ProgramRun run = Program({"-t5", "missing.gam"}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Game file: missing.gam NOT opened!\nEntering tree trainer!\n\n"
+                           "Cannot open training file 'zarvell.tre'\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(TreeExists());
+
+    // An empty tree has nothing to search.
+    WriteTree({});
+    run = Program({"-time"}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Number of nodes in tree = 0\n[ 0 0 0"), std::string::npos);
+    EXPECT_NE(run.out.find("###  Examining depth 30\n"), std::string::npos);
+    EXPECT_EQ(run.out.find(">>> Best move"), std::string::npos);
+
+    // A damaged tree takes no game and trains nothing, and stays as it was.
+    const Bytes damaged(37, 0);
+    WriteTree(damaged);
+    const std::string game = dir + "/game.gam";
+    WriteFile(game, {42, 66, 0, 0});
+    run = Program({"-t1", "game.gam"}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("{ e2-e4\nWARNING:  could not add move to tree.\n }\n\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("damaged"), std::string::npos);
+    EXPECT_EQ(run.out.find("Starting training"), std::string::npos);
+    EXPECT_EQ(TreeBytes(), damaged);
+}
+
+}  // namespace
