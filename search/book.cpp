@@ -13,13 +13,11 @@ struct ChildWalk {
     int remaining;
 
     ChildWalk(const OpeningBook& b, int node) : book(b), entry(node + 1), remaining(0) {
-        if (node >= 0 && node < book.size)
-            remaining = book.words[node];
+        if (node >= 0 && node < book.size) remaining = book.words[node];
     }
     // True while there is a whole child entry at `entry` (size, move, count).
     bool Valid() const {
-        if (remaining <= 0 || entry < 0 || entry + 2 >= book.size)
-            return false;
+        if (remaining <= 0 || entry < 0 || entry + 2 >= book.size) return false;
         int32_t size = book.words[entry];
         return size >= 3 && size <= book.size - entry;
     }
@@ -71,11 +69,9 @@ Move BookDecodeMove(int32_t word, const ChessBoard& position) {
     return MakeMove(source, dest);
 }
 
-int BookFindChild(int node, Move playedMove, const ChessBoard& position,
-                  const OpeningBook& book) {
+int BookFindChild(int node, Move playedMove, const ChessBoard& position, const OpeningBook& book) {
     for (ChildWalk walk(book, node); walk.Valid(); walk.Next()) {
-        if (BookDecodeMove(walk.MoveWord(), position).SameMove(playedMove))
-            return walk.ChildNode();
+        if (BookDecodeMove(walk.MoveWord(), position).SameMove(playedMove)) return walk.ChildNode();
     }
     return BOOK_NONE;
 }
@@ -83,15 +79,12 @@ int BookFindChild(int node, Move playedMove, const ChessBoard& position,
 bool BookPickMove(int node, Move& move, const ChessBoard& board, const OpeningBook& book) {
     int playable = 0;
     for (ChildWalk walk(book, node); walk.Valid(); walk.Next()) {
-        if (!(walk.MoveWord() & BOOK_AVOID))
-            ++playable;
+        if (!(walk.MoveWord() & BOOK_AVOID)) ++playable;
     }
-    if (playable == 0)
-        return false;
+    if (playable == 0) return false;
     int choice = ChessRandom(playable);
     for (ChildWalk walk(book, node); walk.Valid(); walk.Next()) {
-        if (walk.MoveWord() & BOOK_AVOID)
-            continue;
+        if (walk.MoveWord() & BOOK_AVOID) continue;
         if (choice-- == 0) {
             move = BookDecodeMove(walk.MoveWord(), board);
             return true;
@@ -103,8 +96,7 @@ bool BookPickMove(int node, Move& move, const ChessBoard& board, const OpeningBo
 bool LookupOpeningMove(const ChessBoard& board, const MoveList& rootMoves, Move& move,
                        const OpeningBook& book) {
     // An edited or imported position does not follow from its history.
-    if (board.OffBookPosition())
-        return false;
+    if (board.OffBookPosition()) return false;
 
     // The game is replayed from the initial position on a board of the
     // library's own, kept for the rest of the run.
@@ -115,8 +107,7 @@ bool LookupOpeningMove(const ChessBoard& board, const MoveList& rootMoves, Move&
     for (int i = 0; i < board.GetPlyCount(); ++i) {
         Move played = board.GetPastMove(i);
         node = BookFindChild(node, played, openingScratchBoard, book);
-        if (node == BOOK_NONE)
-            return false;  // the game has left the library
+        if (node == BOOK_NONE) return false;  // the game has left the library
         // Only a move the library knows is made here, so the scratch board
         // plays nothing but the library's own lines.
         UnmoveInfo info;
@@ -124,11 +115,9 @@ bool LookupOpeningMove(const ChessBoard& board, const MoveList& rootMoves, Move&
     }
 
     Move chosen;
-    if (!BookPickMove(node, chosen, board, book))
-        return false;
+    if (!BookPickMove(node, chosen, board, book)) return false;
     chosen.score = 0;
-    if (!rootMoves.ContainsMove(chosen))
-        return false;
+    if (!rootMoves.ContainsMove(chosen)) return false;
     move = chosen;
     return true;
 }

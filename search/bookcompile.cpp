@@ -15,16 +15,14 @@ struct SourceNode {
 bool ParseSquare(const std::string& token, size_t at, int& offset) {
     char file = token[at];
     char rank = token[at + 1];
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
-        return false;
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
     offset = OffsetOf(file - 'a', rank - '1');
     return true;
 }
 
 bool ParseMoveToken(const std::string& token, int32_t& word) {
     bool avoid = token.size() == 5 && token[4] == '?';
-    if (token.size() != 4 && !avoid)
-        return false;
+    if (token.size() != 4 && !avoid) return false;
     int source, target;
     if (!ParseSquare(token, 0, source) || !ParseSquare(token, 2, target) || source == target)
         return false;
@@ -36,8 +34,7 @@ bool ParseMoveToken(const std::string& token, int32_t& word) {
 bool FindOrAddChild(std::vector<SourceNode>& pool, int parent, int32_t word, int& child,
                     std::string& message) {
     for (int c : pool[parent].children) {
-        if ((pool[c].word & ~BOOK_AVOID) != (word & ~BOOK_AVOID))
-            continue;
+        if ((pool[c].word & ~BOOK_AVOID) != (word & ~BOOK_AVOID)) continue;
         if (pool[c].word != word) {
             message = "move " + BookWordText(word) + " is marked differently on an earlier line";
             return false;
@@ -72,27 +69,22 @@ int EmitNode(const std::vector<SourceNode>& pool, int node, std::vector<int32_t>
 // Measures the node at `node`; returns the index just after it, or -1 when
 // the words do not form a proper node there.
 int MeasureNode(const OpeningBook& book, int node, int depth, BookShape& shape) {
-    if (node < 0 || node >= book.size || book.words[node] < 0)
-        return -1;
+    if (node < 0 || node >= book.size || book.words[node] < 0) return -1;
     ++shape.nodes;
-    if (depth > shape.longestLine)
-        shape.longestLine = depth;
+    if (depth > shape.longestLine) shape.longestLine = depth;
     int count = book.words[node];
     int entry = node + 1;
     for (int i = 0; i < count; ++i) {
-        if (entry + 2 >= book.size)
-            return -1;
+        if (entry + 2 >= book.size) return -1;
         int32_t size = book.words[entry];
         int32_t word = book.words[entry + 1];
         if ((word & ~(BOOK_AVOID | 0x7F7F)) != 0 || !IsPlayingSquare(BookWordSource(word)) ||
             !IsPlayingSquare(BookWordTarget(word)))
             return -1;
         ++shape.moves;
-        if (word & BOOK_AVOID)
-            ++shape.avoided;
+        if (word & BOOK_AVOID) ++shape.avoided;
         int end = MeasureNode(book, entry + 2, depth + 1, shape);
-        if (end < 0 || end - entry != size)
-            return -1;
+        if (end < 0 || end - entry != size) return -1;
         entry = end;
     }
     return entry;
@@ -120,8 +112,7 @@ bool CheckNode(const OpeningBook& book, int node, ChessBoard& board, std::string
         board.MakeMoveForSide(move, info, true, true);
         bool ok = CheckNode(book, entry + 2, board, line, badLine);
         board.UnmakeMoveForSide(move, info);
-        if (!ok)
-            return false;
+        if (!ok) return false;
         entry += book.words[entry];
     }
     return true;
@@ -135,8 +126,7 @@ std::string BookWordText(int32_t word) {
         text += char('a' + FileOf(square));
         text += char('1' + RankOf(square));
     }
-    if (word & BOOK_AVOID)
-        text += '?';
+    if (word & BOOK_AVOID) text += '?';
     return text;
 }
 
@@ -152,20 +142,16 @@ bool CompileOpeningBook(const std::string& text, std::vector<int32_t>& words,
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
         size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (hash != std::string::npos) line.erase(hash);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
 
         size_t indent = 0;
-        while (indent < line.size() && line[indent] == ' ')
-            ++indent;
+        while (indent < line.size() && line[indent] == ' ') ++indent;
         if (indent < line.size() && line[indent] == '\t') {
             error = {lineNumber, "tab in indentation; indent with spaces"};
             return false;
@@ -173,8 +159,7 @@ bool CompileOpeningBook(const std::string& text, std::vector<int32_t>& words,
         if (line.find_first_not_of(" \t", indent) == std::string::npos)
             continue;  // blank or comment only
 
-        while (!open.empty() && open.back().indent >= int(indent))
-            open.pop_back();
+        while (!open.empty() && open.back().indent >= int(indent)) open.pop_back();
         if (indent > 0 && open.empty()) {
             error = {lineNumber, "indented line with no line above it to continue"};
             return false;
@@ -188,8 +173,7 @@ bool CompileOpeningBook(const std::string& text, std::vector<int32_t>& words,
                 continue;
             }
             size_t stop = line.find_first_of(" \t", pos);
-            if (stop == std::string::npos)
-                stop = line.size();
+            if (stop == std::string::npos) stop = line.size();
             std::string token = line.substr(pos, stop - pos);
             pos = stop;
             int32_t word;
@@ -233,6 +217,7 @@ std::string OpeningBookSourceText(const std::vector<int32_t>& words, const char*
     text += origin;
     text += ";\n// edit that file and run the generator again instead of changing this one.\n";
     text += "#include \"search/book.h\"\n\n";
+    text += "// clang-format off\n";
     text += "const int32_t OpeningBookData[" + std::to_string(words.size()) + "] = {\n";
     for (size_t i = 0; i < words.size(); i += 10) {
         text += "   ";
@@ -241,5 +226,6 @@ std::string OpeningBookSourceText(const std::vector<int32_t>& words, const char*
         text += "\n";
     }
     text += "};\n";
+    text += "// clang-format on\n";
     return text;
 }

@@ -31,8 +31,8 @@ struct BookShape {
     bool wellFormed = false;  // sizes, counts and move words agree and fill the array
     int nodes = 0;            // the root included
     int moves = 0;
-    int avoided = 0;          // moves carrying BOOK_AVOID
-    int longestLine = 0;      // in plies
+    int avoided = 0;      // moves carrying BOOK_AVOID
+    int longestLine = 0;  // in plies
 };
 
 BookShape MeasureOpeningBook(const OpeningBook& book);

@@ -17,8 +17,12 @@ struct DrawCase {
 // result: bits 16-30 give 32421, bits 16-31 would give 65189.
 TEST(ChessRandom, FirstDrawFromAKnownState) {
     const DrawCase cases[] = {
-        {1, 10, 6}, {1, 100, 46}, {1, 1000, 346}, {1, 32768, 346},
-        {0xFFFFFFFFu, 30000, 2421}, {0xFFFFFFFFu, 32768, 32421},
+        {1, 10, 6},
+        {1, 100, 46},
+        {1, 1000, 346},
+        {1, 32768, 346},
+        {0xFFFFFFFFu, 30000, 2421},
+        {0xFFFFFFFFu, 32768, 32421},
     };
     for (const DrawCase& c : cases) {
         SetChessRandomSeed(c.state);
@@ -30,14 +34,12 @@ TEST(ChessRandom, SequenceFromStateOne) {
     // Bits 16-30 of the successive states are 346, 130, 10982, 1090, 11656, 7117.
     SetChessRandomSeed(1);
     const int expected[] = {346, 130, 10982, 1090, 11656, 7117};
-    for (int value : expected)
-        EXPECT_EQ(ChessRandom(32768), value);
+    for (int value : expected) EXPECT_EQ(ChessRandom(32768), value);
 }
 
 TEST(ChessRandom, OneChoiceIsAlwaysZero) {
     SetChessRandomSeed(12345);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(ChessRandom(1), 0) << "draw " << i;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(ChessRandom(1), 0) << "draw " << i;
 }
 
 TEST(ChessRandom, NonPositiveArgumentComplainsAndDoesNotDraw) {

@@ -25,8 +25,7 @@ void ReportLevels(const std::vector<int32_t>& words, int node, int depth, int ma
         std::string line = path + BookWordText(words[entry + 1]) + " ";
         std::printf("%*s%-*s %4d moves\n", 2 * depth, "", 40 - 2 * depth, line.c_str(),
                     words[entry] / 3);
-        if (depth + 1 < maxDepth)
-            ReportLevels(words, entry + 2, depth + 1, maxDepth, line);
+        if (depth + 1 < maxDepth) ReportLevels(words, entry + 2, depth + 1, maxDepth, line);
         entry += words[entry];
     }
 }
@@ -54,8 +53,8 @@ int main(int argc, char** argv) {
     }
     OpeningBook book{words.data(), int(words.size())};
     BookShape shape = MeasureOpeningBook(book);
-    std::printf("%zu words, %d nodes, %d moves (%d marked), longest line %d plies\n",
-                words.size(), shape.nodes, shape.moves, shape.avoided, shape.longestLine);
+    std::printf("%zu words, %d nodes, %d moves (%d marked), longest line %d plies\n", words.size(),
+                shape.nodes, shape.moves, shape.avoided, shape.longestLine);
     int levels = argc == 4 ? std::atoi(argv[3]) : 3;
     ReportLevels(words, 0, 0, levels, "");
 
