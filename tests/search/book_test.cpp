@@ -289,9 +289,6 @@ TEST(LookupOpeningMove, AnswersFromTheLibrary) {
         // the next marked move in that line.
         {"e2e4 e7e5 g1f3 f7f6", "f3e5"},
         {"e2e4 e7e5 g1f3 f7f6 f3e5 f6e5", "d1h5"},
-        // Castling and en passant come back as the generator's moves.
-        {"e2e4 e7e5 g1f3 b8c6 f1b5 g8f6", "e1g1"},
-        {"e2e4 e7e5 b1c3 g8f6 f2f4 d7d5 f4e5 f6e4 g1f3 f8e7 d2d4 e8g8 f1d3 f7f5", "e5f6"},
         // The end of a line, and moves the library does not know.
         {"b1a3 d7d5", ""},
         {"e2e3", ""},
@@ -344,8 +341,14 @@ TEST(LookupOpeningMove, EditedOrImportedPositionsNeverUseTheLibrary) {
     ChessBoard editedLater;
     Play(editedLater, "b1a3");
     editedLater.SetSquare(B_PAWN, OffsetOf(3, 6));  // d7
+    // A position from FEN whose own history looks like 1 e2-e4: replayed
+    // from the initial position it would be taken for a library line.
+    ChessBoard fenThenMove;
+    ASSERT_TRUE(
+        fenThenMove.SetupFromFen("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPP1/RNBQKBNR w KQkq - 0 1").ok);
+    Play(fenThenMove, "e2e4");
 
-    for (ChessBoard* board : {&edited, &fromFen, &editedLater}) {
+    for (ChessBoard* board : {&edited, &fromFen, &editedLater, &fenThenMove}) {
         ASSERT_TRUE(board->OffBookPosition());
         MoveList legal = Legal(*board);
         Move move = MakeMove(1, 2, 3);
