@@ -1,0 +1,36 @@
+// A user interface that answers the promotion question with a fixed piece and
+// counts the questions; everything else does nothing.
+#pragma once
+
+#include "ui/chessui.h"
+
+class FakeUI : public ChessUI {
+public:
+    ChessPlayer* CreatePlayer(int) override { return nullptr; }
+    void ReportEndOfGame(int) override {}
+    void ReportResignation(int, int) override {}
+    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
+    int AskPawnPromote(int square, int side) override {
+        ++promotionQuestions;
+        lastSquare = square;
+        lastSide = side;
+        return promotionAnswer;
+    }
+    void ReportChosenMove(const ChessBoard&, Move) override {}
+    void DisplayMove(ChessBoard&, Move, int) override {}
+    void DrawBoard(const ChessBoard&) override {}
+    void NotifyUser(const char*) override {}
+
+    int promotionAnswer = PROMOTE_QUEEN;
+    int promotionQuestions = 0;
+    int lastSquare = 0;
+    int lastSide = 0;
+};
+
+// A board set up from FEN; the test fails when the FEN is refused.
+inline ChessBoard BoardFromFen(const char* fen) {
+    ChessBoard board;
+    FenResult result = board.SetupFromFen(fen);
+    EXPECT_TRUE(result.ok) << fen << ": " << result.message;
+    return board;
+}
