@@ -190,7 +190,7 @@ TEST_F(GameLoad, RandomBytesNeverBreakTheBoard) {
         if (file % 2) bytes.insert(bytes.begin(), {42, 66, 0, 0, 102, 78, 0, 0});
         FILE* f = fopen(File().c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
         ChessBoard board;
         bool opened = false;
