@@ -1,0 +1,53 @@
+// zarvell-tool: the command line.
+#include <cstdarg>
+#include <cstring>
+
+#include "tools/zarvell-tool/tool.h"
+
+void PrintUsage(FILE* out) {
+    std::fputs(
+        "Usage: zarvell-tool COMMAND ARGUMENTS\n"
+        "\n"
+        "  pgn GAMEFILE...          write each game file as a PGN game on standard output\n"
+        "                           (a game with edits starts from a SetUp/FEN position)\n"
+        "  import PGNFILE OUTDIR    write each game of a PGN file to a game file\n"
+        "                           OUTDIR/NNNNN.gam, NNNNN being the game's place in the\n"
+        "                           PGN file (00001.gam for the first game); bad games are\n"
+        "                           reported by number on standard error and skipped\n"
+        "  tree [--depth N] [FILE]  show the learning tree FILE (default zarvell.tre) as an\n"
+        "                           indented list of moves, N plies deep (default: all)\n"
+        "  tree --check [FILE]      check the learning tree file for damage\n"
+        "  help                     show this text\n"
+        "\n"
+        "Exit status: 0 when everything was done, 1 when some input was refused or\n"
+        "damaged or a file could not be read or written, 2 for a wrong command line.\n",
+        out);
+}
+
+void ToolError(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::fputs("zarvell-tool: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputs("\n", stderr);
+    va_end(args);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return TOOL_USAGE;
+    }
+    const char* command = argv[1];
+    if (std::strcmp(command, "pgn") == 0) return RunPgnCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "import") == 0) return RunImportCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "tree") == 0) return RunTreeCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 ||
+        std::strcmp(command, "-h") == 0) {
+        PrintUsage(stdout);
+        return TOOL_OK;
+    }
+    ToolError("unknown command '%.40s'", command);
+    PrintUsage(stderr);
+    return TOOL_USAGE;
+}

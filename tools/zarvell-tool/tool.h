@@ -1,0 +1,21 @@
+// zarvell-tool: converts the program's game files to and from PGN and shows
+// or checks its learning-tree file. Each command lives in its own source
+// file; main.cpp reads the command line and picks one.
+#pragma once
+
+#include <cstdio>
+
+// Exit statuses shared by all commands.
+constexpr int TOOL_OK = 0;         // everything asked for was done
+constexpr int TOOL_BAD_INPUT = 1;  // some input was refused or damaged, or a file failed
+constexpr int TOOL_USAGE = 2;      // the command line itself was wrong
+
+void PrintUsage(FILE* out);
+
+// Each takes the arguments that follow the command's name.
+int RunPgnCommand(int argc, char** argv);
+int RunImportCommand(int argc, char** argv);
+int RunTreeCommand(int argc, char** argv);
+
+// A message on standard error, prefixed with the tool's name.
+void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
