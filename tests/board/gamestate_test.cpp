@@ -1,0 +1,201 @@
+// Game-state questions: can the side to move move, draws by material, by the
+// 100-ply rule and by repetition, and the exact repetition count.
+#include <gtest/gtest.h>
+
+#include "board_testutil.h"
+
+using namespace boardtest;
+
+namespace {
+
+bool CanMove(ChessBoard& b) { return b.WhiteToMove() ? b.WhiteCanMove() : b.BlackCanMove(); }
+
+// Knights out and back: the initial position recurs after every four plies.
+const char* KNIGHT_CYCLE = "g1f3 g8f6 f3g1 f6g8";
+
+}  // namespace
+
+TEST(CanMove, AgreesWithGenerationAndLeavesTheBoardAlone) {
+    struct Case {
+        const char* fen;
+        bool canMove;
+        const char* why;
+    };
+    const Case cases[] = {
+        {START_FEN, true, "initial position"},
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", false, "mate"},
+        {"7k/8/6QK/8/8/8/8/8 b - - 0 1", false, "stalemate"},
+        {"4k2q/8/8/6p1/6P1/1b6/1N1n4/K7 w - - 0 1", false,
+         "pawn blocked, knight pinned, king boxed in"},
+        {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - d6 0 1", true, "only en passant, west"},
+        {"k1r5/8/5p2/3Pp3/3K4/8/8/4rb2 w - e6 0 1", true, "only en passant, east"},
+        {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - - 0 1", false, "the same without the right: mate"},
+        {"4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1", false, "back-rank mate"},
+        {"4k3/8/8/8/8/8/5PPP/r5KR w - - 0 1", false, "back-rank mate, own rook behind"},
+        {"4k3/8/8/8/8/8/R4PPP/r5K1 w - - 0 1", true, "only the rook's capture"},
+        {"4k3/8/8/8/8/8/2R2PPP/r5K1 w - - 0 1", true, "only a block"},
+        {"k7/8/8/8/8/1q6/2P5/K7 w - - 0 1", true, "king stuck, the pawn takes the queen"},
+        {"8/8/8/8/8/2k5/1q6/K7 w - - 0 1", false, "queen mate supported by the king"},
+        {"8/8/8/8/8/1k6/1p6/1K6 w - - 0 1", false, "king against pawn, stalemated"},
+        {"8/8/8/8/8/1k6/1p6/1K4Q1 w - - 0 1", true, "the queen can move"},
+        {"8/1P6/8/8/8/8/k1K5/8 w - - 0 1", true, "promotion"},
+        {"1q6/1P6/8/8/8/8/k1K5/8 w - - 0 1", true, "blocked promotion, king moves"},
+        {"n1k5/P7/8/8/8/8/8/K7 w - - 0 1", true, "pawn blocked, king free"},
+    };
+    for (const Case& c : cases) {
+        for (bool mirrored : {false, true}) {
+            ChessBoard b;
+            SetFen(b, mirrored ? MirrorFen(c.fen) : std::string(c.fen));
+            const ChessBoard before = b;
+            MoveList list;
+            int n = b.GenMoves(list, nullptr);
+            EXPECT_EQ(CanMove(b), c.canMove) << c.why << (mirrored ? " (mirrored)" : "");
+            EXPECT_EQ(n > 0, c.canMove) << c.why << (mirrored ? " (mirrored)" : "");
+            ExpectSameState(b, before, c.why);
+        }
+    }
+}
+
+TEST(CanMove, OnlyEnPassantIsTheSingleGeneratedMove) {
+    for (const char* fen : {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - d6 0 1",
+                            "k1r5/8/5p2/3Pp3/3K4/8/8/4rb2 w - e6 0 1"}) {
+        for (bool mirrored : {false, true}) {
+            ChessBoard b;
+            SetFen(b, mirrored ? MirrorFen(fen) : std::string(fen));
+            MoveList list;
+            ASSERT_EQ(b.GenMoves(list, nullptr), 1) << fen;
+            uint8_t kind = list.m[0].dest & 0xF0;
+            EXPECT_TRUE(kind == EN_PASSANT_EAST || kind == EN_PASSANT_WEST) << fen;
+        }
+    }
+}
+
+TEST(DefiniteDraw, InsufficientMaterial) {
+    struct Case {
+        const char* pieces;  // placed on a board with kings on e1 and e8
+        bool draw;
+    };
+    const Case cases[] = {
+        {"", true},       {"N", true},      {"NN", true},     {"B", true},
+        {"NNN", true},    {"n", true},      {"nn", true},     {"b", true},
+        {"Bn", true},     {"Nb", true},     {"Bb", true},     {"Nn", true},
+        {"BB", false},    {"BN", false},    {"bb", false},    {"bn", false},
+        {"P", false},     {"r", false},     {"Q", false},     {"Np", false},
+    };
+    const int squares[] = {OffsetOf(0, 3), OffsetOf(1, 3), OffsetOf(2, 3), OffsetOf(3, 3)};
+    for (const Case& c : cases) {
+        ChessBoard b;
+        b.ClearAllButKings();
+        for (size_t i = 0; c.pieces[i] != 0; ++i) {
+            char letter = c.pieces[i];
+            PieceWord piece = EMPTY_SQUARE;
+            for (PieceWord w : {W_PAWN, W_KNIGHT, W_BISHOP, W_ROOK, W_QUEEN, B_PAWN, B_KNIGHT,
+                                B_BISHOP, B_ROOK, B_QUEEN})
+                if (PieceSymbol(w) == letter) piece = w;
+            b.SetSquare(piece, squares[i]);
+        }
+        // A position with pawns, rooks or queens is no material draw; the
+        // counter of this edited position is 0, so nothing else fires.
+        int repeats = -1;
+        EXPECT_EQ(b.IsDefiniteDraw(&repeats), c.draw) << "K" << c.pieces << "K";
+        EXPECT_EQ(repeats, 0) << c.pieces;
+    }
+}
+
+TEST(DefiniteDraw, HundredPlyRule) {
+    ChessBoard b;
+    ASSERT_EQ(b.pieceCount[WP_INDEX], 8);
+    b.lastIrreversiblePly = -99;  // 99 plies without capture or pawn move
+    int repeats = -1;
+    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 1);
+    b.lastIrreversiblePly = -100;
+    repeats = -1;
+    EXPECT_TRUE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 0);
+
+    // Counted from the last irreversible move of the game.
+    ChessBoard g;
+    Play(g, "e2e4 e7e5");
+    EXPECT_EQ(g.lastIrreversiblePly, 1);
+    g.plyCount = 100;  // as if 98 further records had followed
+    EXPECT_FALSE(g.IsDefiniteDraw(nullptr));
+    g.plyCount = 101;
+    EXPECT_TRUE(g.IsDefiniteDraw(nullptr));
+}
+
+TEST(Repetition, KnightsOutAndBack) {
+    ChessBoard b;
+    EXPECT_EQ(b.CountRepetitions(), 1);
+    Play(b, "g1f3");
+    EXPECT_EQ(b.CountRepetitions(), 1);
+    Play(b, "g8f6 f3g1 f6g8 g1f3");
+    EXPECT_EQ(b.CountRepetitions(), 2);
+    EXPECT_EQ(b.RepetitionCounter(), 2);
+    int repeats = -1;
+    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 2);
+    Play(b, "g8f6 f3g1 f6g8");
+    EXPECT_EQ(b.RepetitionCounter(), 3);
+    EXPECT_EQ(b.CountRepetitions(), 3);
+    EXPECT_TRUE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 3);
+}
+
+TEST(Repetition, CountersAreKeptApartBySideToMove) {
+    // The same squares with the other side to move is another position.
+    ChessBoard b;
+    SetFen(b, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Play(b, "a1a2 e8d8 a2a1 d8e8");  // White to move again: second occurrence
+    ChessBoard black;
+    SetFen(black, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+    EXPECT_EQ(b.hashCode, black.hashCode);
+    EXPECT_EQ(b.RepetitionCounter(), 2);
+    EXPECT_EQ(b.repetitionTable[b.hashCode % REPETITION_TABLE_SIZE][1], 0);
+}
+
+TEST(Repetition, CastlingBitsMakeADifferentPosition) {
+    // The rooks go out and back: the squares return, the castling rights do
+    // not, so the root is not among the repetitions although the hash and
+    // its counter say it might be.
+    ChessBoard b;
+    SetFen(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    Play(b, "h1h2 h8h7 h2h1 h7h8 h1h2 h8h7 h2h1 h7h8");
+    EXPECT_EQ(b.RepetitionCounter(), 3);
+    EXPECT_EQ(b.CountRepetitions(), 2);
+    int repeats = -1;
+    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 2);
+}
+
+TEST(Repetition, ACounterRaisedByAnotherPositionIsSettledByTheReplay) {
+    ChessBoard b;
+    b.repetitionTable[b.hashCode % REPETITION_TABLE_SIZE][0] = 5;  // as if colliding hashes
+    int repeats = -1;
+    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 1);
+}
+
+TEST(Repetition, EditedBoardGivesUpTheExactCount) {
+    ChessBoard b;
+    Play(b, KNIGHT_CYCLE);
+    Play(b, KNIGHT_CYCLE);
+    ASSERT_EQ(b.RepetitionCounter(), 3);
+    // Take a pawn off and put it back: the same squares, but edited.
+    b.SetSquare(EMPTY_SQUARE, OffsetOf(0, 1));
+    int repeats = -1;
+    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 0);  // a new hash whose counter is still 0
+    b.SetSquare(W_PAWN, OffsetOf(0, 1));
+    EXPECT_EQ(b.RepetitionCounter(), 3);
+    EXPECT_EQ(b.CountRepetitions(), 0);
+    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(repeats, 0);
+}
+
+TEST(Repetition, AnEditRecordInTheHistoryStopsTheReplay) {
+    ChessBoard b;
+    Play(b, KNIGHT_CYCLE);
+    b.RecordMove(MakeMove(OffsetOf(0, 2), EDIT_RECORD));  // an edit record, not a move
+    EXPECT_EQ(b.CountRepetitions(), 0);
+}
