@@ -143,9 +143,10 @@ TEST(Edit, ClearAllButKings) {
     uint32_t kingsAlone = PieceHashFactor[WK_INDEX] * SquareHashFactor[OFFSET_E1] +
                           PieceHashFactor[BK_INDEX] * SquareHashFactor[OFFSET_E8];
     EXPECT_EQ(b.hashCode, kingsAlone);
-    for (int o = 0; o < 144; ++o) {
-        if (!IsPlayingSquare(o)) EXPECT_EQ(b.board[o], OFF_BOARD) << o;
-    }
+    for (int o = 0; o < 144; ++o)
+        if (!IsPlayingSquare(o)) {
+            EXPECT_EQ(b.board[o], OFF_BOARD) << o;
+        }
 
     // Even an empty board counts as edited.
     ChessBoard c;
@@ -173,9 +174,10 @@ TEST(Edit, EditRecords) {
                          uint8_t(52), uint8_t(0x00)})
         EXPECT_FALSE(d.ApplyEditRecord(MakeMove(64, dest))) << int(dest);
     ExpectSameState(d, before, "refused records");
-    for (int o = 0; o < 144; ++o) {
-        if (IsPlayingSquare(o)) EXPECT_NE(d.board[o], OFF_BOARD) << o;
-    }
+    for (int o = 0; o < 144; ++o)
+        if (IsPlayingSquare(o)) {
+            EXPECT_NE(d.board[o], OFF_BOARD) << o;
+        }
 
     // An accepted record whose square cannot take the piece changes nothing.
     EXPECT_TRUE(d.ApplyEditRecord(MakeMove(OFFSET_E8, 0xF1)));  // a white pawn on e8
