@@ -125,18 +125,18 @@ Score PositionalEval(const ChessBoard& board) {
         const int rankStart = OFFSET_A1 + 12 * rank;
         for (int file = 0; file < 8; ++file) {
             const int o = rankStart + file;
-            switch (b[o]) {
-                case EMPTY_SQUARE: break;
-                case W_PAWN: Add(score, EvalPawn<true>(board, o, file, rankStart)); break;
-                case W_KNIGHT: Add(score, EvalKnight<true>(board, o, blackKing)); break;
-                case W_BISHOP: Add(score, EvalBishop<true>(board, o, blackKing)); break;
-                case W_ROOK: Add(score, EvalRook<true>(board, o, blackKing)); break;
-                case W_QUEEN: Add(score, EvalQueen<true>(board, o, blackKing)); break;
-                case B_PAWN: Add(score, -EvalPawn<false>(board, o, file, rankStart)); break;
-                case B_KNIGHT: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
-                case B_BISHOP: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
-                case B_ROOK: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
-                case B_QUEEN: Add(score, -EvalQueen<false>(board, o, whiteKing)); break;
+            // Dispatch on the piece index: small dense numbers, a jump table.
+            switch (PieceIndex(b[o])) {
+                case WP_INDEX: Add(score, EvalPawn<true>(board, o, file, rankStart)); break;
+                case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
+                case WB_INDEX: Add(score, EvalBishop<true>(board, o, blackKing)); break;
+                case WR_INDEX: Add(score, EvalRook<true>(board, o, blackKing)); break;
+                case WQ_INDEX: Add(score, EvalQueen<true>(board, o, blackKing)); break;
+                case BP_INDEX: Add(score, -EvalPawn<false>(board, o, file, rankStart)); break;
+                case BN_INDEX: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
+                case BB_INDEX: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
+                case BR_INDEX: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
+                case BQ_INDEX: Add(score, -EvalQueen<false>(board, o, whiteKing)); break;
                 default: break;  // kings add nothing here
             }
         }
