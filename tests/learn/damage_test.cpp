@@ -60,7 +60,9 @@ std::vector<Hostile> HostileFiles() {
     };
 }
 
-using Operation = std::function<void(LearnTree&, ChessBoard&)>;
+// Runs one operation; with damaged the file is known to be damaged, and the
+// operation's answer must say that nothing was done.
+using Operation = std::function<void(LearnTree&, ChessBoard&, bool damaged)>;
 
 struct NamedOperation {
     const char* name;
@@ -77,19 +79,40 @@ Move SomeMove(ChessBoard& board) {
 std::vector<NamedOperation> Operations() {
     return {
         {"RememberMove",
-         [](LearnTree& tree, ChessBoard& board) {
-             EXPECT_EQ(tree.RememberMove(board, SomeMove(board), 1000, 10), 0);
+         [](LearnTree& tree, ChessBoard& board, bool damaged) {
+             const int stored = tree.RememberMove(board, SomeMove(board), 1000, 10);
+             if (damaged) {
+                 EXPECT_EQ(stored, 0);
+             }
          }},
-        {"LearnFromGame", [](LearnTree& tree, ChessBoard& board) { tree.LearnFromGame(board, 2); }},
+        {"LearnFromGame",
+         [](LearnTree& tree, ChessBoard& board, bool) { tree.LearnFromGame(board, 2); }},
+        {"ChooseExperienceMove",
+         [](LearnTree& tree, ChessBoard& board, bool damaged) {
+             MoveList legal;
+             board.GenMoves(legal, nullptr);
+             Move move;
+             const bool chosen = tree.ChooseExperienceMove(board, move, 0, legal);
+             if (damaged) {
+                 EXPECT_FALSE(chosen);
+             }
+             if (chosen) {
+                 EXPECT_TRUE(legal.ContainsMove(move));
+             }
+         }},
         {"TrainTree",
-         [](LearnTree& tree, ChessBoard&) {
+         [](LearnTree& tree, ChessBoard&, bool damaged) {
              QuietUI ui;
              InstantPlayer white(ui), black(ui);
              ChessBoard initial;
              testing::internal::CaptureStdout();
              TrainTree(tree, white, black, initial, ui, 100);
              testing::internal::GetCapturedStdout();
-             EXPECT_EQ(white.movesAsked + black.movesAsked, 0);
+             if (damaged) {
+                 EXPECT_EQ(white.movesAsked + black.movesAsked, 0);
+             }
+             EXPECT_EQ(initial.GetPlyCount(), 0);
+             EXPECT_EQ(initial.hashCode, ChessBoard().hashCode);
          }},
     };
 }
@@ -104,7 +127,7 @@ TEST_F(DamagedTree, EveryOperationReportsOnceAndChangesNothing) {
             ASSERT_TRUE(PlayMoves(board, file.game)) << file.name;
             LearnTree tree;
             testing::internal::CaptureStderr();
-            op.run(tree, board);
+            op.run(tree, board, true);
             const std::string err = testing::internal::GetCapturedStderr();
             const auto first = err.find("damaged");
             EXPECT_NE(first, std::string::npos) << op.name << " on " << file.name;
@@ -112,6 +135,42 @@ TEST_F(DamagedTree, EveryOperationReportsOnceAndChangesNothing) {
                 << op.name << " on " << file.name << ": " << err;
             EXPECT_NE(err.find(treePath), std::string::npos) << op.name << " on " << file.name;
             EXPECT_EQ(TreeBytes(), file.bytes) << op.name << " on " << file.name;
+        }
+    }
+}
+
+// Records of random contents whose links mostly stay inside the file, so the
+// walks go deep and meet loops and strange moves rather than stopping at the
+// first record. Whatever happens, nothing crashes, a report leaves the file as
+// it was, and the trainer gives the board back in the initial position.
+TEST_F(DamagedTree, RandomTreesNeverCrashOrGetWorse) {
+    std::mt19937 random(2024);
+    const char* moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "d2d4", "g8f6", "f1c4", "e2e5"};
+    for (int round = 0; round < 60; ++round) {
+        const int count = 1 + int(random() % 12);
+        std::vector<LearnBranch> records;
+        const auto link = [&]() {
+            return random() % 4 == 0 ? -1 : int32_t(random() % (count + 1));
+        };
+        for (int i = 0; i < count; ++i) {
+            LearnBranch b = Branch(moves[random() % 8], int(random() % 3000), 0, link(), link());
+            b.winBalance = int32_t(random());
+            b.useCount = int32_t(random());
+            records.push_back(b);
+        }
+        Bytes bytes = Encode(records);
+        if (round % 10 == 9) bytes.pop_back();
+        for (const NamedOperation& op : Operations()) {
+            WriteTree(bytes);
+            ChessBoard board;
+            ASSERT_TRUE(PlayMoves(board, "e2e4 e7e5 g1f3"));
+            LearnTree tree;
+            testing::internal::CaptureStderr();
+            op.run(tree, board, false);
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (err.find("damaged") != std::string::npos) {
+                EXPECT_EQ(TreeBytes(), bytes) << op.name << " round " << round;
+            }
         }
     }
 }

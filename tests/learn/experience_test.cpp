@@ -190,6 +190,10 @@ TEST_F(OffBook, EditedAndFenPositionsNeitherReadNorWrite) {
         LearnTree tree;
         EXPECT_EQ(tree.RememberMove(*board, Mv("d2d4"), 5000, 1), 0);
         tree.LearnFromGame(*board, 1);
+        MoveList legal;
+        board->GenMoves(legal, nullptr);
+        Move move;
+        EXPECT_FALSE(tree.ChooseExperienceMove(*board, move, 0, legal));
         EXPECT_EQ(TreeBytes(), before);
     }
 }
