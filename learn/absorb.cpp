@@ -8,27 +8,22 @@
 #include "ui/notation.h"
 
 bool LearnTree::AbsorbGameFile(const char* path) {
-    if (treeVerbose)
-        std::printf("Game file: %s ", path);
+    if (treeVerbose) std::printf("Game file: %s ", path);
     GameFileReader reader(path);
     if (!reader.IsOpen()) {
-        if (treeVerbose)
-            std::printf("NOT opened!\n");
+        if (treeVerbose) std::printf("NOT opened!\n");
         return false;
     }
-    if (treeVerbose)
-        std::printf("opened...\n{ ");
+    if (treeVerbose) std::printf("opened...\n{ ");
 
     TreeOperation operation(*this);
     ChessBoard board;
     int column = 2;
     for (int count = 0; count <= MAX_TREE_PLIES; ++count) {
         MoveList legal;
-        if (board.GenMoves(legal, nullptr) == 0)
-            break;
+        if (board.GenMoves(legal, nullptr) == 0) break;
         Move move;
-        if (!reader.Next(move))
-            break;
+        if (!reader.Next(move)) break;
         if (!legal.ContainsMove(move)) {
             // Also where an edit record ends the game's usable opening.
             if (treeVerbose)
@@ -54,8 +49,7 @@ bool LearnTree::AbsorbGameFile(const char* path) {
         }
         const int stored = RememberMove(board, move, 0, 0);
         if (stored == 0) {
-            if (treeVerbose)
-                std::printf("\nWARNING:  could not add move to tree.\n }\n\n");
+            if (treeVerbose) std::printf("\nWARNING:  could not add move to tree.\n }\n\n");
             return false;
         }
         if (treeVerbose && stored == 2) {
@@ -67,7 +61,6 @@ bool LearnTree::AbsorbGameFile(const char* path) {
         UnmoveInfo info;
         board.MakeMoveForSide(move, info, true, true);
     }
-    if (treeVerbose)
-        std::printf(" }\n\n");
+    if (treeVerbose) std::printf(" }\n\n");
     return true;
 }

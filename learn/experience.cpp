@@ -17,23 +17,18 @@ int HistoryPlies(const ChessBoard& board) {
 
 }  // namespace
 
-int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime,
-                            uint32_t nodesEvaluated) {
-    if (board.OffBookPosition())
-        return 0;
+int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime, uint32_t nodesEvaluated) {
+    if (board.OffBookPosition()) return 0;
     const int plies = board.GetPlyCount();
-    if (plies > MAX_TREE_PLIES)
-        return 0;
+    if (plies > MAX_TREE_PLIES) return 0;
     TreeOperation operation(*this);
-    if (!OpenForOperation(true))
-        return 0;
+    if (!OpenForOperation(true)) return 0;
 
     Walk walk;
     int32_t path[MAX_TREE_PLIES + 1];
     int found = 0;
     int32_t chain = -1;
-    if (!WalkPath(walk, board, plies, path, found, chain))
-        return 0;
+    if (!WalkPath(walk, board, plies, path, found, chain)) return 0;
 
     // The rest of the game's path is not in the tree yet: add it, each new
     // record becoming the parent of the next. A failure stops here, so no
@@ -43,19 +38,17 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime,
         LearnBranch branch;
         branch.move = board.GetPastMove(i);
         const int32_t index = AppendBranch(branch);
-        if (index < 0 || !LinkBranch(parent, index, branch))
-            return 0;
+        if (index < 0 || !LinkBranch(parent, index, branch)) return 0;
         parent = index;
         chain = -1;
     }
 
     // The replies already known in this position.
-    const int32_t nodes = nodesEvaluated > uint32_t(INT32_MAX) ? INT32_MAX
-                                                               : int32_t(nodesEvaluated);
+    const int32_t nodes =
+        nodesEvaluated > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(nodesEvaluated);
     for (int32_t index = chain; index != -1;) {
         LearnBranch branch;
-        if (!FollowLink(walk, index, branch))
-            return 0;
+        if (!FollowLink(walk, index, branch)) return 0;
         if (BranchMatches(branch, move)) {
             // An evaluation count, when the branch has one, measures effort
             // better than the time limit does.
@@ -66,8 +59,7 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime,
                 branch.searchTime = searchTime;
                 branch.move.score = move.score;
                 branch.nodesEvaluated = nodes;
-                if (!WriteBranch(index, branch))
-                    return 0;
+                if (!WriteBranch(index, branch)) return 0;
             }
             return 1;
         }
@@ -80,20 +72,16 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime,
     branch.nodesEvaluated = nodes;
     branch.useCount = 1;
     const int32_t index = AppendBranch(branch);
-    if (index < 0 || !LinkBranch(parent, index, branch))
-        return 0;
+    if (index < 0 || !LinkBranch(parent, index, branch)) return 0;
     return 2;
 }
 
 void LearnTree::LearnFromGame(ChessBoard& board, int winner) {
-    if (winner != 1 && winner != 2)
-        return;
+    if (winner != 1 && winner != 2) return;
     // An edited game's history does not describe its position.
-    if (board.OffBookPosition())
-        return;
+    if (board.OffBookPosition()) return;
     TreeOperation operation(*this);
-    if (!OpenForOperation(false))
-        return;
+    if (!OpenForOperation(false)) return;
 
     // The whole path is read first, so that a damaged file is found before
     // anything is written and nothing is written through a broken link.
@@ -101,18 +89,15 @@ void LearnTree::LearnFromGame(ChessBoard& board, int winner) {
     static int32_t path[MAX_GAME_PLIES];
     int found = 0;
     int32_t chain = -1;
-    if (!WalkPath(walk, board, HistoryPlies(board), path, found, chain))
-        return;
+    if (!WalkPath(walk, board, HistoryPlies(board), path, found, chain)) return;
 
     // Every branch of the game gets the same delta: the balance counts from
     // White's side for White's moves and Black's alike.
     const int32_t delta = winner == 1 ? 1 : -1;
     for (int i = 0; i < found; ++i) {
         LearnBranch branch;
-        if (!ReadBranch(path[i], branch))
-            return;
+        if (!ReadBranch(path[i], branch)) return;
         branch.winBalance = AddSaturated(branch.winBalance, delta);
-        if (!WriteBranch(path[i], branch))
-            return;
+        if (!WriteBranch(path[i], branch)) return;
     }
 }

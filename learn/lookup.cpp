@@ -15,8 +15,7 @@ constexpr int64_t MAX_WEIGHT = int64_t(1) << 23;
 // A uniform number 0 .. sum - 1. ChessRandom gives 15 bits; a larger sum
 // takes two draws, so that every branch with a weight can still be chosen.
 int DrawBelow(int64_t sum) {
-    if (sum <= 32768)
-        return ChessRandom(int(sum));
+    if (sum <= 32768) return ChessRandom(int(sum));
     const int64_t high = ChessRandom(32768);
     const int64_t low = ChessRandom(32768);
     return int((high * 32768 + low) % sum);
@@ -26,21 +25,17 @@ int DrawBelow(int64_t sum) {
 
 bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearchTime,
                                      const MoveList& legalMoves) {
-    if (board.OffBookPosition())
-        return false;
+    if (board.OffBookPosition()) return false;
     TreeOperation operation(*this);
-    if (!OpenForOperation(false))
-        return false;
+    if (!OpenForOperation(false)) return false;
     const int plies = board.GetPlyCount();
-    if (plies > MAX_TREE_PLIES + 1)
-        return false;  // deeper than anything the tree records
+    if (plies > MAX_TREE_PLIES + 1) return false;  // deeper than anything the tree records
 
     Walk walk;
     int32_t path[MAX_TREE_PLIES + 1];
     int found = 0;
     int32_t chain = -1;
-    if (!WalkPath(walk, board, plies, path, found, chain) || found < plies)
-        return false;
+    if (!WalkPath(walk, board, plies, path, found, chain) || found < plies) return false;
 
     int32_t indexes[MAX_EXPERIENCE_BRANCHES];
     Move moves[MAX_EXPERIENCE_BRANCHES];
@@ -51,8 +46,7 @@ bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearc
     const bool white = board.WhiteToMove();
     for (int32_t index = chain; index != -1 && kept < MAX_EXPERIENCE_BRANCHES;) {
         LearnBranch branch;
-        if (!FollowLink(walk, index, branch))
-            return false;
+        if (!FollowLink(walk, index, branch)) return false;
         // Whole seconds of search, and five per game won by the side to move
         // through this branch (less five per game lost).
         const int64_t results = 5 * int64_t(branch.winBalance);
@@ -63,18 +57,15 @@ bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearc
         weights[kept] = weight;
         ++kept;
         sum += weight;
-        if (branch.searchTime > longest)
-            longest = branch.searchTime;
+        if (branch.searchTime > longest) longest = branch.searchTime;
         index = branch.sibling;
     }
     // Only a search at least as long as the caller's own is worth trusting.
-    if (kept == 0 || longest < minSearchTime || sum == 0)
-        return false;
+    if (kept == 0 || longest < minSearchTime || sum == 0) return false;
 
     int64_t r = DrawBelow(sum);
     int chosen = 0;
-    while (chosen < kept - 1 && (r -= weights[chosen]) >= 0)
-        ++chosen;
+    while (chosen < kept - 1 && (r -= weights[chosen]) >= 0) ++chosen;
 
     // The stored move is played only when it is legal here; its check mark
     // is the one the move generator gives it in this position.
@@ -86,8 +77,7 @@ bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearc
             break;
         }
     }
-    if (legal < 0)
-        return false;
+    if (legal < 0) return false;
     move = legalMoves.m[legal];
     move.score = stored.score;
 
@@ -98,4 +88,3 @@ bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearc
     }
     return true;
 }
-

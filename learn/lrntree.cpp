@@ -87,30 +87,23 @@ bool LearnTree::OpenTreeFile() {
 }
 
 long LearnTree::FileLength() {
-    if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
+    if (!file || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
     return std::ftell(file);
 }
 
 bool LearnTree::ReadBranch(int32_t index, LearnBranch& branch) {
-    if (!file || index < 0)
-        return false;
-    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0)
-        return false;
+    if (!file || index < 0) return false;
+    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) return false;
     uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
-        return false;
+    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
     DecodeBranch(bytes, branch);
     return true;
 }
 
 bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
-    if (!file || index < 0 || writesAllowed == 0)
-        return false;
-    if (writesAllowed > 0)
-        --writesAllowed;
-    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0)
-        return false;
+    if (!file || index < 0 || writesAllowed == 0) return false;
+    if (writesAllowed > 0) --writesAllowed;
+    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) return false;
     uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
     EncodeBranch(branch, bytes);
     // A full disk often shows only when the buffer goes out, so the flush is
@@ -121,36 +114,30 @@ bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
 
 int32_t LearnTree::AppendBranch(const LearnBranch& branch) {
     const long length = FileLength();
-    if (length < 0)
-        return -1;
+    if (length < 0) return -1;
     if (length % LEARN_BRANCH_FILE_SIZE != 0) {
         ReportDamage();
         return -1;
     }
-    if (length / LEARN_BRANCH_FILE_SIZE >= INT32_MAX)
-        return -1;
+    if (length / LEARN_BRANCH_FILE_SIZE >= INT32_MAX) return -1;
     const int32_t index = int32_t(length / LEARN_BRANCH_FILE_SIZE);
-    if (!WriteBranch(index, branch))
-        return -1;
+    if (!WriteBranch(index, branch)) return -1;
     recordCount = index + 1;
     return index;
 }
 
 bool LearnTree::LinkBranch(int32_t parent, int32_t index, LearnBranch& branch) {
-    if (parent == -1 && index == 0)
-        return true;  // the first record is the whole root chain
+    if (parent == -1 && index == 0) return true;  // the first record is the whole root chain
     // The new record is written with its sibling link before the parent
     // points at it, so a failure between the two writes leaves the tree as it
     // was (the new record merely unreachable) instead of cutting off the
     // rest of the chain.
     const int32_t host = parent == -1 ? 0 : parent;
     LearnBranch hostBranch;
-    if (!ReadBranch(host, hostBranch))
-        return false;
+    if (!ReadBranch(host, hostBranch)) return false;
     int32_t& hostLink = parent == -1 ? hostBranch.sibling : hostBranch.child;
     branch.sibling = hostLink;
-    if (!WriteBranch(index, branch))
-        return false;
+    if (!WriteBranch(index, branch)) return false;
     hostLink = index;
     return WriteBranch(host, hostBranch);
 }
@@ -159,35 +146,29 @@ bool LearnTree::LinkBranch(int32_t parent, int32_t index, LearnBranch& branch) {
 // Damage and walks
 
 void LearnTree::BeginOperation() {
-    if (operationDepth++ == 0)
-        damaged = false;
+    if (operationDepth++ == 0) damaged = false;
 }
 
 void LearnTree::ReportDamage() {
-    if (damaged)
-        return;
+    if (damaged) return;
     damaged = true;
     std::fprintf(stderr, "\n*** Learning tree file '%s' is damaged; it is left as it is.\n",
                  treeFileName);
 }
 
 bool LearnTree::OpenForOperation(bool create) {
-    if (damaged)
-        return false;
+    if (damaged) return false;
     if (!OpenTreeFile()) {
-        if (!create)
-            return false;
+        if (!create) return false;
         file = std::fopen(treeFileName, "w+b");
-        if (!file)
-            return false;
+        if (!file) return false;
     }
     const long length = FileLength();
     if (length < 0) {
         CloseTreeFile();
         return false;
     }
-    if (length % LEARN_BRANCH_FILE_SIZE != 0 ||
-        length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
+    if (length % LEARN_BRANCH_FILE_SIZE != 0 || length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
         ReportDamage();
         return false;
     }
@@ -196,8 +177,7 @@ bool LearnTree::OpenForOperation(bool create) {
 }
 
 bool LearnTree::FollowLink(Walk& walk, int32_t index, LearnBranch& branch) {
-    if (damaged)
-        return false;
+    if (damaged) return false;
     // Record 0 is the head of the root chain and is never the target of a
     // link, so links are -1 or 1 .. count - 1; the root walk asks for 0.
     if (index < 0 || index >= recordCount) {
@@ -220,22 +200,19 @@ bool LearnTree::FollowLink(Walk& walk, int32_t index, LearnBranch& branch) {
     return true;
 }
 
-bool LearnTree::WalkPath(Walk& walk, const ChessBoard& board, int plies, int32_t path[],
-                         int& found, int32_t& chain) {
+bool LearnTree::WalkPath(Walk& walk, const ChessBoard& board, int plies, int32_t path[], int& found,
+                         int32_t& chain) {
     found = 0;
     // An empty tree has no root chain.
     chain = recordCount == 0 ? -1 : 0;
     for (int i = 0; i < plies; ++i) {
-        if (chain == -1)
-            return true;
+        if (chain == -1) return true;
         const Move played = board.GetPastMove(i);
         LearnBranch branch;
         int32_t index = chain;
         for (;;) {
-            if (!FollowLink(walk, index, branch))
-                return false;
-            if (BranchMatches(branch, played))
-                break;
+            if (!FollowLink(walk, index, branch)) return false;
+            if (BranchMatches(branch, played)) break;
             index = branch.sibling;
             if (index == -1) {
                 chain = -1;

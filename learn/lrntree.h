@@ -132,7 +132,6 @@ public:
                   int32_t& chain);
 
 private:
-
     FILE* file = nullptr;
     int32_t recordCount = 0;
     bool damaged = false;

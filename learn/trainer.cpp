@@ -26,10 +26,8 @@ bool OnTrail(LearnTree& tree, int32_t index, int depth) {
 
 // Reads the next record of a chain; chain 0 is the root chain, absent in an
 // empty tree. False at a failed read (damage is reported by the walk).
-bool ReadChainRecord(LearnTree& tree, LearnTree::Walk& walk, int32_t index,
-                     LearnBranch& branch) {
-    if (index == 0 && tree.RecordCount() == 0)
-        return false;
+bool ReadChainRecord(LearnTree& tree, LearnTree::Walk& walk, int32_t index, LearnBranch& branch) {
+    if (index == 0 && tree.RecordCount() == 0) return false;
     return tree.FollowLink(walk, index, branch);
 }
 
@@ -64,15 +62,13 @@ void SearchPosition(LearnTree& tree, int timeLimit, ChessUI& ui, TrainerPlayers 
                     ChessBoard& board, int target) {
     ui.DrawBoard(board);
     MoveList legal;
-    if (board.GenMoves(legal, nullptr) == 0)
-        return;
+    if (board.GenMoves(legal, nullptr) == 0) return;
     const bool white = board.WhiteToMove();
     ChessPlayer& player = white ? players.white : players.black;
     EvalCounter& counter = white ? players.whiteCount : players.blackCount;
     Move move;
     int timeSpent = 0;
-    if (!player.GetMove(board, move, timeSpent))
-        return;
+    if (!player.GetMove(board, move, timeSpent)) return;
     const uint32_t evaluated = counter.evaluatedCount;
 
     char text[32];
@@ -106,79 +102,66 @@ void SearchPosition(LearnTree& tree, int timeLimit, ChessUI& ui, TrainerPlayers 
 
 }  // namespace
 
-unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain,
-                             int targetDepth, int depth, int timeLimit) {
-    if (depth > targetDepth)
-        return 0;
-    if (depth == targetDepth)
-        return ChainUntrained(tree, walk, chain, timeLimit) ? 1 : 0;
+unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int targetDepth,
+                             int depth, int timeLimit) {
+    if (depth > targetDepth) return 0;
+    if (depth == targetDepth) return ChainUntrained(tree, walk, chain, timeLimit) ? 1 : 0;
     unsigned long count = 0;
     for (int32_t index = chain; index != -1;) {
         LearnBranch branch;
-        if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth))
-            return 0;
+        if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth)) return 0;
         trail[depth] = index;
         count += CountUntrained(tree, walk, branch.child, targetDepth, depth + 1, timeLimit);
-        if (tree.Damaged())
-            return 0;
+        if (tree.Damaged()) return 0;
         index = branch.sibling;
     }
     return count;
 }
 
-void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit,
-                  ChessUI& ui, TrainerPlayers players, ChessBoard& board, int targetDepth,
-                  int depth) {
+void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit, ChessUI& ui,
+                  TrainerPlayers players, ChessBoard& board, int targetDepth, int depth) {
     if (depth < targetDepth) {
         for (int32_t index = chain; index != -1;) {
             LearnBranch branch;
-            if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth))
-                return;
+            if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth)) return;
             Move move;
-            if (!LegalTreeMove(tree, board, branch.move, move))
-                return;
+            if (!LegalTreeMove(tree, board, branch.move, move)) return;
             trail[depth] = index;
             UnmoveInfo info;
             board.MakeMoveForSide(move, info, true, true);
             TrainAtDepth(tree, walk, branch.child, timeLimit, ui, players, board, targetDepth,
                          depth + 1);
             board.UnmakeMoveForSide(move, info);
-            if (tree.Damaged())
-                return;
+            if (tree.Damaged()) return;
             index = branch.sibling;
         }
         return;
     }
-    if (depth > targetDepth)
-        return;
+    if (depth > targetDepth) return;
 
     unsigned long& remaining = trainerProgress.remainingAtDepth[targetDepth];
     if (treeVerbose && remaining > 0) {
-        std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", depth,
-                    remaining);
+        std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", depth, remaining);
         std::fflush(stdout);
         PrintTimeEstimate(targetDepth, timeLimit);
     }
-    if (!ChainUntrained(tree, walk, chain, timeLimit))
-        return;
+    if (!ChainUntrained(tree, walk, chain, timeLimit)) return;
     if (treeVerbose) {
         std::printf("\n");
         std::fflush(stdout);
     }
-    if (remaining > 0)
-        --remaining;
+    if (remaining > 0) --remaining;
     SearchPosition(tree, timeLimit, ui, players, board, targetDepth);
 }
 
 void PrintTimeEstimate(int depth, int timeLimit) {
-    const long seconds = long(double(trainerProgress.remainingAtDepth[depth]) *
-                              double(timeLimit) * 0.01);
+    const long seconds =
+        long(double(trainerProgress.remainingAtDepth[depth]) * double(timeLimit) * 0.01);
     const long days = seconds / 86400;
     const long hours = (seconds / 3600) % 24;
     const long minutes = (seconds / 60) % 60;
     std::printf("(");
-    if (days >= 1)
-        std::printf("%ld day%s + ", days, days == 1 ? "" : "s");
+    if (days >= 1) std::printf("%ld day%s + ", days, days == 1 ? "" : "s");
     std::printf("%02ld:%02ld:%02ld)", hours, minutes, seconds % 60);
     std::fflush(stdout);
 }
@@ -212,8 +195,7 @@ void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, Chess
         std::fflush(stdout);
     }
     std::printf("]\n\n");
-    if (tree.Damaged())
-        return;
+    if (tree.Damaged()) return;
     std::printf("Starting training...\n\n");
 
     for (int d = 0; d <= MAX_TREE_PLIES; ++d) {
@@ -221,7 +203,6 @@ void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, Chess
         std::fflush(stdout);
         LearnTree::Walk walk;
         TrainAtDepth(tree, walk, 0, timeLimit, ui, players, board, d, 0);
-        if (tree.Damaged())
-            return;
+        if (tree.Damaged()) return;
     }
 }

@@ -51,14 +51,13 @@ void TrainTree(LearnTree& tree, Player& white, Player& black, ChessBoard& board,
 
 // Untrained positions at targetDepth below the chain, which lies at depth.
 // The walk is one traversal of the tree for the damage checks.
-unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain,
-                             int targetDepth, int depth, int timeLimit);
+unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int targetDepth,
+                             int depth, int timeLimit);
 
 // Searches the untrained positions at targetDepth below the chain at depth,
 // making the tree's moves on the board on the way down and taking them back.
-void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit,
-                  ChessUI& ui, TrainerPlayers players, ChessBoard& board, int targetDepth,
-                  int depth);
+void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit, ChessUI& ui,
+                  TrainerPlayers players, ChessBoard& board, int targetDepth, int depth);
 
 // "(hh:mm:ss)", with "n day(s) + " in front from a day on: the time the
 // untrained positions of the depth need at the time limit.

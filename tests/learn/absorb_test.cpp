@@ -29,7 +29,8 @@ protected:
 
 std::vector<Move> Moves(const std::string& text) {
     std::vector<Move> moves;
-    for (size_t at = 0; at + 4 <= text.size(); at += 5) moves.push_back(Mv(text.substr(at, 4).c_str()));
+    for (size_t at = 0; at + 4 <= text.size(); at += 5)
+        moves.push_back(Mv(text.substr(at, 4).c_str()));
     return moves;
 }
 
@@ -40,12 +41,12 @@ TEST_F(Absorb, AGameIntoNoFileMakesOneRecordPerMove) {
     EXPECT_TRUE(ok);
 
     const uint8_t expected[] = {
-        42, 66, 12, 0,      0, 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF,
-        0, 0, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,
-        102, 78, 0xF9, 0xFF,  0, 0, 0, 0,  0, 0, 0, 0,  2, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF,
-        0, 0, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,
-        32, 55, 0x2C, 0x01,   0, 0, 0, 0,  0, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFF,  0, 0, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,
+        42,   66,   12,   0,    0, 0, 0, 0, 0, 0, 0, 0, 1,    0,    0,    0,    0xFF, 0xFF,
+        0xFF, 0xFF, 0,    0,    0, 0, 1, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,
+        102,  78,   0xF9, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 2,    0,    0,    0,    0xFF, 0xFF,
+        0xFF, 0xFF, 0,    0,    0, 0, 1, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,
+        32,   55,   0x2C, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0,    0,    0, 0, 1, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,
     };
     EXPECT_EQ(TreeBytes(), Bytes(expected, expected + sizeof expected));
 
@@ -76,8 +77,9 @@ TEST_F(Absorb, AnIllegalRecordEndsTheGameAndKeepsWhatCameBefore) {
         std::filesystem::remove(treePath);
         const std::string path = GameFile({Mv("e2e4"), c.bad, Mv("d2d4")});
         bool ok = true;
-        EXPECT_EQ(Run(path, &ok), "Game file: " + path + " opened...\n{ e2-e4@\nWARNING:  Illegal move " +
-                                      c.warning + "\n }\n\n")
+        EXPECT_EQ(Run(path, &ok), "Game file: " + path +
+                                      " opened...\n{ e2-e4@\nWARNING:  Illegal move " + c.warning +
+                                      "\n }\n\n")
             << c.name;
         EXPECT_FALSE(ok);
         EXPECT_EQ(Paths(), std::vector<std::string>{"e2e4"}) << c.name;

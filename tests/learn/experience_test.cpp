@@ -13,8 +13,8 @@ TEST_F(Remember, FirstSearchCreatesTheFileWithOneRecord) {
     LearnTree tree;
     EXPECT_EQ(tree.RememberMove(board, Mv("e2e4", 30), 1000, 5000), 2);
     const uint8_t expected[] = {
-        42, 66, 30, 0,  0xE8, 3, 0, 0,  0, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF, 0xFF, 0xFF,  0x88, 0x13, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,
+        42,   66,   30,   0,    0xE8, 3, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0x88, 0x13, 0,    0, 1, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,
     };
     EXPECT_EQ(TreeBytes(), Bytes(expected, expected + sizeof expected));
 }
@@ -42,8 +42,8 @@ TEST_F(Remember, AddsTheMissingPartOfTheGamesPath) {
     EXPECT_EQ(r[3].searchTime, 700);
     EXPECT_EQ(r[3].nodesEvaluated, 900);
     EXPECT_EQ(r[3].useCount, 1);
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3",
-                                                 "e2e4 c7c5"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "e2e4 c7c5"}));
 }
 
 TEST_F(Remember, ImprovesAKnownMoveOnlyForMoreEffort) {
@@ -217,8 +217,8 @@ TEST_F(FullDisk, FailedAppendOrLinkNeverCutsOffKnownMoves) {
         EXPECT_NE(std::find(paths.begin(), paths.end(), "d2d4"), paths.end()) << allowed;
 
         EXPECT_EQ(tree.RememberMove(board, Mv("b1c3"), 100, 1), stored == 2 ? 1 : 2);
-        EXPECT_EQ(Paths(), (std::vector<std::string>{"e2e4", "c2c4", "c2c4 e7e5",
-                                                     "c2c4 e7e5 b1c3", "d2d4"}))
+        EXPECT_EQ(Paths(),
+                  (std::vector<std::string>{"e2e4", "c2c4", "c2c4 e7e5", "c2c4 e7e5 b1c3", "d2d4"}))
             << allowed;
     }
 }

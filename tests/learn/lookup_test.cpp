@@ -19,8 +19,7 @@ MoveList LegalMoves(ChessBoard& board) {
 std::string Choose(ChessBoard& board, int minSearchTime, Score* score = nullptr) {
     LearnTree tree;
     Move move;
-    if (!tree.ChooseExperienceMove(board, move, minSearchTime, LegalMoves(board)))
-        return "";
+    if (!tree.ChooseExperienceMove(board, move, minSearchTime, LegalMoves(board))) return "";
     if (score) *score = move.score;
     std::string s;
     for (int o : {move.From(), int(move.dest)}) {
@@ -53,8 +52,8 @@ TEST_F(Experience, WeightsBySearchSecondsSplitTheDraw) {
 TEST_F(Experience, GameResultsWeighForTheSideToMove) {
     // Root: e4 lost three games for White; d4 even. Replies to e4: e5 lost
     // three for Black, c5 even.
-    WriteRecords({Branch("e2e4", 1000, -3, 2, 1), Branch("d2d4", 1000), Branch("e7e5", 1000, -3, -1, 3),
-                  Branch("c7c5", 1000)});
+    WriteRecords({Branch("e2e4", 1000, -3, 2, 1), Branch("d2d4", 1000),
+                  Branch("e7e5", 1000, -3, -1, 3), Branch("c7c5", 1000)});
     ChessBoard board;
     for (uint32_t seed = 1; seed <= 50; ++seed) {
         SetChessRandomSeed(seed);

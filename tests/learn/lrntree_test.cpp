@@ -123,7 +123,7 @@ TEST_F(TreeFile, NewRepliesBecomeFirstInTheirParentsChain) {
     }
     const auto r = Records();
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0].child, 2);    // A -> Y
+    EXPECT_EQ(r[0].child, 2);  // A -> Y
     EXPECT_EQ(r[0].sibling, -1);
     EXPECT_EQ(r[2].sibling, 1);  // Y -> X
     EXPECT_EQ(r[1].sibling, -1);

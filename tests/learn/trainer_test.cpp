@@ -1,8 +1,9 @@
 // The tree trainer: its counts, its searches and every progress line.
 
+#include "learn/trainer.h"
+
 #include <gtest/gtest.h>
 
-#include "learn/trainer.h"
 #include "tests/learn/fakes.h"
 #include "tests/learn/treefixture.h"
 #include "ui/notation.h"
@@ -69,8 +70,9 @@ TEST_F(Trainer, ATreeOfOneAbsorbedMoveIsDeepenedDepthByDepth) {
     // e4, no reply) are untrained.
     std::string counts = "1 1 ";
     for (int d = 2; d < 32; ++d) counts += "0 ";
-    const std::string progress = "\r###  depth=0 --- Remaining nodes at this depth: 1         "
-                                 "(00:00:10)\n";
+    const std::string progress =
+        "\r###  depth=0 --- Remaining nodes at this depth: 1         "
+        "(00:00:10)\n";
     const std::string head = "Entering tree trainer!\n\nNumber of nodes in tree = 1\n[ " + counts +
                              "]\n\nStarting training...\n\n###  Examining depth 0\n" + progress +
                              ">>> Best move = [";
@@ -85,8 +87,9 @@ TEST_F(Trainer, ATreeOfOneAbsorbedMoveIsDeepenedDepthByDepth) {
     EXPECT_NE(out.find(">>> Just added a new branch!\n>>> finished=2  branches=1  updates=1\n"
                        "###  Examining depth 2\n"),
               std::string::npos);
-    const std::string tail = ">>> Just added a new branch!\n>>> finished=31  branches=30  "
-                             "updates=1\n";
+    const std::string tail =
+        ">>> Just added a new branch!\n>>> finished=31  branches=30  "
+        "updates=1\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 

@@ -19,7 +19,8 @@ using Bytes = std::vector<uint8_t>;
 class TreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zarvell-tree-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zarvell-tree-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         treePath = dir + "/zarvell.tre";
@@ -105,7 +106,8 @@ private:
             ASSERT_TRUE(i >= 0 && size_t(i) < r.size()) << "link " << i;
             ASSERT_FALSE(seen[i]) << "record " << i << " reached twice";
             seen[i] = true;
-            const std::string path = prefix.empty() ? Name(r[i].move) : prefix + " " + Name(r[i].move);
+            const std::string path =
+                prefix.empty() ? Name(r[i].move) : prefix + " " + Name(r[i].move);
             paths.push_back(path);
             Walk(r, r[i].child, path, seen, paths);
         }
@@ -120,8 +122,8 @@ inline Move Mv(const char* text, int score = 0) {
 }
 
 // A record for a move, the rest as given.
-inline LearnBranch Branch(const char* move, int searchTime = 0, int winBalance = 0,
-                          int child = -1, int sibling = -1, int score = 0) {
+inline LearnBranch Branch(const char* move, int searchTime = 0, int winBalance = 0, int child = -1,
+                          int sibling = -1, int score = 0) {
     LearnBranch b;
     b.move = Mv(move, score);
     b.searchTime = searchTime;
