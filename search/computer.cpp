@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <new>
 
+#include "eval/endgame.h"
+#include "eval/evaluate.h"
+#include "learn/lrntree.h"
+#include "search/book.h"
 #include "search/clock.h"
 #include "search/transtable.h"
 #include "ui/fatal.h"
@@ -58,21 +62,107 @@ void ComputerChessPlayer::SetSearchBias(Score bias) {
 bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent) {
     int start = ElapsedHundredths();
     timeSpent = 0;
+    if (timedSearch) {
+        lastTimeCheck = start;
+        stopTime = start + timeLimit;
+        timeCheckCounter = 0;
+    }
+    searchAborted = false;
     userInterface->ComputerIsThinking(true);
-    board.GenMoves(rootMoves, nullptr);
-    move = rootMoves.m[0];
+    PickEvaluators(board);
+    // Results of earlier searches stay usable but give way first to new ones.
+    ProgramTranspositionTable().MarkAllStale();
+    if (board.WhiteToMove())
+        ChooseWhiteMove(board, move);
+    else
+        ChooseBlackMove(board, move);
     timeSpent = ElapsedHundredths() - start;
     userInterface->ComputerIsThinking(false);
     userInterface->ReportChosenMove(board, move);
+    userInterface->ReportComputerStats(timeSpent, visitedCount, evaluatedCount, generatedCount,
+                                       level + 1, visitedPerPly, generatedPerPly);
+    PredictReply(board, move);
     return true;
 }
 
-// Interim until the search lands: moves come unordered.
-void ComputerChessPlayer::OrderWhiteMove(ChessBoard&, Move& move, UnmoveInfo&, int, bool) {
-    move.score = 0;
+void ComputerChessPlayer::PickEvaluators(const ChessBoard& board) {
+    // A bare king against a rook or queen is a matter of driving it to the
+    // edge; a bare king against minor pieces and pawns is evaluated normally.
+    if (UseEndgameEval(board)) {
+        whiteEvaluator = EndgameEval;
+        blackEvaluator = EndgameEval;
+    } else {
+        whiteEvaluator = EvaluateWhiteToMove;
+        blackEvaluator = EvaluateBlackToMove;
+    }
 }
-void ComputerChessPlayer::OrderBlackMove(ChessBoard&, Move& move, UnmoveInfo&, int, bool) {
+
+bool ComputerChessPlayer::LookupOpening(const ChessBoard& board, Move& move) {
+    if (!useOpeningBook) return false;
+    if (!LookupOpeningMove(board, rootMoves, move)) return false;
     move.score = 0;
+    return true;
 }
-void ComputerChessPlayer::SortWhiteMoves(MoveList&) {}
-void ComputerChessPlayer::SortBlackMoves(MoveList&) {}
+
+// The learning tree is consulted before a timed search and told its result
+// afterwards; each use opens the tree afresh and closes it when done.
+bool ComputerChessPlayer::ConsultExperience(ChessBoard& board, Move& move) {
+    if (!timedSearch || !useLearnTree) return false;
+    LearnTree tree;
+    if (!tree.ChooseExperienceMove(board, move, timeLimit, rootMoves)) return false;
+    char text[40];
+    std::snprintf(text, sizeof text, "experience (%6d)", int(move.score));
+    userInterface->ShowMessage(text);
+    return true;
+}
+
+void ComputerChessPlayer::RememberExperience(ChessBoard& board, Move move) {
+    if (!timedSearch || !useLearnTree) return;
+    LearnTree tree;
+    tree.RememberMove(board, move, timeLimit, evaluatedCount);
+}
+
+template <bool White>
+void ComputerChessPlayer::ChooseMoveT(ChessBoard& board, Move& move) {
+    searchingWhite = White;
+    orderFollow = false;
+    // Lines of an earlier move choice belong to another position: a move
+    // chosen without a search predicts no reply.
+    rootPathCount = 0;
+    level = 0;
+    if constexpr (White)
+        board.GenWhiteMoves(rootMoves, this);
+    else
+        board.GenBlackMoves(rootMoves, this);
+    move = rootMoves.m[0];
+
+    generatedCount = rootMoves.count;
+    visitedCount = 0;
+    evaluatedCount = 0;
+    for (int p = 0; p < PER_PLY_COUNTERS; ++p) visitedPerPly[p] = generatedPerPly[p] = 0;
+    // Old evidence fades: every history counter is halved at each move.
+    for (int i = 0; i < HISTORY_SIZE; ++i) {
+        whiteHistory[i] = Score(whiteHistory[i] / 2);
+        blackHistory[i] = Score(blackHistory[i] / 2);
+    }
+
+    if (rootMoves.count == 1) return;
+    if (LookupOpening(board, move)) {
+        userInterface->ShowMessage("opening");
+        return;
+    }
+    if (ConsultExperience(board, move)) return;
+    if constexpr (White)
+        DeepenWhite(board, move);
+    else
+        DeepenBlack(board, move);
+    RememberExperience(board, move);
+}
+
+void ComputerChessPlayer::ChooseWhiteMove(ChessBoard& board, Move& move) {
+    ChooseMoveT<true>(board, move);
+}
+
+void ComputerChessPlayer::ChooseBlackMove(ChessBoard& board, Move& move) {
+    ChooseMoveT<false>(board, move);
+}

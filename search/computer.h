@@ -46,6 +46,14 @@ public:
     void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
     void ClearStopRequest() { stopRequested.store(false, std::memory_order_relaxed); }
 
+    // Called after every completed iteration with the move it chose (the UCI
+    // front end reports progress through it). Null for the console.
+    using IterationHook = void (*)(void* context, const ComputerChessPlayer& player, Move best);
+    IterationHook iterationHook = nullptr;
+    void* iterationContext = nullptr;
+    // The line recorded under a top-level move in this move choice, or null.
+    const BestPath* RootPathOf(Move move) const;
+
     // ---- Choosing a move
     void PickEvaluators(const ChessBoard& board);
     void ChooseWhiteMove(ChessBoard& board, Move& move);
@@ -128,6 +136,7 @@ private:
     void OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& info, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);
+    bool ConsultExperience(ChessBoard& board, Move& move);
+    void RememberExperience(ChessBoard& board, Move move);
     void RecordLine(int ply, Move move);
-    BestPath* FindRootPath(Move move, bool needLine);
 };

@@ -87,8 +87,8 @@ const TranspositionEntry* TranspositionTable::LookupT(const ChessBoard& board) c
 }
 
 template <bool White>
-void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Move move,
-                                Score alpha, Score beta) {
+void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Move move, Score alpha,
+                                Score beta) {
     TranspositionEntry* half = White ? whiteEntries : blackEntries;
     uint32_t hash = board.hashCode;
     int depth = level - ply < 0 ? 0 : level - ply;

@@ -23,7 +23,6 @@ const UciCommand COMMANDS[] = {
     {"ucinewgame", CmdUciNewGame},
     {"position", CmdPosition},
     {"d", CmdDisplay},
-    {"eval", CmdEval},
     {"go", CmdGo},
     {"quit", CmdQuit},
 };

@@ -1,0 +1,103 @@
+// Move ordering: every generated move gets a score that predicts how good it
+// is for its side (from White's point of view, like every score), computed
+// while the move is still made on the board.
+#include "eval/material.h"
+#include "search/computer.h"
+
+namespace {
+
+constexpr int FOLLOW_PLY_LIMIT = 50;
+constexpr int FOLLOWED_LINE_SCORE = 20000;
+constexpr int TABLE_MOVE_SCORE = 10000;
+constexpr int PARENT_LINE_BONUS = 45;
+constexpr int CHECK_BONUS = 45;
+constexpr int RECAPTURE_BONUS = 210;
+constexpr int FORWARD_BONUS = 5;
+
+}  // namespace
+
+template <bool White>
+void ComputerChessPlayer::OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+                                     bool follow) {
+    constexpr int sign = White ? 1 : -1;
+    // The move of the line being followed, then the table's move, lead by far.
+    if (follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT &&
+        move.SameMove(followedPath.m[ply])) {
+        move.score = Score(sign * FOLLOWED_LINE_SCORE);
+        return;
+    }
+    if (move.SameMove(hashMove)) {
+        move.score = Score(sign * TABLE_MOVE_SCORE);
+        return;
+    }
+
+    // Material after the move, so captures and promotions count in full.
+    int s = MaterialBalance(board.whiteMaterial, board.blackMaterial);
+    // The reply that was best against the parent's best move.
+    if (ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth &&
+        move.SameMove(plyPaths[ply - 1].m[ply]))
+        s += sign * PARENT_LINE_BONUS;
+    if (White ? board.BlackInCheck() : board.WhiteInCheck()) s += sign * CHECK_BONUS;
+    if (move.dest == info.lastMove.dest) s += sign * RECAPTURE_BONUS;
+
+    const int source = move.From();
+    const int dest = move.dest;
+    if (dest <= 117) {
+        const PieceWord p = board.board[dest];
+        // Cheaper pieces move first.
+        s -= sign * PieceKind(p);
+        if constexpr (White) {
+            if (p == W_PAWN) {
+                if (dest - source == 11 || dest - source == 13) s -= 3;
+            } else if (board.board[dest + 11] == B_PAWN || board.board[dest + 13] == B_PAWN) {
+                s -= 1;  // the square is attacked by an enemy pawn
+            }
+            if (source <= 57 && dest >= source + 10) s += FORWARD_BONUS;
+        } else {
+            if (p == B_PAWN) {
+                if (dest - source == -13 || dest - source == -11) s += 3;
+            } else if (board.board[dest - 11] == W_PAWN || board.board[dest - 13] == W_PAWN) {
+                s += 1;
+            }
+            if (source >= 86 && dest <= source - 10) s -= FORWARD_BONUS;
+        }
+    }
+    if constexpr (White)
+        s += whiteHistory[WhiteSquarePairIndex(move)] >> 4;
+    else
+        s -= blackHistory[BlackSquarePairIndex(move)] >> 4;
+    move.score = Score(s);  // 16-bit arithmetic, wrapping
+}
+
+// Selection sort: best first; among equal scores the first found is taken,
+// and the exchange may move an equal-scored move behind another.
+template <bool White>
+void ComputerChessPlayer::SortMovesT(MoveList& list) {
+    const int count = list.count;
+    for (int i = 0; i + 1 < count; ++i) {
+        int best = i;
+        for (int j = i + 1; j < count; ++j) {
+            bool better =
+                White ? list.m[j].score > list.m[best].score : list.m[j].score < list.m[best].score;
+            if (better) best = j;
+        }
+        if (best != i) {
+            Move t = list.m[i];
+            list.m[i] = list.m[best];
+            list.m[best] = t;
+        }
+    }
+}
+
+void ComputerChessPlayer::OrderWhiteMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+                                         bool follow) {
+    OrderMoveT<true>(board, move, info, ply, follow);
+}
+
+void ComputerChessPlayer::OrderBlackMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+                                         bool follow) {
+    OrderMoveT<false>(board, move, info, ply, follow);
+}
+
+void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
+void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }

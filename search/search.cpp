@@ -1,0 +1,297 @@
+// The search below the top level: full-width alpha-beta nodes with their
+// table, draw and repetition tests, quiescence nodes, the best line of every
+// ply, and the time test. Scores are never negated between plies: White's
+// nodes maximise, Black's minimise.
+#include "search/captures.h"
+#include "search/clock.h"
+#include "search/computer.h"
+#include "search/transtable.h"
+
+namespace {
+
+template <bool White>
+int GenerateFor(ChessBoard& board, MoveList& list, MoveOrderer* orderer) {
+    if constexpr (White)
+        return board.GenWhiteMoves(list, orderer);
+    else
+        return board.GenBlackMoves(list, orderer);
+}
+
+template <bool White>
+void MakeFor(ChessBoard& board, Move& move, UnmoveInfo& info) {
+    // The generators have marked the checking moves: no attack tests here.
+    if constexpr (White)
+        board.MakeWhiteMove(move, info, false, false);
+    else
+        board.MakeBlackMove(move, info, false, false);
+}
+
+template <bool White>
+void UnmakeFor(ChessBoard& board, Move move, const UnmoveInfo& info) {
+    if constexpr (White)
+        board.UnmakeWhiteMove(move, info);
+    else
+        board.UnmakeBlackMove(move, info);
+}
+
+// Quiet checks, promotions, en passant captures and captures: what the
+// first quiescence ply after the full-width plies looks at.
+bool IsTactical(const ChessBoard& board, Move m) {
+    if (m.GivesCheck()) return true;
+    if (m.IsSpecial()) return m.dest != CASTLE_KINGSIDE && m.dest != CASTLE_QUEENSIDE;
+    return board.board[m.dest] != EMPTY_SQUARE;
+}
+
+}  // namespace
+
+// The best line of the node at ply: move m, then the line of the child.
+void ComputerChessPlayer::RecordLine(int ply, Move m) {
+    BestPath& line = plyPaths[ply];
+    const BestPath& child = plyPaths[ply + 1];
+    line.m[ply] = m;
+    line.depth = child.depth;
+    for (int i = ply + 1; i <= child.depth; ++i) line.m[i] = child.m[i];
+}
+
+template <bool White>
+Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Score beta,
+                                   bool follow) {
+    using S = SearchSide<White>;
+    if (TimeIsUp()) return S::WORST;
+
+    // Repetition along the line: compare with the earlier positions that had
+    // the same side to move, the one two plies back excluded. A hash match
+    // that the exact count does not confirm is a collision.
+    if (ply < level && ply < PATH_HASH_PLIES) {
+        pathHashes[ply] = board.hashCode;
+        for (int k = ply % 2; k < ply - 2; k += 2) {
+            if (pathHashes[k] != board.hashCode) continue;
+            if (board.CountRepetitions() != 1) {
+                plyPaths[ply].depth = ply - 1;  // the line ends here
+                return 0;
+            }
+            break;
+        }
+    }
+
+    orderPly = ply;
+    orderFollow = follow;
+    TranspositionTable& table = ProgramTranspositionTable();
+    const TranspositionEntry* found = White ? table.LookupWhite(board) : table.LookupBlack(board);
+    TranspositionEntry entry;
+    if (found) entry = *found;
+    hashMove = found ? entry.move : Move();
+
+    MoveList list;
+    const int n = GenerateFor<White>(board, list, this);
+    generatedCount += n;
+    if (ply < PER_PLY_COUNTERS) {
+        generatedPerPly[ply] += n;
+        if (ply < PATH_HASH_PLIES) plyPaths[ply].depth = ply - 1;
+    }
+
+    if (n == 0) {
+        const bool inCheck = White ? board.WhiteInCheck() : board.BlackInCheck();
+        const Score score = inCheck ? Score(MatedScore(White, ply)) : Score(0);
+        userInterface->TraceSearchScore(ply, board, score);
+        return score;
+    }
+    int repCount = 0;
+    if (board.IsDefiniteDraw(&repCount)) {
+        userInterface->TraceSearchScore(ply, board, 0);
+        return 0;
+    }
+
+    // Table cut-off: deep enough, not a position met twice, a move that is
+    // legal here, and a result that answers this window.
+    if (found && entry.depth >= level - ply && repCount < 2 && list.ContainsMove(entry.move) &&
+        (entry.IsExact() || (entry.alpha <= alpha && beta <= entry.beta))) {
+        userInterface->TraceSearchScore(ply, board, entry.move.score);
+        return AdjustStoredScore(entry, ply);
+    }
+
+    Score best = S::WORST;
+    Move bestMove;
+    bool haveBest = false;
+    for (int i = 0; i < n; ++i) {
+        Move& m = list.m[i];
+        ++visitedCount;
+        if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
+        const bool childFollow =
+            follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);
+        userInterface->TraceSearchMove(ply, board, m);
+        Move played = m;
+        UnmoveInfo info;
+        MakeFor<White>(board, played, info);
+        Score score;
+        if constexpr (White)
+            score = ply < level ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
+                                : QuiesceBlack(board, ply + 1, alpha, beta, childFollow);
+        else
+            score = ply < level ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
+                                : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
+        UnmakeFor<White>(board, played, info);
+
+        if (S::Better(score, best)) {
+            best = score;
+            m.score = score;
+            bestMove = m;
+            haveBest = true;
+            if (ply < LINE_PLY_LIMIT) RecordLine(ply, m);
+        }
+        if constexpr (White) {
+            if (score >= beta + searchBias) break;
+            if (score >= alpha) alpha = score;
+        } else {
+            if (score <= alpha - searchBias) break;
+            if (score < beta) beta = score;
+        }
+    }
+
+    if (haveBest) {
+        Score* history = White ? whiteHistory : blackHistory;
+        const int index = White ? WhiteSquarePairIndex(bestMove) : BlackSquarePairIndex(bestMove);
+        if (history[index] < HISTORY_LIMIT) history[index] = Score(history[index] + HISTORY_STEP);
+        // A node cut short by the clock has no result worth keeping: its
+        // best score may be a child's abort value.
+        if (!searchAborted) {
+            if constexpr (White)
+                table.StoreWhite(board, level, ply, bestMove, alpha, beta);
+            else
+                table.StoreBlack(board, level, ply, bestMove, alpha, beta);
+        }
+    }
+    userInterface->TraceSearchScore(ply, board, best);
+    return best;
+}
+
+template <bool White>
+Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Score beta,
+                                    bool follow) {
+    using S = SearchSide<White>;
+    if (TimeIsUp()) return S::WORST;
+
+    const Score standPat =
+        (White ? whiteEvaluator : blackEvaluator)(*this, board, ply, alpha, beta);
+    if (ply < PATH_HASH_PLIES) plyPaths[ply].depth = ply - 1;
+    // Stand pat: the side to move need not capture at all. The score starts
+    // the node's best but does not narrow the children's window.
+    if (White ? standPat >= beta + searchBias : standPat <= alpha - searchBias) {
+        userInterface->TraceSearchScore(ply, board, standPat);
+        return standPat;
+    }
+
+    orderPly = ply;
+    orderFollow = follow;
+    MoveList list;
+    int n;
+    if (ply > level + quiescentCheckPlies) {
+        if constexpr (White)
+            n = GenWhiteCaptures(board, list, this);
+        else
+            n = GenBlackCaptures(board, list, this);
+    } else {
+        // Right after the full-width plies quiet checks are tried as well.
+        GenerateFor<White>(board, list, this);
+        n = 0;
+        for (int i = 0; i < list.count; ++i)
+            if (IsTactical(board, list.m[i])) list.m[n++] = list.m[i];
+        list.count = uint16_t(n);
+    }
+    generatedCount += n;
+    if (ply < PER_PLY_COUNTERS) generatedPerPly[ply] += n;
+    if (n == 0) {
+        userInterface->TraceSearchScore(ply, board, standPat);
+        return standPat;
+    }
+
+    Score best = standPat;
+    for (int i = 0; i < n; ++i) {
+        Move& m = list.m[i];
+        ++visitedCount;
+        if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
+        const bool childFollow =
+            follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);
+        userInterface->TraceSearchMove(ply, board, m);
+        Move played = m;
+        UnmoveInfo info;
+        MakeFor<White>(board, played, info);
+        // A side in check answers with all its moves, and is mated if it
+        // has none.
+        const bool check = White ? board.BlackInCheck() : board.WhiteInCheck();
+        Score score;
+        if constexpr (White)
+            score = check ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
+                          : QuiesceBlack(board, ply + 1, alpha, beta, childFollow);
+        else
+            score = check ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
+                          : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
+        UnmakeFor<White>(board, played, info);
+
+        if (S::Better(score, best)) {
+            best = score;
+            m.score = score;
+            if (ply < LINE_PLY_LIMIT) RecordLine(ply, m);
+        }
+        if constexpr (White) {
+            if (score >= beta + searchBias) break;
+            if (score >= alpha) alpha = score;
+        } else {
+            if (score <= alpha - searchBias) break;
+            if (score < beta) beta = score;
+        }
+    }
+    userInterface->TraceSearchScore(ply, board, best);
+    return best;
+}
+
+bool ComputerChessPlayer::TimeIsUp() {
+    if (searchAborted) return true;
+    if (stopRequested.load(std::memory_order_relaxed)) {
+        searchAborted = true;
+        return true;
+    }
+    if (!timedSearch) return false;
+    if (++timeCheckCounter < timeCheckInterval) return false;
+    timeCheckCounter = 0;
+    const int now = ElapsedHundredths();
+    if (now < stopTime) {
+        // The clock has hardly moved since the last read: read it less often.
+        if (now - lastTimeCheck < 5) timeCheckInterval += 100;
+        lastTimeCheck = now;
+        return false;
+    }
+    // Time is up. If the best top-level score has dropped by more than 30
+    // for the side to move, the iteration in progress may finish without a
+    // clock (the overrun); no further iteration starts.
+    const int drop = searchingWhite ? prevLevelBestScore - currentBestScore
+                                    : currentBestScore - prevLevelBestScore;
+    if (extendedSearch && drop > 30) {
+        savedTimeLimit = timeLimit;
+        maxLevel = level;
+        timedSearch = false;
+        searchAborted = false;
+        return false;
+    }
+    // Read too late: read more often next time.
+    if (now - lastTimeCheck > 10) timeCheckInterval /= 2;
+    searchAborted = true;
+    return true;
+}
+
+Score ComputerChessPlayer::SearchWhite(ChessBoard& board, int ply, Score alpha, Score beta,
+                                       bool follow) {
+    return SearchT<true>(board, ply, alpha, beta, follow);
+}
+Score ComputerChessPlayer::SearchBlack(ChessBoard& board, int ply, Score alpha, Score beta,
+                                       bool follow) {
+    return SearchT<false>(board, ply, alpha, beta, follow);
+}
+Score ComputerChessPlayer::QuiesceWhite(ChessBoard& board, int ply, Score alpha, Score beta,
+                                        bool follow) {
+    return QuiesceT<true>(board, ply, alpha, beta, follow);
+}
+Score ComputerChessPlayer::QuiesceBlack(ChessBoard& board, int ply, Score alpha, Score beta,
+                                        bool follow) {
+    return QuiesceT<false>(board, ply, alpha, beta, follow);
+}

@@ -1,0 +1,411 @@
+// The computer player's move choice: iterations, the top level, the bias,
+// mate announcements, aborted iterations and the predicted reply.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "eval/endgame.h"
+#include "eval/evaluate.h"
+#include "search/transtable.h"
+#include "tests/search/fixture.h"
+
+namespace {
+
+constexpr char MIDDLEGAME[] =
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 5";
+
+struct Deepen : ::testing::Test, PlayerFixture {
+    void SetUp() override {
+        player->useOpeningBook = false;
+        player->useLearnTree = false;
+    }
+    Move Think(ChessBoard& board) {
+        Move move;
+        int time = 0;
+        char before[120], after[120];
+        board.WriteFen(before, sizeof before);
+        const uint32_t hash = board.hashCode;
+        const int plies = board.GetPlyCount();
+        EXPECT_TRUE(player->GetMove(board, move, time));
+        board.WriteFen(after, sizeof after);
+        EXPECT_STREQ(before, after) << "the board is left as it was";
+        EXPECT_EQ(board.hashCode, hash);
+        EXPECT_EQ(board.GetPlyCount(), plies);
+        EXPECT_TRUE(board.IsConsistent());
+        MoveList legal;
+        board.GenMoves(legal, nullptr);
+        EXPECT_TRUE(legal.ContainsMove(move)) << "a legal move";
+        return move;
+    }
+    // The number of top-level iterations run: one top-level score trace each.
+    int Iterations() const {
+        return int(std::count_if(ui.scoreTrace.begin(), ui.scoreTrace.end(),
+                                 [](const RecordingUI::ScoreAt& s) { return s.ply == 0; }));
+    }
+};
+
+TEST_F(Deepen, FixedDepthRunsEveryIterationAndShowsProgressFromTheThird) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(3);
+    Think(*board);
+    EXPECT_EQ(Iterations(), 4);
+    EXPECT_EQ(player->level, 4);
+    EXPECT_EQ(player->lastCompletedLevel, 3);
+    ASSERT_FALSE(ui.currentMoveLevels.empty());
+    for (int l : ui.currentMoveLevels) EXPECT_TRUE(l == 2 || l == 3);
+    EXPECT_NE(std::find(ui.currentMoveLevels.begin(), ui.currentMoveLevels.end(), 2),
+              ui.currentMoveLevels.end());
+    ASSERT_FALSE(ui.bestSoFarLevels.empty());
+    for (int l : ui.bestSoFarLevels) EXPECT_TRUE(l == 2 || l == 3);
+    EXPECT_EQ(ui.paths.size(), ui.bestSoFarLevels.size());
+    // The shown lines start with the top-level move and are legal.
+    for (const BestPath& path : ui.paths) {
+        ChessBoard copy = *board;
+        for (int i = 0; i <= path.depth; ++i) {
+            MoveList legal;
+            copy.GenMoves(legal, nullptr);
+            ASSERT_TRUE(legal.ContainsMove(path.m[i])) << "move " << i << " of the line";
+            Move m = path.m[i];
+            UnmoveInfo info;
+            copy.MakeMoveForSide(m, info, true, true);
+        }
+    }
+    // Every iteration searched every top-level move.
+    MoveList legal;
+    EXPECT_EQ(ui.rootTrace.size(), size_t(4 * board->GenMoves(legal, nullptr)));
+    EXPECT_EQ(player->timeCheckCounter, 0) << "an untimed search never reads the clock";
+    ASSERT_EQ(ui.stats.size(), 1u);
+    EXPECT_EQ(ui.stats[0].depth, 5);
+    EXPECT_EQ(ui.stats[0].visited, player->visitedCount);
+    EXPECT_EQ(ui.stats[0].evaluated, player->evaluatedCount);
+    EXPECT_GT(ui.stats[0].generated, 0u);
+}
+
+TEST_F(Deepen, BiasZeroIsRepeatable) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    uint32_t visited[2];
+    std::string chosen[2];
+    for (int run = 0; run < 2; ++run) {
+        PlayerFixture fresh;
+        fresh.player->useOpeningBook = false;
+        fresh.player->SetSearchBias(0);
+        fresh.player->SetMaxDepth(3);
+        Move move;
+        int time;
+        fresh.player->GetMove(*board, move, time);
+
+        visited[run] = fresh.player->visitedCount;
+        chosen[run] = UciName(move, true);
+        // With no bias the move is the first of the best.
+        EXPECT_TRUE(move.SameMove(fresh.player->rootMoves.m[0]));
+    }
+    EXPECT_EQ(visited[0], visited[1]);
+    EXPECT_EQ(chosen[0], chosen[1]);
+}
+
+TEST_F(Deepen, BiasPicksAmongTheMovesThatTieWithTheBest) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(2);
+    Move move = Think(*board);
+    int best = player->rootMoves.m[0].score;
+    for (int i = 0; i < player->rootMoves.count; ++i)
+        best = std::max(best, int(player->rootMoves.m[i].score));
+    EXPECT_EQ(move.score, best);
+    const Move* same = FindMove(player->rootMoves, move);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->score, best);
+}
+
+TEST_F(Deepen, MateAnnouncementByScore) {
+    // Mate in 1 (29990, the chosen move mates): no announcement; mate in 2
+    // (29970): "Mate in 1"; and for Black the same with the signs turned.
+    struct Case {
+        const char* fen;
+        int announced;  // 0: none
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 0},
+        {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 0},
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 1},
+        {"1r4k1/r7/8/8/8/8/8/7K b - - 0 1", 1},
+    };
+    for (const Case& c : cases) {
+        PlayerFixture f;
+        f.player->useOpeningBook = false;
+        f.player->SetMaxDepth(3);
+        auto board = BoardFromFen(c.fen);
+        Move move;
+        int time;
+        f.player->GetMove(*board, move, time);
+        if (c.announced == 0) {
+            EXPECT_TRUE(f.ui.mateIn.empty()) << c.fen;
+        } else {
+            ASSERT_EQ(f.ui.mateIn.size(), 1u) << c.fen;
+            EXPECT_EQ(f.ui.mateIn[0], c.announced) << c.fen;
+        }
+        EXPECT_GE(std::abs(int(move.score)), 29000) << c.fen;
+    }
+}
+
+TEST_F(Deepen, MateInTheFirstIterationEndsTheSearch) {
+    auto board = BoardFromFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    player->SetMaxDepth(5);
+    Move move = Think(*board);
+    EXPECT_EQ(UciName(move, true), "a1a8");
+    EXPECT_EQ(move.score, 29990);
+    EXPECT_EQ(Iterations(), 1);
+}
+
+// Scores of the top-level moves, in list order, at the end of iteration 1.
+std::vector<Move> afterIterationOne;
+void SnapshotIterationOne(void*, const ComputerChessPlayer& p, Move) {
+    if (p.level == 1) afterIterationOne.assign(p.rootMoves.m, p.rootMoves.m + p.rootMoves.count);
+}
+
+TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
+    // Most rook moves up the b-file allow ...Ra1 mate.
+    auto board = BoardFromFen("r5k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1");
+    player->SetMaxDepth(2);
+    player->iterationHook = SnapshotIterationOne;
+    std::vector<Move> lastIteration;
+    ui.onTraceMove = [&](int ply, const ChessBoard&, Move m) {
+        if (ply == 0 && player->level == 2) lastIteration.push_back(m);
+    };
+    Think(*board);
+    ASSERT_FALSE(afterIterationOne.empty());
+    int skipped = 0;
+    for (size_t i = 0; i < afterIterationOne.size(); ++i) {
+        const Move m = afterIterationOne[i];
+        const bool searched = std::any_of(lastIteration.begin(), lastIteration.end(),
+                                          [&](Move t) { return t.SameMove(m); });
+        const bool lost = m.score <= -29000;
+        EXPECT_EQ(searched, i == 0 || !lost) << UciName(m, true) << " " << m.score;
+        if (lost && i > 0) {
+            ++skipped;
+            const Move* now = FindMove(player->rootMoves, m);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(now->score, m.score) << "keeps its score";
+        }
+    }
+    EXPECT_GT(skipped, 0);
+}
+
+TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
+    for (int abortAt : {0, 2}) {
+        PlayerFixture f;
+        f.player->useOpeningBook = false;
+        f.player->SetMaxDepth(3);
+        f.player->SetSearchBias(0);
+        auto board = BoardFromFen(MIDDLEGAME);
+        std::map<std::string, int> afterFirst;
+        std::vector<std::string> order;
+        f.player->iterationContext = &f;
+        static std::map<std::string, int>* snapshot;
+        static std::vector<std::string>* snapshotOrder;
+        snapshot = &afterFirst;
+        snapshotOrder = &order;
+        f.player->iterationHook = [](void*, const ComputerChessPlayer& p, Move) {
+            if (p.level != 1) return;
+            snapshotOrder->clear();
+            for (int i = 0; i < p.rootMoves.count; ++i) {
+                std::string name = UciName(p.rootMoves.m[i], true);
+                (*snapshot)[name] = p.rootMoves.m[i].score;
+                snapshotOrder->push_back(name);
+            }
+        };
+        int seen = 0;
+        f.ui.onTraceMove = [&](int ply, const ChessBoard&, Move) {
+            if (ply == 0 && f.player->level == 2 && seen++ == abortAt) f.player->RequestStop();
+        };
+        Move move;
+        int time;
+        f.player->GetMove(*board, move, time);
+        EXPECT_EQ(f.player->lastCompletedLevel, 1);
+        EXPECT_TRUE(f.player->searchAborted);
+        ASSERT_EQ(order.size(), size_t(f.player->rootMoves.count));
+        for (int i = 0; i < f.player->rootMoves.count; ++i) {
+            Move m = f.player->rootMoves.m[i];
+            std::string name = UciName(m, true);
+            int index = int(std::find(order.begin(), order.end(), name) - order.begin());
+            if (abortAt == 0) {
+                EXPECT_EQ(m.score, afterFirst[name]) << name;
+            } else if (index >= abortAt) {
+                EXPECT_EQ(m.score, -32000) << name << " at " << index;
+            }
+        }
+        // The chosen move is one with a completed score.
+        EXPECT_NE(move.score, -32000);
+        // Nothing cut short by the stop went into the table.
+        const TranspositionTable& table = ProgramTranspositionTable();
+        for (uint32_t i = 0; i < table.Size(); ++i) {
+            for (const TranspositionEntry* e : {&table.WhiteSlot(i), &table.BlackSlot(i)}) {
+                if (e->hashCode != 0) {
+                    ASSERT_LT(std::abs(int(e->move.score)), 31000);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Deepen, OverrunFinishesTheIterationAndRestoresTheTimeLimit) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetTimeLimit(100000);
+    player->extendedSearch = true;
+    bool forced = false;
+    ui.onTraceMove = [&](int ply, const ChessBoard&, Move) {
+        // In iteration 2, pretend the time is up and the best score has
+        // fallen by far since iteration 1.
+        if (ply == 0 && player->level == 2 && !forced) {
+            forced = true;
+            player->stopTime = -100000;
+            player->prevLevelBestScore = 20000;
+            player->timeCheckInterval = 1;
+        }
+    };
+    Think(*board);
+    EXPECT_TRUE(forced);
+    EXPECT_EQ(player->lastCompletedLevel, 2);
+    EXPECT_FALSE(player->searchAborted);
+    EXPECT_TRUE(player->timedSearch);
+    EXPECT_EQ(player->maxLevel, 99);
+    EXPECT_EQ(player->timeLimit, 100000);
+    EXPECT_EQ(player->savedTimeLimit, 0);
+}
+
+TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(3);
+    Move first = Think(*board);
+    ASSERT_NE(player->expectedReplyHash, 0u);
+    BestPath line = player->followedPath;
+    ASSERT_GE(line.depth, 2);
+    ASSERT_TRUE(line.m[0].SameMove(first));
+
+    for (Move m : {line.m[0], line.m[1]}) {
+        UnmoveInfo info;
+        board->MakeMoveForSide(m, info, true, true);
+    }
+    EXPECT_EQ(board->hashCode, player->expectedReplyHash);
+    ui.scoreTrace.clear();
+    ui.rootTrace.clear();
+    Think(*board);
+    EXPECT_EQ(Iterations(), 2) << "iterations 2 and 3 only";
+    ASSERT_FALSE(ui.rootTrace.empty());
+    EXPECT_TRUE(ui.rootTrace[0].SameMove(line.m[2])) << "the predicted line is searched first";
+}
+
+TEST_F(Deepen, AnyOtherReplyStartsFromTheFirstIteration) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(3);
+    Move first = Think(*board);
+    BestPath line = player->followedPath;
+    UnmoveInfo info;
+    board->MakeMoveForSide(first, info, true, true);
+    MoveList replies;
+    board->GenMoves(replies, nullptr);
+    Move other = replies.m[0].SameMove(line.m[1]) ? replies.m[1] : replies.m[0];
+    board->MakeMoveForSide(other, info, true, true);
+    ui.scoreTrace.clear();
+    Think(*board);
+    EXPECT_EQ(Iterations(), 4);
+}
+
+TEST_F(Deepen, ForcedMoveNeedsNoSearchAndPredictsNothing) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(2);
+    Think(*board);
+    ASSERT_NE(player->expectedReplyHash, 0u);
+    // Ageing of the history at every move choice.
+    player->whiteHistory[5] = 35;
+    player->whiteHistory[6] = 1;
+    player->blackHistory[7] = 2800;
+
+    auto forced = BoardFromFen("k7/8/8/8/8/8/1q6/K7 w - - 0 1");
+    ui.stats.clear();
+    ui.scoreTrace.clear();
+    Move move = Think(*forced);
+    EXPECT_EQ(UciName(move, true), "a1b2");
+    ASSERT_EQ(ui.stats.size(), 1u);
+    EXPECT_EQ(ui.stats[0].generated, 1u);
+    EXPECT_EQ(ui.stats[0].visited, 0u);
+    EXPECT_EQ(ui.stats[0].evaluated, 0u);
+    EXPECT_EQ(Iterations(), 0);
+    EXPECT_EQ(player->expectedReplyHash, 0u) << "lines of the last search are not this position's";
+    EXPECT_EQ(player->whiteHistory[5], 17);
+    EXPECT_EQ(player->whiteHistory[6], 0);
+    EXPECT_EQ(player->blackHistory[7], 1400);
+}
+
+TEST_F(Deepen, EvaluatorsForBareKings) {
+    struct Case {
+        const char* fen;
+        bool endgame;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/3rK3 w - - 0 1", true},    // White bare against a rook
+        {"4k3/8/8/8/8/8/8/3QK3 b - - 0 1", true},    // Black bare against a queen
+        {"4k3/8/8/8/8/8/8/3nK3 w - - 0 1", false},   // bare against a knight
+        {"4k3/p7/8/8/8/8/8/3RK3 w - - 0 1", false},  // nobody bare
+        {"4k3/8/8/8/8/8/8/1b1qK3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/P7/4K3 b - - 0 1", false},  // bare against a pawn
+    };
+    for (const Case& c : cases) {
+        auto board = BoardFromFen(c.fen);
+        player->PickEvaluators(*board);
+        if (c.endgame) {
+            EXPECT_EQ(player->whiteEvaluator, &EndgameEval) << c.fen;
+            EXPECT_EQ(player->blackEvaluator, &EndgameEval) << c.fen;
+        } else {
+            EXPECT_EQ(player->whiteEvaluator, &EvaluateWhiteToMove) << c.fen;
+            EXPECT_EQ(player->blackEvaluator, &EvaluateBlackToMove) << c.fen;
+        }
+    }
+}
+
+TEST_F(Deepen, SettingsAndTheirMessages) {
+    testing::internal::CaptureStdout();
+    player->SetTimeLimit(5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Invalid search time for ComputerChessPlayer");
+    EXPECT_TRUE(player->timedSearch);
+    EXPECT_EQ(player->timeLimit, 5);
+    EXPECT_EQ(player->maxLevel, 99);
+
+    player->SetSearchBias(4);
+    testing::internal::CaptureStdout();
+    player->SetSearchBias(-1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Negative search bias not allowed");
+    EXPECT_EQ(player->searchBias, 4);
+
+    player->searchAborted = true;
+    player->SetMaxDepth(2);
+    EXPECT_FALSE(player->timedSearch);
+    EXPECT_FALSE(player->searchAborted);
+    EXPECT_EQ(player->maxLevel, 2);
+
+    // GetMove clears an abort left by the previous move.
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->searchAborted = true;
+    Think(*board);
+    EXPECT_FALSE(player->searchAborted);
+    EXPECT_EQ(player->lastCompletedLevel, 2);
+}
+
+TEST_F(Deepen, NewPlayerEmptiesTheTable) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(2);
+    Think(*board);
+    const TranspositionTable& table = ProgramTranspositionTable();
+    auto used = [&] {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < table.Size(); ++i)
+            n += (table.WhiteSlot(i).hashCode != 0) + (table.BlackSlot(i).hashCode != 0);
+        return n;
+    };
+    EXPECT_GT(used(), 0u);
+    PlayerFixture other;
+    EXPECT_EQ(used(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "eval/material.h"
+#include "tests/search/fixture.h"
+
+namespace {
+
+constexpr char START[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Ordering : ::testing::Test, PlayerFixture {
+    MoveList list;
+    // Generates the side to move's moves, scored and sorted by the player.
+    void Generate(ChessBoard& board) { board.GenMoves(list, player.get()); }
+    int ScoreOf(ChessBoard& board, const char* uci) {
+        const Move* m = FindMove(list, UciMove(board, uci));
+        EXPECT_NE(m, nullptr) << uci;
+        return m ? m->score : 0;
+    }
+};
+
+TEST_F(Ordering, InitialPositionScores) {
+    auto board = BoardFromFen(START);
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), 5);
+    EXPECT_EQ(ScoreOf(*board, "a2a3"), 5);
+    EXPECT_EQ(ScoreOf(*board, "g1f3"), 4);
+    EXPECT_EQ(ScoreOf(*board, "b1a3"), 4);
+    for (int i = 1; i < list.count; ++i) EXPECT_GE(list.m[i - 1].score, list.m[i].score);
+}
+
+TEST_F(Ordering, FollowedLineThenTableMove) {
+    auto board = BoardFromFen(START);
+    Move e4 = UciMove(*board, "e2e4");
+    player->followedPath.depth = 0;
+    player->followedPath.m[0] = e4;
+    player->hashMove = e4;
+    player->orderFollow = true;
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), 20000);
+    EXPECT_TRUE(list.m[0].SameMove(e4));
+    player->orderFollow = false;
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), 10000);
+    // Black's twins: -20000 and -10000.
+    PlayMove(*board, "e2e4");
+    Move e5 = UciMove(*board, "e7e5");
+    player->hashMove = e5;
+    player->followedPath.m[0] = e5;
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e7e5"), -10000);
+    player->orderFollow = true;
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e7e5"), -20000);
+    EXPECT_TRUE(list.m[0].SameMove(e5));
+}
+
+TEST_F(Ordering, CapturesPawnAttacksAndRecaptures) {
+    auto board = BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e4d5"), MaterialBalance(45, 35) - 3);
+    EXPECT_EQ(ScoreOf(*board, "e4e5"), 0);
+
+    // A knight going where a Black pawn attacks loses one point.
+    auto attacked = BoardFromFen("rnbqkbnr/pppp1ppp/8/8/4p3/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    Generate(*attacked);
+    EXPECT_EQ(ScoreOf(*attacked, "g1f3"), 3);
+    EXPECT_EQ(ScoreOf(*attacked, "g1h3"), 4);
+
+    // exd5 right after ...d5 is a recapture on the square of the last move.
+    ChessBoard recapture;
+    for (const char* m : {"e2e4", "d7d5"}) PlayMove(recapture, m);
+    Generate(recapture);
+    int withRecapture = ScoreOf(recapture, "e4d5");
+    ChessBoard later;
+    for (const char* m : {"e2e4", "d7d5", "b1c3", "g8f6", "c3b1", "f6g8"}) PlayMove(later, m);
+    Generate(later);
+    EXPECT_EQ(withRecapture - ScoreOf(later, "e4d5"), 210);
+}
+
+TEST_F(Ordering, HistoryAndParentLine) {
+    auto board = BoardFromFen(START);
+    Move e4 = UciMove(*board, "e2e4");
+    player->whiteHistory[WhiteSquarePairIndex(e4)] = 2800;
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), 5 + 175);
+
+    PlayMove(*board, "e2e4");
+    Move e5 = UciMove(*board, "e7e5");
+    player->blackHistory[BlackSquarePairIndex(e5)] = 2800;
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "e7e5"), -5 - 175);
+    EXPECT_EQ(ScoreOf(*board, "d7d5"), -5);
+
+    // The reply the parent found best against its best move: 45 more.
+    player->orderPly = 1;
+    player->plyPaths[0].depth = 1;
+    player->plyPaths[0].m[1] = UciMove(*board, "d7d5");
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "d7d5"), -5 - 45);
+    player->plyPaths[0].depth = 0;  // the line stops before ply 1
+    Generate(*board);
+    EXPECT_EQ(ScoreOf(*board, "d7d5"), -5);
+}
+
+TEST_F(Ordering, CheckBonus) {
+    auto board = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Generate(*board);
+    // Ra1-a8+ gives check, Ra1-a7 does not; both are rook moves up the board.
+    EXPECT_EQ(ScoreOf(*board, "a1a8") - ScoreOf(*board, "a1a7"), 45);
+}
+
+// The twins mirror each other term by term: a mirrored position gives every
+// mirrored move the negated score.
+TEST_F(Ordering, BlackMirrorsWhite) {
+    const char* fens[] = {
+        START,
+        "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 5",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "r3k2r/1P4pp/8/2Pp4/8/5n2/6PP/R3K2R w KQkq d6 0 1",
+        "4k3/2P5/8/8/8/2q5/1P6/4K2R w K - 0 1",
+    };
+    for (const char* fen : fens) {
+        auto white = BoardFromFen(fen);
+        auto black = BoardFromFen(MirrorFen(fen).c_str());
+        MoveList whiteList, blackList;
+        white->GenMoves(whiteList, player.get());
+        black->GenMoves(blackList, player.get());
+        ASSERT_EQ(whiteList.count, blackList.count) << fen;
+        for (int i = 0; i < whiteList.count; ++i) {
+            const Move* mirrored = FindMove(blackList, MirrorMove(whiteList.m[i]));
+            ASSERT_NE(mirrored, nullptr) << fen;
+            EXPECT_EQ(mirrored->score, -whiteList.m[i].score)
+                << fen << " " << UciName(whiteList.m[i], true);
+        }
+        for (int i = 1; i < blackList.count; ++i)
+            EXPECT_LE(blackList.m[i - 1].score, blackList.m[i].score);
+    }
+}
+
+TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
+    auto build = [](std::initializer_list<int> scores) {
+        MoveList list;
+        int source = 26;
+        for (int s : scores) list.AddMove(MakeMove(source++, 50, s));
+        return list;
+    };
+    MoveList white = build({5, 9, 9, 1});
+    player->SortWhiteMoves(white);
+    const int whiteScores[] = {9, 9, 5, 1};
+    const int whiteSources[] = {27, 28, 26, 29};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(white.m[i].score, whiteScores[i]);
+        EXPECT_EQ(white.m[i].source, whiteSources[i]);
+    }
+    MoveList black = build({5, 1, 1, 9});
+    player->SortBlackMoves(black);
+    const int blackScores[] = {1, 1, 5, 9};
+    const int blackSources[] = {27, 28, 26, 29};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(black.m[i].score, blackScores[i]);
+        EXPECT_EQ(black.m[i].source, blackSources[i]);
+    }
+    // Not stable: 3, 3, 7 becomes 7, 3, 3 with the first 3 moved behind.
+    MoveList unstable = build({3, 3, 7});
+    player->SortWhiteMoves(unstable);
+    EXPECT_EQ(unstable.m[0].source, 28);
+    EXPECT_EQ(unstable.m[1].source, 27);
+    EXPECT_EQ(unstable.m[2].source, 26);
+}
+
+}  // namespace

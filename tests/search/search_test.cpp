@@ -1,0 +1,367 @@
+// The node search: mate and draw scores, cut-offs, the table, quiescence,
+// repetitions along the line, history and the time test.
+#include <gtest/gtest.h>
+
+#include "search/clock.h"
+#include "search/transtable.h"
+#include "tests/search/fixture.h"
+
+namespace {
+
+// A leaf evaluator the tests control: a fixed score for every position.
+Score fixedScore = 0;
+Score FixedEval(EvalCounter& counter, ChessBoard&, int, Score, Score) {
+    ++counter.evaluatedCount;
+    return fixedScore;
+}
+
+struct Search : ::testing::Test, PlayerFixture {
+    void SetUp() override {
+        player->whiteEvaluator = FixedEval;
+        player->blackEvaluator = FixedEval;
+        fixedScore = 0;
+    }
+    void UseRealEvaluators(const ChessBoard& board) { player->PickEvaluators(board); }
+};
+
+TEST_F(Search, MatedSideScoresByPly) {
+    auto whiteMated = BoardFromFen("k7/8/8/8/8/8/5PPP/r5K1 w - - 0 1");
+    player->level = 5;
+    EXPECT_EQ(player->SearchWhite(*whiteMated, 3, -31000, 31000, false), -29970);
+    ASSERT_FALSE(ui.scoreTrace.empty());
+    EXPECT_EQ(ui.scoreTrace.back().ply, 3);
+    EXPECT_EQ(ui.scoreTrace.back().score, -29970);
+
+    auto blackMated = BoardFromFen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+    EXPECT_EQ(player->SearchBlack(*blackMated, 1, -31000, 31000, false), 29990);
+
+    auto stalemate = BoardFromFen("k7/8/1Q6/8/8/8/8/7K b - - 0 1");
+    fixedScore = 500;
+    EXPECT_EQ(player->SearchBlack(*stalemate, 2, -31000, 31000, false), 0);
+    EXPECT_EQ(ui.scoreTrace.back().ply, 2);
+    EXPECT_EQ(ui.scoreTrace.back().score, 0);
+}
+
+// White (king and pawn) against a bare Black king: no Black reply ever
+// captures or checks, so every child returns the evaluator's score.
+constexpr char QUIET[] = "7k/8/8/8/8/8/P7/K7 w - - 0 1";
+constexpr char QUIET_BLACK[] = "k7/p7/8/8/8/8/8/7K b - - 0 1";
+
+TEST_F(Search, CutOffNeedsScoreBeyondTheWindowByTheBias) {
+    struct Case {
+        const char* fen;
+        int bias, childScore;
+        bool cut;
+    };
+    // White's window is (-100, 50), Black's (-50, 100).
+    const Case cases[] = {
+        {QUIET, 1, 50, false},       {QUIET, 1, 51, true},        {QUIET, 0, 50, true},
+        {QUIET, 3, 52, false},       {QUIET, 3, 53, true},        {QUIET_BLACK, 1, -50, false},
+        {QUIET_BLACK, 1, -51, true}, {QUIET_BLACK, 0, -50, true},
+    };
+    for (const Case& c : cases) {
+        auto board = BoardFromFen(c.fen);
+        MoveList legal;
+        const int n = board->GenMoves(legal, nullptr);
+        ASSERT_GT(n, 2);
+        fixedScore = Score(c.childScore);
+        player->visitedPerPly[1] = 0;
+        player->searchBias = Score(c.bias);
+        player->level = 1;
+        ProgramTranspositionTable().Clear();
+        Score result = board->WhiteToMove() ? player->SearchWhite(*board, 1, -100, 50, false)
+                                            : player->SearchBlack(*board, 1, -50, 100, false);
+        EXPECT_EQ(result, c.childScore);
+        EXPECT_EQ(player->visitedPerPly[1], c.cut ? 1u : uint32_t(n))
+            << c.fen << " bias " << c.bias << " child " << c.childScore;
+    }
+}
+
+struct TableCutOff : Search {
+    // Stores a result for the position (White to move) as a node at ply 1
+    // of an iteration at the given level would.
+    void Store(ChessBoard& board, int level, Move move, int score, int alpha, int beta) {
+        move.score = Score(score);
+        ProgramTranspositionTable().StoreWhite(board, level, 1, move, Score(alpha), Score(beta));
+    }
+    // Searches the node at ply 1 of a level-1 iteration; true if it was
+    // answered from the table (no move searched).
+    bool AnsweredFromTable(ChessBoard& board, int alpha, int beta, Score& result, int ply = 1,
+                           int level = 1) {
+        player->visitedPerPly[ply] = 0;
+        player->level = level;
+        result = player->SearchWhite(board, ply, Score(alpha), Score(beta), false);
+        return player->visitedPerPly[ply] == 0;
+    }
+};
+
+TEST_F(TableCutOff, UsedOnlyWhenDeepEnoughLegalAndAnswering) {
+    auto board = BoardFromFen(QUIET);
+    Move legal = UciMove(*board, "a2a3");
+    Move illegal = MakeMove(OffsetOf(0, 1), OffsetOf(1, 2));  // a2-b3: no capture there
+    fixedScore = 7;
+    Score result;
+
+    ProgramTranspositionTable().Clear();
+    Store(*board, 1, legal, 77, -31000, 31000);
+    EXPECT_TRUE(AnsweredFromTable(*board, -100, 100, result));
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(ui.scoreTrace.back().score, 77);
+
+    // The stored move is not legal here: searched, but the move is still
+    // the table move for the ordering.
+    ProgramTranspositionTable().Clear();
+    Store(*board, 1, illegal, 77, -31000, 31000);
+    EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result));
+    EXPECT_EQ(result, 7);
+    EXPECT_TRUE(player->hashMove.SameMove(illegal));
+
+    // Not deep enough: stored with nothing left below, needed 1.
+    ProgramTranspositionTable().Clear();
+    Store(*board, 1, legal, 77, -31000, 31000);
+    EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result, 1, 2));
+    EXPECT_TRUE(AnsweredFromTable(*board, -100, 100, result, 2, 2)) << "one ply further down";
+
+    // An inexact result answers only a window inside its own.
+    ProgramTranspositionTable().Clear();
+    Store(*board, 1, legal, 150, -31000, 100);
+    EXPECT_TRUE(AnsweredFromTable(*board, -50, 50, result));
+    EXPECT_EQ(result, 150);
+    EXPECT_FALSE(AnsweredFromTable(*board, -50, 200, result));
+
+    // A mate score moves with the ply: stored at ply 1, found at ply 3.
+    ProgramTranspositionTable().Clear();
+    Store(*board, 3, legal, 29950, -31000, 31000);
+    EXPECT_TRUE(AnsweredFromTable(*board, -100, 100, result, 3));
+    EXPECT_EQ(result, 29930);
+}
+
+TEST_F(TableCutOff, NotUsedInAPositionThatOccurredTwice) {
+    ChessBoard twice;
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) PlayMove(twice, m);
+    ChessBoard once;
+    ASSERT_EQ(twice.hashCode, once.hashCode);
+    fixedScore = 3;
+    Score result;
+    ProgramTranspositionTable().Clear();
+    Store(once, 1, UciMove(once, "e2e4"), 55, -31000, 31000);
+    EXPECT_TRUE(AnsweredFromTable(once, -100, 100, result));
+    EXPECT_FALSE(AnsweredFromTable(twice, -100, 100, result));
+    EXPECT_EQ(result, 3);
+}
+
+TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
+    auto board = BoardFromFen(QUIET);
+    for (int i = 0; i < HISTORY_SIZE; ++i) player->whiteHistory[i] = 2799;
+    ProgramTranspositionTable().Clear();
+    player->level = 1;
+    fixedScore = 5;
+    player->SearchWhite(*board, 1, -100, 100, false);
+    const TranspositionEntry* entry = ProgramTranspositionTable().LookupWhite(*board);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->move.score, 5);
+    EXPECT_EQ(entry->alpha, 5) << "alpha as raised by the loop";
+    EXPECT_EQ(entry->beta, 100);
+    EXPECT_EQ(entry->depth, 0);
+    EXPECT_EQ(entry->ply, 1);
+    const int best = WhiteSquarePairIndex(entry->move);
+    for (int i = 0; i < HISTORY_SIZE; ++i)
+        ASSERT_EQ(player->whiteHistory[i], i == best ? 2834 : 2799) << i;
+
+    for (int i = 0; i < HISTORY_SIZE; ++i) player->whiteHistory[i] = 2800;
+    player->SearchWhite(*board, 1, -100, 100, false);
+    for (int i = 0; i < HISTORY_SIZE; ++i) ASSERT_EQ(player->whiteHistory[i], 2800);
+
+    // Black stores alpha as received and beta as lowered.
+    auto black = BoardFromFen(QUIET_BLACK);
+    fixedScore = -5;
+    player->SearchBlack(*black, 1, -100, 100, false);
+    entry = ProgramTranspositionTable().LookupBlack(*black);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->alpha, -100);
+    EXPECT_EQ(entry->beta, -5);
+}
+
+TEST_F(Search, RepetitionAlongTheLine) {
+    // The start position again, for the second time in the game.
+    ChessBoard repeated;
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) PlayMove(repeated, m);
+    ChessBoard fresh;
+    player->PickEvaluators(fresh);
+    struct Case {
+        ChessBoard* board;
+        int ply;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {&repeated, 4, true},   // same position as ply 0, confirmed by the count
+        {&fresh, 4, false},     // same hash, but the count says 1: a collision
+        {&repeated, 2, false},  // two plies back is never compared
+    };
+    for (const Case& c : cases) {
+        player->level = 5;
+        player->pathHashes[0] = c.board->hashCode;
+        player->pathHashes[2] = 12345;
+        player->visitedCount = 0;
+        ui.scoreTrace.clear();
+        player->plyPaths[c.ply].depth = 40;
+        Score s = player->SearchWhite(*c.board, c.ply, -31000, 31000, false);
+        if (c.drawn) {
+            EXPECT_EQ(s, 0);
+            EXPECT_EQ(player->visitedCount, 0u);
+            EXPECT_TRUE(ui.scoreTrace.empty()) << "no trace call";
+            EXPECT_EQ(player->plyPaths[c.ply].depth, c.ply - 1) << "the line ends here";
+        } else {
+            EXPECT_GT(player->visitedCount, 0u) << c.ply;
+        }
+    }
+}
+
+TEST_F(Search, StandPatCut) {
+    // White can capture on d5, Black on e4.
+    player->level = 0;
+    struct Case {
+        bool white;
+        int eval;
+        bool standsPat;
+    };
+    const Case cases[] = {
+        {true, 51, true}, {true, 50, false}, {false, -51, true}, {false, -50, false}};
+    for (const Case& c : cases) {
+        auto b = c.white ? BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1")
+                         : BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 b - - 0 1");
+        fixedScore = Score(c.eval);
+        player->generatedCount = 0;
+        player->evaluatedCount = 0;
+        Score s = c.white ? player->QuiesceWhite(*b, 3, -50, 50, false)
+                          : player->QuiesceBlack(*b, 3, -50, 50, false);
+        EXPECT_EQ(s, c.eval);
+        EXPECT_EQ(player->generatedCount == 0, c.standsPat) << c.eval;
+        if (c.standsPat) {
+            EXPECT_EQ(player->evaluatedCount, 1u);
+        }
+    }
+    // No captures at all: the evaluator's score.
+    auto quiet = BoardFromFen(QUIET);
+    fixedScore = 12;
+    EXPECT_EQ(player->QuiesceWhite(*quiet, 3, -50, 50, false), 12);
+}
+
+TEST_F(Search, QuietChecksOnlyRightAfterTheFullWidthPlies) {
+    auto board = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    player->level = 2;
+    fixedScore = 0;
+    for (int ply : {3, 4}) {
+        for (auto& v : player->visitedPerPly) v = 0;
+        player->QuiesceWhite(*board, ply, -50, 50, false);
+        if (ply == 3) {
+            EXPECT_GT(player->visitedPerPly[3], 0u);  // Ra8+ (and only checks)
+            EXPECT_GT(player->visitedPerPly[4], 0u);  // Black in check: all replies
+        } else {
+            EXPECT_EQ(player->visitedPerPly[4], 0u);
+        }
+    }
+}
+
+TEST_F(Search, CheckingCaptureInQuiescenceFindsTheMate) {
+    // Beyond the check ply only captures are tried; Rxa8 takes with check,
+    // and the full-width node for Black finds no reply: mated at ply 4.
+    auto board = BoardFromFen("r5k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    player->level = 0;
+    fixedScore = 0;
+    EXPECT_EQ(player->QuiesceWhite(*board, 3, -31000, 31000, false), 29960);
+    auto black = BoardFromFen(MirrorFen("r5k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").c_str());
+    EXPECT_EQ(player->QuiesceBlack(*black, 3, -31000, 31000, false), -29960);
+}
+
+TEST_F(Search, TimeTestReadsTheClockEveryIntervalAndAdapts) {
+    player->timedSearch = true;
+    const int now = ElapsedHundredths();
+    player->stopTime = now + 100000;
+    player->timeCheckInterval = 100;
+    player->timeCheckCounter = 0;
+    player->lastTimeCheck = now + 1000;  // the clock has not moved since
+    for (int i = 0; i < 99; ++i) ASSERT_FALSE(player->TimeIsUp());
+    EXPECT_EQ(player->timeCheckInterval, 100);
+    EXPECT_FALSE(player->TimeIsUp());
+    EXPECT_EQ(player->timeCheckInterval, 200);
+    EXPECT_EQ(player->timeCheckCounter, 0);
+
+    player->lastTimeCheck = now - 1000;  // read long ago: no change
+    player->timeCheckCounter = 199;
+    EXPECT_FALSE(player->TimeIsUp());
+    EXPECT_EQ(player->timeCheckInterval, 200);
+    EXPECT_GE(player->lastTimeCheck, now);
+}
+
+TEST_F(Search, TimeUpAbortsAndHalvesTheIntervalOnlyWhenReadLate) {
+    struct Case {
+        int sinceLastRead;
+        int interval;
+    };
+    for (Case c : {Case{1000, 50}, Case{-1000, 100}}) {
+        player->timedSearch = true;
+        player->searchAborted = false;
+        player->extendedSearch = false;
+        const int now = ElapsedHundredths();
+        player->stopTime = now - 5000;
+        player->lastTimeCheck = now - c.sinceLastRead;
+        player->timeCheckInterval = 100;
+        player->timeCheckCounter = 99;
+        EXPECT_TRUE(player->TimeIsUp());
+        EXPECT_TRUE(player->searchAborted);
+        EXPECT_EQ(player->timeCheckInterval, c.interval);
+    }
+    // Once aborted, every node returns its abort value at once.
+    auto board = BoardFromFen(QUIET);
+    player->evaluatedCount = 0;
+    EXPECT_EQ(player->SearchWhite(*board, 1, -100, 100, false), -32000);
+    EXPECT_EQ(player->QuiesceWhite(*board, 1, -100, 100, false), -32000);
+    EXPECT_EQ(player->SearchBlack(*board, 1, -100, 100, false), 32000);
+    EXPECT_EQ(player->QuiesceBlack(*board, 1, -100, 100, false), 32000);
+    EXPECT_EQ(player->evaluatedCount, 0u);
+}
+
+TEST_F(Search, OverrunWhenTheBestScoreHasDropped) {
+    struct Case {
+        bool white;
+        int previous, current;
+        bool overrun;
+    };
+    const Case cases[] = {{true, 100, 69, true},
+                          {true, 100, 70, false},
+                          {false, -100, -69, true},
+                          {false, -100, -70, false},
+                          {true, 100, 200, false}};
+    for (const Case& c : cases) {
+        player->timedSearch = true;
+        player->searchAborted = false;
+        player->extendedSearch = true;
+        player->searchingWhite = c.white;
+        player->prevLevelBestScore = Score(c.previous);
+        player->currentBestScore = Score(c.current);
+        player->timeLimit = 300;
+        player->savedTimeLimit = 0;
+        player->maxLevel = 99;
+        player->level = 4;
+        player->stopTime = ElapsedHundredths() - 5000;
+        player->timeCheckCounter = player->timeCheckInterval;
+        EXPECT_EQ(player->TimeIsUp(), !c.overrun);
+        EXPECT_EQ(player->searchAborted, !c.overrun);
+        EXPECT_EQ(player->timedSearch, !c.overrun);
+        EXPECT_EQ(player->maxLevel, c.overrun ? 4 : 99);
+        EXPECT_EQ(player->savedTimeLimit, c.overrun ? 300 : 0);
+    }
+    player->extendedSearch = false;
+}
+
+TEST_F(Search, StopRequestEndsAnUntimedSearch) {
+    player->timedSearch = false;
+    EXPECT_FALSE(player->TimeIsUp());
+    player->RequestStop();
+    EXPECT_TRUE(player->TimeIsUp());
+    EXPECT_TRUE(player->searchAborted);
+    player->ClearStopRequest();
+}
+
+}  // namespace

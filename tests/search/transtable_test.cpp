@@ -1,0 +1,176 @@
+#include "search/transtable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t SMALL = 64;
+
+// The table reads nothing of a board but its hash code.
+struct TableFixture : ::testing::Test {
+    TranspositionTable table{SMALL};
+    std::unique_ptr<ChessBoard> board = std::make_unique<ChessBoard>();
+
+    const ChessBoard& At(uint32_t hash) {
+        board->hashCode = hash;
+        return *board;
+    }
+    void Store(uint32_t hash, int depth, int ply, int score, int alpha, int beta) {
+        // depth is level - ply
+        table.StoreWhite(At(hash), depth + ply, ply, MakeMove(30, 42, score), Score(alpha),
+                         Score(beta));
+    }
+    const TranspositionEntry* Find(uint32_t hash) { return table.LookupWhite(At(hash)); }
+};
+
+TEST_F(TableFixture, HalvesAreSeparate) {
+    table.StoreWhite(At(1000), 3, 1, MakeMove(30, 42, 7), -100, 100);
+    EXPECT_NE(table.LookupWhite(At(1000)), nullptr);
+    EXPECT_EQ(table.LookupBlack(At(1000)), nullptr);
+    table.StoreBlack(At(1000), 3, 1, MakeMove(114, 102, -9), -100, 100);
+    EXPECT_EQ(table.LookupBlack(At(1000))->move.score, -9);
+    EXPECT_EQ(table.LookupWhite(At(1000))->move.score, 7);
+}
+
+TEST_F(TableFixture, StoredFieldsAndDepthNeverNegative) {
+    table.StoreWhite(At(77), 5, 2, MakeMove(30, 42, 15), -10, 20);
+    const TranspositionEntry* e = Find(77);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->depth, 3);
+    EXPECT_EQ(e->ply, 2);
+    EXPECT_EQ(e->flags, 0);
+    EXPECT_TRUE(e->move.SameMove(MakeMove(30, 42)));
+    EXPECT_EQ(e->move.score, 15);
+    EXPECT_EQ(e->alpha, -10);
+    EXPECT_EQ(e->beta, 20);
+    EXPECT_TRUE(e->IsExact());
+    table.StoreWhite(At(79), 5, 2, MakeMove(30, 42, 21), -10, 20);
+    EXPECT_FALSE(Find(79)->IsExact());
+    // A node below the full-width plies stores depth 0.
+    table.StoreWhite(At(78), 2, 5, MakeMove(30, 42, 1), -10, 20);
+    EXPECT_EQ(Find(78)->depth, 0);
+}
+
+// The rule for a slot that already holds the same position.
+TEST_F(TableFixture, SamePositionReplacement) {
+    struct Case {
+        const char* what;
+        int oldDepth, oldPly, oldScore;  // old entry's window is (-50, 50)
+        int newDepth, newPly, newScore, newAlpha, newBeta;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"shallower never replaces", 3, 2, 10, 2, 2, 20, -50, 50, false},
+        {"deeper replaces", 3, 2, 10, 4, 2, 20, -50, 50, true},
+        {"equal depth: exact old stays", 3, 2, 10, 3, 1, 20, -50, 50, false},
+        {"equal depth: inexact old, exact new", 3, 2, 90, 3, 4, 20, -50, 50, true},
+        {"equal depth: both inexact, nearer the top", 3, 2, 90, 3, 1, 80, -50, 50, true},
+        {"equal depth: both inexact, same ply", 3, 2, 90, 3, 2, 80, -50, 50, false},
+        {"equal depth: both inexact, deeper ply", 3, 2, 90, 3, 3, 80, -50, 50, false},
+    };
+    for (const Case& c : cases) {
+        table.Clear();
+        Store(500, c.oldDepth, c.oldPly, c.oldScore, -50, 50);
+        Store(500, c.newDepth, c.newPly, c.newScore, c.newAlpha, c.newBeta);
+        const TranspositionEntry* e = Find(500);
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(e->move.score, c.replaced ? c.newScore : c.oldScore) << c.what;
+        // Never a second slot for the same position.
+        EXPECT_EQ(table.WhiteSlot(501 % SMALL).hashCode, 0u) << c.what;
+    }
+}
+
+TEST_F(TableFixture, StaleEntriesAnswerAndGiveWayFirst) {
+    // Fill the whole window of home slot 10 with other positions.
+    for (uint32_t i = 0; i < 16; ++i) Store(10 + i + SMALL * 5, 6, 1, 0, -50, 50);
+    table.MarkAllStale();
+    for (uint32_t i = 0; i < 16; ++i) {
+        const TranspositionEntry* e = Find(10 + i + SMALL * 5);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->flags & ENTRY_STALE, ENTRY_STALE);
+    }
+    // Refresh the first three, so the first stale slot is the fourth.
+    for (uint32_t i = 0; i < 3; ++i) Store(10 + i + SMALL * 5, 7, 1, 0, -50, 50);
+    Store(10, 1, 3, 42, -50, 50);
+    EXPECT_EQ(table.WhiteSlot(13).hashCode, 10u);
+    EXPECT_EQ(table.WhiteSlot(13).flags, 0);
+    EXPECT_EQ(Find(10 + 3 + SMALL * 5), nullptr);
+}
+
+TEST_F(TableFixture, FullFreshWindowTakesOnlyAWorseSlot) {
+    // Window of home slot 20: depths 5, ply 2, scores 0 (slot 25 is shallower).
+    for (uint32_t i = 0; i < 16; ++i) Store(20 + i + SMALL, i == 5 ? 1 : 5, 2, 0, -50, 50);
+    Store(20, 3, 2, 9, -50, 50);
+    EXPECT_EQ(table.WhiteSlot(25).hashCode, 20u) << "the first slot it is worth more than";
+
+    table.Clear();
+    for (uint32_t i = 0; i < 16; ++i) Store(20 + i + SMALL, 5, 2, 0, -50, 50);
+    Store(20, 5, 1, -9, -50, 50);  // same depth, nearer the top
+    EXPECT_EQ(table.WhiteSlot(20).hashCode, 20u);
+
+    table.Clear();
+    for (uint32_t i = 0; i < 16; ++i) Store(20 + i + SMALL, 5, 2, 0, -50, 50);
+    Store(20, 5, 2, 1, -50, 50);  // same depth and ply, better for White
+    EXPECT_EQ(table.WhiteSlot(20).hashCode, 20u);
+
+    table.Clear();
+    for (uint32_t i = 0; i < 16; ++i) Store(20 + i + SMALL, 5, 2, 0, -50, 50);
+    Store(20, 5, 2, 0, -50, 50);               // worth no more than any: dropped
+    Store(20 + 7 * SMALL, 4, 1, 99, -50, 50);  // shallower than all: dropped
+    EXPECT_EQ(Find(20), nullptr);
+    EXPECT_EQ(Find(20 + 7 * SMALL), nullptr);
+}
+
+TEST_F(TableFixture, BlackPrefersLowerScoresInTheLastPass) {
+    for (uint32_t i = 0; i < 16; ++i)
+        table.StoreBlack(At(30 + i + SMALL), 7, 2, MakeMove(114, 102, 0), -50, 50);
+    table.StoreBlack(At(30), 7, 2, MakeMove(114, 102, 5), -50, 50);
+    EXPECT_EQ(table.LookupBlack(At(30)), nullptr);
+    table.StoreBlack(At(30), 7, 2, MakeMove(114, 102, -5), -50, 50);
+    ASSERT_NE(table.LookupBlack(At(30)), nullptr);
+    EXPECT_EQ(table.BlackSlot(30).hashCode, 30u);
+}
+
+TEST_F(TableFixture, WindowWrapsAndLookupStopsAtEmptySlot) {
+    // Home slot 62: the window runs 62, 63, 0, 1, ...
+    Store(62, 2, 1, 0, -50, 50);
+    Store(62 + SMALL, 2, 1, 0, -50, 50);
+    Store(62 + 2 * SMALL, 2, 1, 3, -50, 50);
+    EXPECT_EQ(table.WhiteSlot(0).hashCode, 62 + 2 * SMALL);
+    EXPECT_EQ(Find(62 + 2 * SMALL)->move.score, 3);
+    // A position whose home slot is empty is answered at once, even though
+    // its hash sits in the table's other slots' way.
+    EXPECT_EQ(Find(5), nullptr);
+    EXPECT_EQ(Find(62 + 3 * SMALL), nullptr);
+}
+
+TEST(TranspositionTable, ProgramTableHasTheDefaultSizeAndResizes) {
+    TranspositionTable table;
+    EXPECT_EQ(table.Size(), TRANSPOSITION_TABLE_SIZE);
+    EXPECT_TRUE(table.Resize(1000));
+    EXPECT_EQ(table.Size(), 1000u);
+    EXPECT_FALSE(table.Resize(0));
+    EXPECT_EQ(table.Size(), 1000u);
+    EXPECT_EQ(&ProgramTranspositionTable(), &ProgramTranspositionTable());
+}
+
+TEST(AdjustStoredScore, MatesLoseTenPerPlyOthersUnchanged) {
+    struct Case {
+        int score, storedPly, ply, expected;
+    };
+    const Case cases[] = {
+        {29950, 2, 4, 29930},   {29950, 4, 2, 29970}, {-29950, 2, 4, -29930},
+        {-29950, 4, 2, -29970}, {29000, 1, 9, 29000}, {-29000, 1, 9, -29000},
+        {150, 1, 9, 150},
+    };
+    for (const Case& c : cases) {
+        TranspositionEntry e;
+        e.move.score = Score(c.score);
+        e.ply = uint8_t(c.storedPly);
+        EXPECT_EQ(AdjustStoredScore(e, c.ply), c.expected) << c.score << " " << c.ply;
+    }
+}
+
+}  // namespace
