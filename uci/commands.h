@@ -16,5 +16,8 @@ void CmdDisplay(UciSession& session, UciArgs& args);
 // go.cpp: "go" and its variants.
 void CmdGo(UciSession& session, UciArgs& args);
 
+// eval.cpp: the evaluation of the position and its parts.
+void CmdEval(UciSession& session, UciArgs& args);
+
 // perft.cpp: move-tree counting ("go perft N").
 void GoPerft(UciSession& session, UciArgs& args);

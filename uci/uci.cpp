@@ -23,6 +23,7 @@ const UciCommand COMMANDS[] = {
     {"ucinewgame", CmdUciNewGame},
     {"position", CmdPosition},
     {"d", CmdDisplay},
+    {"eval", CmdEval},
     {"go", CmdGo},
     {"quit", CmdQuit},
 };

@@ -1,0 +1,11 @@
+// "eval": the evaluation of the current position and its parts, for
+// checking the evaluation by hand.
+#include <cstdio>
+
+#include "eval/evalreport.h"
+#include "uci/commands.h"
+
+void CmdEval(UciSession& session, UciArgs&) {
+    PrintEvalBreakdown(stdout, session.board);
+    std::fflush(stdout);
+}
