@@ -44,7 +44,8 @@ void BM_FullEvaluation(benchmark::State& state) {
     auto boards = Boards();
     EvalCounter counter;
     for (auto _ : state)
-        for (auto& board : boards) benchmark::DoNotOptimize(Evaluate(counter, *board, -32000, 32000));
+        for (auto& board : boards)
+            benchmark::DoNotOptimize(Evaluate(counter, *board, -32000, 32000));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(boards.size()));
 }
 BENCHMARK(BM_FullEvaluation);

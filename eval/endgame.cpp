@@ -32,8 +32,7 @@ int SquaredDistance(int a, int b) {
 Score HeavyPieceDistances(const ChessBoard& board, PieceWord rook, PieceWord queen, int target) {
     Score sum = 0;
     for (int o = OFFSET_A1; o <= OFFSET_H8; ++o)
-        if (board.board[o] == rook || board.board[o] == queen)
-            Add(sum, SquaredDistance(o, target));
+        if (board.board[o] == rook || board.board[o] == queen) Add(sum, SquaredDistance(o, target));
     return sum;
 }
 

@@ -1,8 +1,8 @@
 #include "eval/evalreport.h"
 
 #include "eval/endgame.h"
-#include "eval/evaluate.h"
 #include "eval/evalside.h"
+#include "eval/evaluate.h"
 #include "eval/kingsafety.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -15,6 +15,7 @@ bool PieceTermAt(const ChessBoard& board, int o, Score& term) {
     const int rankStart = OFFSET_A1 + 12 * RankAt(o);
     const int file = FileAt(o);
     const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
+    // clang-format off
     switch (board.board[o]) {
         case W_PAWN: term = EvalPawn<true>(board, o, file, rankStart); return true;
         case W_KNIGHT: term = EvalKnight<true>(board, o, bk); return true;
@@ -28,6 +29,7 @@ bool PieceTermAt(const ChessBoard& board, int o, Score& term) {
         case B_QUEEN: term = EvalQueen<false>(board, o, wk); return true;
         default: return false;
     }
+    // clang-format on
 }
 
 namespace {
@@ -90,8 +92,8 @@ EvalBreakdown BreakDownEvaluation(ChessBoard& board) {
     e.sideToMove = white ? Score((e.inCheck ? -2 : 0) + 1) : Score((e.inCheck ? 2 : 0) - 1);
 
     e.endgameApplies = UseEndgameEval(board);
-    if (e.endgameApplies) e.endgame = EndgameEval(counter, board, 0, OPEN_WINDOW_ALPHA,
-                                                  OPEN_WINDOW_BETA);
+    if (e.endgameApplies)
+        e.endgame = EndgameEval(counter, board, 0, OPEN_WINDOW_ALPHA, OPEN_WINDOW_BETA);
     return e;
 }
 
@@ -110,8 +112,8 @@ void PrintEvalBreakdown(std::FILE* out, ChessBoard& board) {
                  board.whiteMaterial, board.blackMaterial);
     char kingSquare[3];
     SquareName(white ? board.whiteKingOffset : board.blackKingOffset, kingSquare);
-    std::fprintf(out, "  king square          %+6d   (%s king %s, %s table)\n", e.kingSquare,
-                 mover, kingSquare, e.kingHomeTable ? "home" : "centre");
+    std::fprintf(out, "  king square          %+6d   (%s king %s, %s table)\n", e.kingSquare, mover,
+                 kingSquare, e.kingHomeTable ? "home" : "centre");
     std::fprintf(out, "  positional           %+6d\n", e.positional);
     std::fprintf(out, "    king safety        %+6d   (White %+d, Black %+d)\n",
                  Score(e.whiteKingSafety - e.blackKingSafety), e.whiteKingSafety,

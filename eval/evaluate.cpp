@@ -126,6 +126,7 @@ Score PositionalEval(const ChessBoard& board) {
         for (int file = 0; file < 8; ++file) {
             const int o = rankStart + file;
             // Dispatch on the piece index: small dense numbers, a jump table.
+            // clang-format off
             switch (PieceIndex(b[o])) {
                 case WP_INDEX: Add(score, EvalPawn<true>(board, o, file, rankStart)); break;
                 case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
@@ -139,6 +140,7 @@ Score PositionalEval(const ChessBoard& board) {
                 case BQ_INDEX: Add(score, -EvalQueen<false>(board, o, whiteKing)); break;
                 default: break;  // kings add nothing here
             }
+            // clang-format on
         }
     }
 

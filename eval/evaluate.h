@@ -11,10 +11,8 @@
 // The evaluators for White to move and for Black to move. Each raises the
 // counter's evaluatedCount by one on every call. The board is only read (its
 // can-move tests make and take back trial moves).
-Score EvaluateWhiteToMove(EvalCounter& player, ChessBoard& board, int ply, Score alpha,
-                          Score beta);
-Score EvaluateBlackToMove(EvalCounter& player, ChessBoard& board, int ply, Score alpha,
-                          Score beta);
+Score EvaluateWhiteToMove(EvalCounter& player, ChessBoard& board, int ply, Score alpha, Score beta);
+Score EvaluateBlackToMove(EvalCounter& player, ChessBoard& board, int ply, Score alpha, Score beta);
 
 // The positional part of the score: king safety, the pawn and piece terms of
 // every piece on the board, the pawn advantage and the bishop pair.

@@ -25,8 +25,8 @@ template <bool White>
 Score CastlingTerm(const ChessBoard& board) {
     using C = CastlingSquares<White>;
     const PieceWord* b = board.board;
-    const int queenSideRoom = (b[C::B] == EMPTY_SQUARE) + (b[C::C] == EMPTY_SQUARE) +
-                              (b[C::D] == EMPTY_SQUARE);
+    const int queenSideRoom =
+        (b[C::B] == EMPTY_SQUARE) + (b[C::C] == EMPTY_SQUARE) + (b[C::D] == EMPTY_SQUARE);
     if (!(board.flags & C::H_ROOK_MOVED)) {
         Score score = Score(6 * ((b[C::F] == EMPTY_SQUARE) + (b[C::G] == EMPTY_SQUARE)));
         if (board.flags & C::A_ROOK_MOVED)
@@ -139,8 +139,7 @@ Score EvalKingSafety(const ChessBoard& board) {
     // Against too little to attack with, the side to move takes the opposition.
     const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
     const int gap = k - enemyKing;
-    if (board.whiteToMove == White && (gap == 2 || gap == -2 || gap == 24 || gap == -24))
-        return 20;
+    if (board.whiteToMove == White && (gap == 2 || gap == -2 || gap == 24 || gap == -24)) return 20;
     return 0;
 }
 

@@ -21,8 +21,7 @@ constinit const std::array<int16_t, MATERIAL_TABLE_SIZE> MaterialTable = BuildMa
 
 bool HasAttackMaterial(const ChessBoard& board, bool white) {
     const int16_t* n = board.pieceCount;
-    if (white)
-        return (n[WQ_INDEX] > 0 || n[WR_INDEX] > 1) && (n[WB_INDEX] + n[WN_INDEX] > 0);
+    if (white) return (n[WQ_INDEX] > 0 || n[WR_INDEX] > 1) && (n[WB_INDEX] + n[WN_INDEX] > 0);
     return (n[BQ_INDEX] > 0 || n[BR_INDEX] > 1) && (n[BB_INDEX] + n[BN_INDEX] > 0);
 }
 

@@ -36,8 +36,8 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
     const PieceWord* b = board.board;
     const int s = square;
     // Ranks counted from the pawn's own side, found from the rank's a-file square.
-    const int ownRank = White ? (rankStartSquare - OFFSET_A1) / 12
-                              : 7 - (rankStartSquare - OFFSET_A1) / 12;
+    const int ownRank =
+        White ? (rankStartSquare - OFFSET_A1) / 12 : 7 - (rankStartSquare - OFFSET_A1) / 12;
 
     Score score = PAWN_SQUARES[White][s];
 
@@ -84,8 +84,8 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
         // stands beside a pawn, counts as protected.
         Add(score, 18);
         isProtected = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
-                       (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
-                       b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
+                      (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
+                      b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
         if (!isProtected) Add(score, -8);
     }
 

@@ -126,9 +126,12 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
             // Pin or x-ray through a knight, rook or queen.
             if (b[t] & S::ENEMY_NRQ) {
                 const PieceWord z = b[RayStop(b, t, step)];
-                if (z == S::ENEMY_ROOK) Add(score, 3);
-                else if (z == S::ENEMY_QUEEN) Add(score, 8);
-                else if (z == S::ENEMY_KING) Add(score, 12);
+                if (z == S::ENEMY_ROOK)
+                    Add(score, 3);
+                else if (z == S::ENEMY_QUEEN)
+                    Add(score, 8);
+                else if (z == S::ENEMY_KING)
+                    Add(score, 12);
             }
         }
     }
@@ -194,8 +197,10 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
         const int x = RayStop(b, s, step);
         if (b[x] & S::ENEMY_NB) {
             const PieceWord z = b[RayStop(b, x, step)];
-            if (z == S::ENEMY_QUEEN) Add(score, 9);
-            else if (z == S::ENEMY_KING) Add(score, 13);
+            if (z == S::ENEMY_QUEEN)
+                Add(score, 9);
+            else if (z == S::ENEMY_KING)
+                Add(score, 13);
         }
     }
     return score;
@@ -207,8 +212,10 @@ Score EvalQueen(const ChessBoard& board, int square, int enemyKing) {
     const PieceWord* b = board.board;
     Score score = QUEEN_SQUARES[White][square];
     const int distance = KingDistance(square, enemyKing);
-    if (distance == 1) Add(score, 18);
-    else if (distance == 2) Add(score, 13);
+    if (distance == 1)
+        Add(score, 18);
+    else if (distance == 2)
+        Add(score, 13);
 
     // The forward and sideways rays; the backward ones are not examined.
     constexpr int RAYS[5] = {F, F + 1, F - 1, 1, -1};

@@ -1,7 +1,8 @@
 // The mating evaluator and the rule that selects it.
+#include "eval/endgame.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "evalfixture.h"
 
@@ -32,8 +33,7 @@ TEST(EndgameEval, DrivesTheBareKingToTheCorner) {
         // The knight adds material (balance 1587) but nothing to the distances.
         {"a knight plays no part in the distances", "4k3/8/8/8/8/8/8/2NQK3 w - - 0 1",
          1587 + 10000 + 50 - 49 - 12},
-        {"nor do pawns", "4k3/8/8/8/8/8/P7/3QK3 w - - 0 1",
-         1321 + 10000 + 50 - 49 - 12},
+        {"nor do pawns", "4k3/8/8/8/8/8/P7/3QK3 w - - 0 1", 1321 + 10000 + 50 - 49 - 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,8 +68,7 @@ TEST(UseEndgameEval, BareKingAgainstRookOrQueen) {
         const char* fen;
         bool use;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", true},
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", true},     {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", true},
         {"4k3/8/8/8/8/8/PPP5/RN2K3 w - - 0 1", true},  // anything besides the rook
         {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 1", false},   // minor pieces only
         {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", false},     // a pawn only

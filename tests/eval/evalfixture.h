@@ -29,5 +29,4 @@ std::string FlipFen(const std::string& fen);
 std::string FenOf(const ChessBoard& board);
 
 // The evaluator of the side to move, from White's point of view.
-Score EvaluateSideToMove(ChessBoard& board, int ply = 0, Score alpha = -32000,
-                         Score beta = 32000);
+Score EvaluateSideToMove(ChessBoard& board, int ply = 0, Score alpha = -32000, Score beta = 32000);

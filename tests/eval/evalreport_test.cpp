@@ -1,12 +1,13 @@
 // The printed breakdown of an evaluation: its parts add up to what the
 // evaluators return, and the text shows them.
+#include "eval/evalreport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "eval/endgame.h"
-#include "eval/evalreport.h"
 #include "eval/evaluate.h"
 #include "evalfixture.h"
 
@@ -43,9 +44,9 @@ TEST(EvalBreakdown, PartsAddUpToTheEvaluation) {
         ASSERT_FALSE(e.noLegalMove || e.definiteDraw);
         EXPECT_EQ(e.total, EvaluateSideToMove(*board));
         EXPECT_EQ(e.positional, PositionalEval(*board));
-        EXPECT_EQ(e.positional, Score(e.whiteKingSafety - e.blackKingSafety + e.whitePawns -
-                                      e.blackPawns + e.whitePieces - e.blackPieces +
-                                      e.pawnAdvantage + e.bishopPair));
+        EXPECT_EQ(e.positional,
+                  Score(e.whiteKingSafety - e.blackKingSafety + e.whitePawns - e.blackPawns +
+                        e.whitePieces - e.blackPieces + e.pawnAdvantage + e.bishopPair));
         EXPECT_EQ(e.total, Score(e.material + e.kingSquare + e.positional + e.sideToMove));
         EXPECT_EQ(e.endgameApplies, UseEndgameEval(*board));
     }
@@ -82,12 +83,12 @@ TEST(EvalBreakdown, PrintsEveryPartAndLeavesTheBoardAlone) {
     EXPECT_EQ(FenOf(*board), before);
     EXPECT_EQ(board->hashCode, hash);
 
-    for (const char* line : {"score                   -15", "material balance         +0",
-                             "king square             -16   (White king e1, home table)",
-                             "king safety            +0   (White +20, Black +20)",
-                             "pawns", "pieces", "pawn advantage", "bishop pair",
-                             "side to move, check      +1", "Ra1 -15", "Bc1 -26", "qd8 -2",
-                             "endgame evaluator does not apply"}) {
+    for (const char* line :
+         {"score                   -15", "material balance         +0",
+          "king square             -16   (White king e1, home table)",
+          "king safety            +0   (White +20, Black +20)", "pawns", "pieces", "pawn advantage",
+          "bishop pair", "side to move, check      +1", "Ra1 -15", "Bc1 -26", "qd8 -2",
+          "endgame evaluator does not apply"}) {
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
     }
 

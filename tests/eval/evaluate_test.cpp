@@ -1,9 +1,10 @@
 // The two entry points: mate, stalemate and draws first, then material and
 // the king square, the lazy cut, the positional terms, the side-to-move unit
 // and the pull toward zero by ply.
+#include "eval/evaluate.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/evaluate.h"
 #include "eval/material.h"
 #include "evalfixture.h"
 
@@ -68,10 +69,10 @@ TEST(Evaluate, KingSquareTablesByTheOpponentsMaterial) {
         {"3q4/1n6/8/8/8/6k1/8/1N1QK3 w - - 0 1", -16, -80},  // Black on g3 = White's g6
         // No attacking material: the two centre tables, which differ.
         {"8/8/8/8/8/8/8/4K2k w - - 0 1", -10, -35},
-        {"8/8/8/3K4/8/8/8/7k w - - 0 1", 20, -35},   // White's d5
-        {"8/8/8/8/3k4/8/8/K7 w - - 0 1", -30, 15},   // Black's d4
-        {"8/8/8/8/8/3k4/8/K7 w - - 0 1", -30, 20},   // Black's d3
-        {"8/8/3K4/8/8/8/8/7k w - - 0 1", 15, -35},   // White's d6
+        {"8/8/8/3K4/8/8/8/7k w - - 0 1", 20, -35},  // White's d5
+        {"8/8/8/8/3k4/8/8/K7 w - - 0 1", -30, 15},  // Black's d4
+        {"8/8/8/8/8/3k4/8/K7 w - - 0 1", -30, 20},  // Black's d3
+        {"8/8/3K4/8/8/8/8/7k w - - 0 1", 15, -35},  // White's d6
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -138,7 +139,8 @@ TEST(Evaluate, CheckCostsTheSideToMoveTwo) {
     // computed apart.
     auto checked = BoardFromFen("4k3/8/4r3/8/8/8/3P1P2/4K3 w - - 0 1");
     ASSERT_TRUE(checked->WhiteInCheck());
-    const Score rough = Score(MaterialBalance(checked->whiteMaterial, checked->blackMaterial) + KingSquareTerm<true>(*checked));
+    const Score rough = Score(MaterialBalance(checked->whiteMaterial, checked->blackMaterial) +
+                              KingSquareTerm<true>(*checked));
     EXPECT_EQ(EvaluateSideToMove(*checked), rough + PositionalEval(*checked) - 2 + 1);
 
     auto flipped = BoardFromFen(FlipFen("4k3/8/4r3/8/8/8/3P1P2/4K3 w - - 0 1"));

@@ -1,8 +1,9 @@
 // King safety: castling room, corner and shelter, and the opposition; each
 // case checks White's term and, in the flipped position, Black's.
+#include "eval/kingsafety.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/kingsafety.h"
 #include "evalfixture.h"
 
 namespace {
@@ -34,12 +35,11 @@ TEST(EvalKingSafety, UnmovedKingCountsItsCastlingRoom) {
         {"initial position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20, 20},
         {"f1 and g1 empty, both rooks unmoved",
          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1", 12 + 20, 20},
-        {"f1 and g1 empty, a1 rook moved",
-         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w Kkq - 0 1", 12 + 15, 20},
+        {"f1 and g1 empty, a1 rook moved", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w Kkq - 0 1",
+         12 + 15, 20},
         {"only the a1 rook unmoved, b1 to d1 empty", "r3k2r/8/8/8/8/8/8/R3K2R w Q - 0 1", 12 + 15,
          0},
-        {"both sides open", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 12 + 20 + 15,
-         12 + 20 + 15},
+        {"both sides open", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 12 + 20 + 15, 12 + 20 + 15},
         {"only the a1 rook unmoved, b1 to d1 occupied",
          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w Qkq - 0 1", 12, 20},
     };
@@ -62,8 +62,8 @@ TEST(EvalKingSafety, CastledKingCornerAndShelter) {
          -15 - 46 + 25 + 20, 0},
         // g1 with rooks on h1 and h2: -60; the h-file has no pawn in front,
         // and its walk stops on the own rook at once.
-        {"rooks on h1 and h2 shut in", "3qk1n1/8/8/8/8/8/5PPR/6KR w - - 0 1",
-         -60 + 20 + 25 - 29, 0},
+        {"rooks on h1 and h2 shut in", "3qk1n1/8/8/8/8/8/5PPR/6KR w - - 0 1", -60 + 20 + 25 - 29,
+         0},
         // b1 with rooks on a1 and a2: -60; no pawns at all: -15 (the a-file
         // walk stops on the own rook), -35, -29.
         {"queen side corner with two rooks", "3qk1n1/8/8/8/8/8/R7/RK6 w - - 0 1",
@@ -93,8 +93,8 @@ TEST(EvalKingSafety, OppositionOfTheSideToMove) {
         {"diagonal", "8/p7/5k2/8/3K4/8/P7/8 w - - 0 1", 0, 0},
         // With attacking material against it the king is judged by its
         // shelter instead: no pawns, and the queen on d8 is on the d-file.
-        {"attacking material turns it off", "2nq4/8/4k3/8/4K3/8/8/8 w - - 0 1",
-         -15 - 23 - 35 - 29, 0},
+        {"attacking material turns it off", "2nq4/8/4k3/8/4K3/8/8/8 w - - 0 1", -15 - 23 - 35 - 29,
+         0},
     };
     ExpectKingSafety(cases);
 }

@@ -1,9 +1,10 @@
 // The material curve, the material balance, attacking material and the pawn
 // advantage.
+#include "eval/material.h"
+
 #include <gtest/gtest.h>
 
 #include "eval/evaluate.h"
-#include "eval/material.h"
 #include "evalfixture.h"
 
 TEST(MaterialTable, TellingValuesOfTheCurve) {
@@ -11,7 +12,7 @@ TEST(MaterialTable, TellingValuesOfTheCurve) {
         int total;
         int scaled;
     } cases[] = {
-        {35, -381}, {63, -1},   {64, 11},   {100, 488},  {333, 3284},
+        {35, -381},  {63, -1},    {64, 11},    {100, 488},   {333, 3284},
         {423, 4230}, {433, 4330}, {500, 4979}, {1073, 8838},
     };
     for (const auto& c : cases) {
@@ -58,11 +59,11 @@ TEST(HasAttackMaterial, NeedsQueenOrTwoRooksAndAMinorPiece) {
         const char* fen;
         bool white;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/2NQK3 w - - 0 1", true},   // queen and knight
-        {"4k3/8/8/8/8/8/8/R1B1K2R w - - 0 1", true}, // two rooks and a bishop
-        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false},   // queen alone
-        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false},  // two rooks alone
-        {"4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1", false}, // one rook and a knight
+        {"4k3/8/8/8/8/8/8/2NQK3 w - - 0 1", true},    // queen and knight
+        {"4k3/8/8/8/8/8/8/R1B1K2R w - - 0 1", true},  // two rooks and a bishop
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false},    // queen alone
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false},   // two rooks alone
+        {"4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1", false},  // one rook and a knight
         {"4k3/8/8/8/8/8/PPPPPPPP/1NB1KBN1 w - - 0 1", false},
     };
     for (const auto& c : cases) {

@@ -10,10 +10,8 @@ TEST(EvalPawn, DoubledIsolatedAndPassedPawns) {
         // e3: table 1, isolated -12, passed and unprotected +18 - 8, rank 3
         // earns no base bonus and loses 8 for the pawn itself.
         {"front pawn, passed", "k7/8/8/8/8/4P3/4P3/K7 w - - 0 1", "e3", -9},
-        {"front pawn, Black pawn on d5 watches e5", "k7/8/8/3p4/8/4P3/4P3/K7 w - - 0 1", "e3",
-         -11},
-        {"front pawn, Black pawn on f7 watches e7", "k7/5p2/8/8/8/4P3/4P3/K7 w - - 0 1", "e3",
-         -11},
+        {"front pawn, Black pawn on d5 watches e5", "k7/8/8/3p4/8/4P3/4P3/K7 w - - 0 1", "e3", -11},
+        {"front pawn, Black pawn on f7 watches e7", "k7/5p2/8/8/8/4P3/4P3/K7 w - - 0 1", "e3", -11},
         {"a Black pawn behind does not stop it", "k7/8/8/8/8/4P3/3pP3/K7 w - - 0 1", "e3", -9},
         // A knight ahead does not stop the scan; it costs 8 more in the
         // passed-pawn count.
@@ -50,8 +48,7 @@ TEST(EvalPawn, BishopsAndForksAhead) {
         {"fork of a knight and a bishop", "k7/8/8/2n1b3/3P4/2P1P3/8/K7 w - - 0 1", "d4",
          7 + 45 + 30 - 8},
         {"own bishop ahead", "k7/8/8/2B5/3P4/8/8/K7 w - - 0 1", "d4", 7 - 12 + 18 - 8 + 2 - 8},
-        {"no fork with a pawn on one side", "k7/8/8/2n1p3/3P4/8/8/K7 w - - 0 1", "d4",
-         7 - 12},
+        {"no fork with a pawn on one side", "k7/8/8/2n1p3/3P4/8/8/K7 w - - 0 1", "d4", 7 - 12},
     };
     ExpectPieceTerms(cases);
 }
@@ -64,8 +61,7 @@ TEST(EvalPawn, SixthRankPattern) {
          -12 + 18 - 8 + 29 + 75},
         {"same with a Black pawn on h7", "5k2/7p/4P1Q1/8/8/8/8/K7 w - - 0 1", "e6",
          -12 + 18 - 8 + 29 + 20},
-        {"same with a Black pawn on f7", "5k2/5p2/4P1Q1/8/8/8/8/K7 w - - 0 1", "e6",
-         -12 + 10 + 15},
+        {"same with a Black pawn on f7", "5k2/5p2/4P1Q1/8/8/8/8/K7 w - - 0 1", "e6", -12 + 10 + 15},
         // g6, rook on a1, king h8: 15 + 5 + 3 (h-file edge).
         {"king in the corner ahead", "7k/8/6P1/8/8/8/8/R5K1 w - - 0 1", "g6",
          -12 + 18 - 8 + 29 + 23},
@@ -74,8 +70,7 @@ TEST(EvalPawn, SixthRankPattern) {
         // b6 with the king on a8: the branch toward the a-file, 5 + 3.
         {"king ahead to the left at the edge", "k7/8/1P6/8/8/8/8/6KR w - - 0 1", "b6",
          -12 + 18 - 8 + 29 + 8},
-        {"same without a rook or queen", "k7/8/1P6/8/8/8/8/6K1 w - - 0 1", "b6",
-         -12 + 18 - 8 + 29},
+        {"same without a rook or queen", "k7/8/1P6/8/8/8/8/6K1 w - - 0 1", "b6", -12 + 18 - 8 + 29},
         // d6 with the king on c8 and a queen on b6: 5 + 5 + 50.
         {"queen on the left, king ahead to the left", "2k5/8/1Q1P4/8/8/8/8/K7 w - - 0 1", "d6",
          -12 + 18 - 8 + 29 + 60},

@@ -1,8 +1,9 @@
 // Knight, bishop, rook and queen terms and the king-zone test, for White and
 // (in the flipped positions) for Black.
+#include "eval/pieces.h"
+
 #include <gtest/gtest.h>
 
-#include "eval/pieces.h"
 #include "termtable.h"
 
 TEST(KingZoneHit, SquaresBesideAndAheadOfTheKingUnlessDefendedEnemyPieces) {
@@ -21,8 +22,7 @@ TEST(KingZoneHit, SquaresBesideAndAheadOfTheKingUnlessDefendedEnemyPieces) {
          false},
         {"Black pawn defended by a pawn", "8/4pk2/5p2/8/8/8/8/K7 w - - 0 1", "f6", false},
         {"Black pawn undefended", "8/5k2/5p2/8/8/8/8/K7 w - - 0 1", "f6", true},
-        {"White piece where a Black pawn defends", "8/4pk2/5N2/8/8/8/8/K7 w - - 0 1", "f6",
-         true},
+        {"White piece where a Black pawn defends", "8/4pk2/5N2/8/8/8/8/K7 w - - 0 1", "f6", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " | " + c.fen);
@@ -53,10 +53,8 @@ TEST(EvalKnight, ForksTheKingZoneAndTheTable) {
         {"a rook and a minor piece are no fork", "7k/4r3/8/3N4/8/2b5/8/K7 w - - 0 1", "d5", 10},
         // e4 (7), king e7 three away (+8): f6 hits, d6 is a pawn defended
         // from c7 and does not.
-        {"defended pawn next to the king", "8/2p1k3/3p4/8/4N3/8/8/K7 w - - 0 1", "e4",
-         7 + 8 + 5},
-        {"undefended pawn next to the king", "8/4k3/3p4/8/4N3/8/8/K7 w - - 0 1", "e4",
-         7 + 8 + 10},
+        {"defended pawn next to the king", "8/2p1k3/3p4/8/4N3/8/8/K7 w - - 0 1", "e4", 7 + 8 + 5},
+        {"undefended pawn next to the king", "8/4k3/3p4/8/4N3/8/8/K7 w - - 0 1", "e4", 7 + 8 + 10},
         {"own piece next to the king", "8/2p1k3/3B4/8/4N3/8/8/K7 b - - 0 1", "e4", 7 + 8 + 10},
         {"corner knight far away", "7k/8/8/8/8/8/8/N6K w - - 0 1", "a1", -10},
     };
@@ -73,13 +71,10 @@ TEST(EvalBishop, BlockedMobilityXraysAndHomeSquare) {
          -6 - 20 - 7},
         // b2 (5): mobility a3, c3, d4, e5, c1; through the knight on f6 to
         // the king on h8: +12.
-        {"x-ray through a knight to the king", "7k/8/5n2/8/8/8/1B6/K7 w - - 0 1", "b2",
-         5 + 5 + 12},
+        {"x-ray through a knight to the king", "7k/8/5n2/8/8/8/1B6/K7 w - - 0 1", "b2", 5 + 5 + 12},
         // d2 (2): six safe squares; through the rook on f4 to the queen: +8.
-        {"x-ray through a rook to the queen", "k7/8/7q/8/5r2/8/3B4/K7 w - - 0 1", "d2",
-         2 + 6 + 8},
-        {"x-ray through a queen to a rook", "k7/8/7r/8/5q2/8/3B4/K7 w - - 0 1", "d2",
-         2 + 6 + 3},
+        {"x-ray through a rook to the queen", "k7/8/7q/8/5r2/8/3B4/K7 w - - 0 1", "d2", 2 + 6 + 8},
+        {"x-ray through a queen to a rook", "k7/8/7r/8/5q2/8/3B4/K7 w - - 0 1", "d2", 2 + 6 + 3},
         {"a bishop is no x-ray screen", "k7/8/7q/8/5b2/8/3B4/K7 w - - 0 1", "d2", 2 + 6},
         // c1 (-6) reaches b2, a3 and d2 to h6; the pawn on d4 watches e3.
         {"open diagonals", "k7/8/8/8/8/8/8/K1B5 w - - 0 1", "c1", -6 + 7},
@@ -108,23 +103,20 @@ TEST(EvalRook, FilesRanksSupportAndPins) {
         {"walk ends on the seventh, next to the king", "4k3/4p3/8/8/8/8/7K/4R3 w - - 0 1", "e1",
          3 + 7},
         {"on the seventh rank", "7k/3R4/8/8/8/8/8/K7 w - - 0 1", "d7", 12},
-        {"on the seventh, rank ray into the zone", "6k1/3R3p/8/8/8/8/8/K7 w - - 0 1", "d7",
-         12 + 7},
+        {"on the seventh, rank ray into the zone", "6k1/3R3p/8/8/8/8/8/K7 w - - 0 1", "d7", 12 + 7},
         {"on the eighth rank", "3R4/8/8/8/8/8/8/K6k w - - 0 1", "d8", 13},
         {"doubled on a file, the front rook", "k7/8/8/8/8/4R3/7K/4R3 w - - 0 1", "e3", 3 + 4},
         {"doubled on a file, the rear rook", "k7/8/8/8/8/4R3/7K/4R3 w - - 0 1", "e1", 1 + 6},
         {"a rook to its left", "7k/8/8/8/8/8/6K1/R3R3 w - - 0 1", "e1", 3 + 2},
         {"the rook on the left", "7k/8/8/8/8/8/6K1/R3R3 w - - 0 1", "a1", 3},
-        {"pin of a knight against the king", "4k3/8/8/4n3/8/8/7K/4R3 w - - 0 1", "e1",
-         2 + 6 + 13},
-        {"pin of a knight against the queen", "k3q3/8/8/4n3/8/8/7K/4R3 w - - 0 1", "e1",
-         2 + 6 + 9},
+        {"pin of a knight against the king", "4k3/8/8/4n3/8/8/7K/4R3 w - - 0 1", "e1", 2 + 6 + 13},
+        {"pin of a knight against the queen", "k3q3/8/8/4n3/8/8/7K/4R3 w - - 0 1", "e1", 2 + 6 + 9},
         {"pin along the rank", "7K/8/8/8/8/8/8/R2b2k1 b - - 0 1", "a1", 3 + 13},
         // The rook on a1 of the initial position is shut in on all four
         // sides; with a2 empty only on both sides of its rank, and its file
         // walk ends on the a7 pawn (rank 7: +3, no +6).
-        {"shut in on four sides", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-         "a1", -15},
+        {"shut in on four sides", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a1",
+         -15},
         {"shut in on its rank", "rnbqkbnr/pppppppp/8/8/8/8/1PPPPPPP/RNBQKBNR w KQkq - 0 1", "a1",
          3 - 5},
         {"close to the enemy king", "8/8/8/8/8/2k5/8/R3K3 b - - 0 1", "a1", 3 + 10},
@@ -138,8 +130,8 @@ TEST(EvalQueen, TableKingDistanceAndForwardRays) {
         // d5 next to the king on e6; the rank ray stops on the undefended
         // pawn below the king.
         {"next to the king", "8/8/4k3/3Qp3/8/8/8/K7 b - - 0 1", "d5", 1 + 18 + 9},
-        {"rank ray meets an undefended pawn beside the king",
-         "8/8/6k1/1Q3p2/8/8/8/K7 w - - 0 1", "b5", -1 + 9},
+        {"rank ray meets an undefended pawn beside the king", "8/8/6k1/1Q3p2/8/8/8/K7 w - - 0 1",
+         "b5", -1 + 9},
         {"same pawn defended by a pawn", "8/8/4p1k1/1Q3p2/8/8/8/K7 w - - 0 1", "b5", -1},
         {"two squares, rank 1", "8/8/8/8/8/8/1k6/3Q3K w - - 0 1", "d1", -2 + 13},
         // The ray back toward the king stops on c1, in the king's zone.

@@ -75,8 +75,11 @@ void ExpectMirrored(const std::string& fen, SymmetryStats& stats) {
         EXPECT_EQ(open, -EvaluateSideToMove(*flipped));
         EXPECT_EQ(EvaluateSideToMove(*board, 3), -EvaluateSideToMove(*flipped, 3));
         // Windows just inside and outside the lazy margin on either side.
-        const int windows[][2] = {{-50, 50}, {open - 240, open - 230}, {open + 230, open + 240},
-                                  {open - 500, open - 400}, {open + 400, open + 500}};
+        const int windows[][2] = {{-50, 50},
+                                  {open - 240, open - 230},
+                                  {open + 230, open + 240},
+                                  {open - 500, open - 400},
+                                  {open + 400, open + 500}};
         for (const auto& w : windows) {
             if (w[0] < -32000 || w[1] > 32000) continue;
             const Score a = Score(w[0]), b = Score(w[1]);
