@@ -7,13 +7,11 @@
 
 namespace {
 
-constexpr const char* PIECE_LETTERS = "PNBRQK";  // by piece kind
+constexpr const char* PIECE_LETTERS = "PNBRQK";    // by piece kind
 constexpr const char* PROMOTION_LETTERS = "NBRQ";  // by promotion number - 1
 constexpr const char* LOWER_PROMOTION_LETTERS = "nbrq";
 
-bool IsCastle(Move m) {
-    return m.dest == CASTLE_KINGSIDE || m.dest == CASTLE_QUEENSIDE;
-}
+bool IsCastle(Move m) { return m.dest == CASTLE_KINGSIDE || m.dest == CASTLE_QUEENSIDE; }
 
 // Promotion number 1..4 of a promoting move, 0 for any other move.
 int PromotionOf(Move m) {
@@ -147,9 +145,9 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
     const bool shortCastle = std::strcmp(buf, "O-O") == 0 || std::strcmp(buf, "0-0") == 0;
     const bool longCastle = std::strcmp(buf, "O-O-O") == 0 || std::strcmp(buf, "0-0-0") == 0;
     if (shortCastle || longCastle) {
-        const Move* found = FindInList(legal, MakeMove(white ? OFFSET_E1 : OFFSET_E8,
-                                                       shortCastle ? CASTLE_KINGSIDE
-                                                                   : CASTLE_QUEENSIDE));
+        const Move* found =
+            FindInList(legal, MakeMove(white ? OFFSET_E1 : OFFSET_E8,
+                                       shortCastle ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE));
         if (found == nullptr) return SanStatus::ILLEGAL;
         move = *found;
         return SanStatus::OK;

@@ -36,5 +36,4 @@ enum class SanStatus {
 SanStatus ParseSan(ChessBoard& board, const char* text, Move& move);
 
 // The same against the side to move's legal moves already generated.
-SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char* text,
-                      Move& move);
+SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char* text, Move& move);

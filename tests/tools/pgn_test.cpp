@@ -47,7 +47,9 @@ TEST_F(PgnExport, WritesTheSevenTagsTheMovesAndTheResult) {
         const char* movetext;
     };
     const Case cases[] = {
-        {"mate.gam", {"f2f3", "e7e5", "g2g4", "d8h4"}, "0-1",
+        {"mate.gam",
+         {"f2f3", "e7e5", "g2g4", "d8h4"},
+         "0-1",
          "1. f3 e5 2. g4 Qh4# {White is mated} 0-1\n"},
         {"stalemate.gam",
          {"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6", "c7d7",
@@ -55,7 +57,8 @@ TEST_F(PgnExport, WritesTheSevenTagsTheMovesAndTheResult) {
          "1/2-1/2",
          "1. e3 a5 2. Qh5 Ra6 3. Qxa5 h5 4. h4 Rah6 5. Qxc7 f6 6. Qxd7+ Kf7 7. Qxb7 Qd3\n"
          "8. Qxb8 Qh7 9. Qxc8 Kg6 10. Qe6 {Stalemate} 1/2-1/2\n"},
-        {"repeated.gam", {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
+        {"repeated.gam",
+         {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"},
          "1/2-1/2",
          "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 {Draw by threefold repetition}\n"
          "1/2-1/2\n"},
@@ -67,8 +70,8 @@ TEST_F(PgnExport, WritesTheSevenTagsTheMovesAndTheResult) {
         ToolRun run = RunTool(dir, std::string("pgn ") + c.name);
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.err, "") << c.name;
-        for (const char* tag : {"[Event \"", "[Site \"", "[Date \"", "[Round \"", "[White \"",
-                                "[Black \""})
+        for (const char* tag :
+             {"[Event \"", "[Site \"", "[Date \"", "[Round \"", "[White \"", "[Black \""})
             EXPECT_NE(run.out.find(tag), std::string::npos) << c.name << " lacks " << tag;
         EXPECT_NE(run.out.find(std::string("[Result \"") + c.result + "\"]"), std::string::npos)
             << c.name;
@@ -138,7 +141,8 @@ TEST_F(PgnExport, RefusesGamesItCannotWriteAndSaysWhy) {
     const Case cases[] = {
         // a black rook put next to the white king with Black to move: the
         // side not to move is in check, which no FEN may say
-        {"check.gam", {e2, e4, 0, 0, uint8_t(OffsetOf(4, 1)), EDIT_RECORD + 10, 0, 0},
+        {"check.gam",
+         {e2, e4, 0, 0, uint8_t(OffsetOf(4, 1)), EDIT_RECORD + 10, 0, 0},
          "the position after the edit in record 2 cannot start a PGN game"},
         // piece code 13 is no piece
         {"code.gam", {e2, e4, 0, 0, e3, EDIT_RECORD + 13, 0, 0}, "which is no piece"},
@@ -192,8 +196,9 @@ TEST_F(PgnExport, BadCommandLinesGetTheUsageText) {
         int status;
     };
     const Case cases[] = {
-        {"", 2}, {"pgn", 2}, {"frobnicate", 2}, {"import", 2}, {"import a.pgn", 2},
-        {"import a.pgn b c", 2}, {"help", 0}, {"--help", 0},
+        {"", 2},       {"pgn", 2},          {"frobnicate", 2},
+        {"import", 2}, {"import a.pgn", 2}, {"import a.pgn b c", 2},
+        {"help", 0},   {"--help", 0},
     };
     for (const Case& c : cases) {
         ToolRun run = RunTool(dir, c.arguments);
@@ -206,10 +211,9 @@ TEST_F(PgnExport, BadCommandLinesGetTheUsageText) {
 // A game with every kind of special move: en passant, promotion with
 // capture and under-promotion, castling on both wings, checks.
 const std::vector<const char*> SPECIAL_GAME = {
-    "e2e4", "d7d5", "e4e5", "f7f5", "e5f6", "b8c6", "f6g7", "c8e6", "g7h8n", "d8d6",
-    "g1f3", "e8c8", "f1e2", "a7a6", "e1g1", "e6h3", "g2h3", "d6g3", "f2g3", "d5d4",
-    "c2c4", "d4c3", "b2c3", "c6e5", "f3e5", "d8d2", "b1d2", "a6a5", "d1b3", "a5a4",
-    "b3b7", "c8d8", "b7b8",
+    "e2e4", "d7d5", "e4e5", "f7f5", "e5f6", "b8c6", "f6g7", "c8e6", "g7h8n", "d8d6", "g1f3",
+    "e8c8", "f1e2", "a7a6", "e1g1", "e6h3", "g2h3", "d6g3", "f2g3", "d5d4",  "c2c4", "d4c3",
+    "b2c3", "c6e5", "f3e5", "d8d2", "b1d2", "a6a5", "d1b3", "a5a4", "b3b7",  "c8d8", "b7b8",
 };
 
 // Legal moves chosen by a fixed pseudo-random sequence until the game ends.

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/tempdir.h"
 #include "board/board.h"
 #include "board/ucimove.h"
+#include "tests/ui/tempdir.h"
 #include "ui/gamefile.h"
 
 struct ToolRun {
@@ -45,9 +45,8 @@ inline ToolRun RunTool(const TempDir& dir, const std::string& arguments) {
     std::string outFile = dir.File("tool.out"), errFile = dir.File("tool.err");
     // In a sanitizer build a fault must not pass for the tool's own status 1.
     std::string command = "cd '" + dir.path +
-                          "' && ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=exitcode=87 '" +
-                          ToolPath() + "' " + arguments + " >'" + outFile + "' 2>'" + errFile +
-                          "'";
+                          "' && ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=exitcode=87 '" + ToolPath() +
+                          "' " + arguments + " >'" + outFile + "' 2>'" + errFile + "'";
     int raw = std::system(command.c_str());
     if (raw != -1 && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
     run.out = ReadText(outFile);

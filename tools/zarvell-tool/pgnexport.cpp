@@ -130,9 +130,8 @@ bool PlayRecord(ChessBoard& board, Move record, int index, const char* path, con
     }
     char uci[UCI_MOVE_SIZE];
     WriteUciMove(record, board.WhiteToMove(), uci);
-    ToolError("%s: record %d (bytes %02X %02X, %s for %s) is not a legal move %s", path,
-              index + 1, record.source, record.dest, uci,
-              board.WhiteToMove() ? "White" : "Black", where);
+    ToolError("%s: record %d (bytes %02X %02X, %s for %s) is not a legal move %s", path, index + 1,
+              record.source, record.dest, uci, board.WhiteToMove() ? "White" : "Black", where);
     return false;
 }
 
@@ -163,8 +162,10 @@ bool ExportGameFile(const char* path, std::string& pgn) {
         Move r = records[i];
         if (IsEditRecord(r)) {
             if (!board->ApplyEditRecord(r)) {
-                ToolError("%s: record %d (bytes %02X %02X) is an edit record with piece code "
-                          "%d, which is no piece", path, i + 1, r.source, r.dest, r.dest & 0x0F);
+                ToolError(
+                    "%s: record %d (bytes %02X %02X) is an edit record with piece code "
+                    "%d, which is no piece",
+                    path, i + 1, r.source, r.dest, r.dest & 0x0F);
                 return false;
             }
             board->RecordMove(r);
@@ -207,8 +208,10 @@ bool ExportGameFile(const char* path, std::string& pgn) {
         fen += std::to_string(halfmove) + " " + std::to_string(1 + realMoves / 2);
         FenResult setup = game->SetupFromFen(fen.c_str());
         if (!setup.ok) {
-            ToolError("%s: the position after the edit in record %d cannot start a PGN game "
-                      "(%s)", path, lastEdit + 1, setup.message);
+            ToolError(
+                "%s: the position after the edit in record %d cannot start a PGN game "
+                "(%s)",
+                path, lastEdit + 1, setup.message);
             return false;
         }
     }
@@ -217,10 +220,10 @@ bool ExportGameFile(const char* path, std::string& pgn) {
     bool first = true;
     for (int i = lastEdit + 1; i < count; ++i) {
         const bool white = game->WhiteToMove();
-        const int number = game->FromFen()
-                               ? game->rootFullMove +
-                                     (game->GetPlyCount() + (game->rootWhiteToMove ? 0 : 1)) / 2
-                               : 1 + game->GetPlyCount() / 2;
+        const int number =
+            game->FromFen()
+                ? game->rootFullMove + (game->GetPlyCount() + (game->rootWhiteToMove ? 0 : 1)) / 2
+                : 1 + game->GetPlyCount() / 2;
         // A move number stays on the line of its move.
         std::string token;
         if (white)

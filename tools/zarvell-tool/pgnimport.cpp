@@ -41,8 +41,9 @@ bool AllOf(const char* s, const char* allowed) {
 // is not standard chess.
 bool RefusedTag(const char* name, const char* value, std::string& why) {
     if (std::strcmp(name, "FEN") == 0) {
-        why = "it starts from a set-up position (FEN tag); game files start from the "
-              "initial position";
+        why =
+            "it starts from a set-up position (FEN tag); game files start from the "
+            "initial position";
         return true;
     }
     if (std::strcmp(name, "SetUp") == 0 && std::strcmp(value, "0") != 0) {
@@ -133,18 +134,29 @@ bool PgnImporter::SkipVariation(std::string& why) {
     long depth = 1;
     while (depth > 0) {
         switch (lexer.Next()) {
-            case PgnToken::VARIATION_OPEN: ++depth; break;
-            case PgnToken::VARIATION_CLOSE: --depth; break;
-            case PgnToken::END: why = "a variation is not closed"; return false;
-            case PgnToken::BAD: why = lexer.Problem(); return false;
+            case PgnToken::VARIATION_OPEN:
+                ++depth;
+                break;
+            case PgnToken::VARIATION_CLOSE:
+                --depth;
+                break;
+            case PgnToken::END:
+                why = "a variation is not closed";
+                return false;
+            case PgnToken::BAD:
+                why = lexer.Problem();
+                return false;
             case PgnToken::TAG_OPEN:
                 // Most likely the next game's tags after a lost ')': leave
                 // them to it.
                 lexer.PushBack();
                 why = "a tag inside a variation";
                 return false;
-            case PgnToken::TAG_CLOSE: why = "a tag inside a variation"; return false;
-            default: break;
+            case PgnToken::TAG_CLOSE:
+                why = "a tag inside a variation";
+                return false;
+            default:
+                break;
         }
     }
     return true;
@@ -156,21 +168,21 @@ bool PgnImporter::PlayMove(const char* san, std::string& why) {
     char where[48];
     std::snprintf(where, sizeof where, "move %d%s %.16s", 1 + ply / 2, white ? "." : "...", san);
     if (ply >= MAX_GAME_PLIES) {
-        why = std::string(where) + ": the game is longer than " +
-              std::to_string(MAX_GAME_PLIES) + " plies, more than a game file holds";
+        why = std::string(where) + ": the game is longer than " + std::to_string(MAX_GAME_PLIES) +
+              " plies, more than a game file holds";
         return false;
     }
     MoveList legal;
     board->GenMoves(legal, nullptr);
     Move move;
     switch (FindSanMove(*board, legal, san, move)) {
-        case SanStatus::OK: break;
+        case SanStatus::OK:
+            break;
         case SanStatus::MALFORMED:
             why = std::string("'") + std::string(san).substr(0, 24) + "' is not a move";
             return false;
         case SanStatus::ILLEGAL:
-            why = std::string(where) + " is not a legal move for " +
-                  (white ? "White" : "Black");
+            why = std::string(where) + " is not a legal move for " + (white ? "White" : "Black");
             return false;
         case SanStatus::AMBIGUOUS:
             why = std::string(where) + " could be more than one move";
@@ -193,18 +205,30 @@ bool PgnImporter::ReadGame(std::string& why) {
                 }
                 if (!ReadTag(why)) return false;
                 break;
-            case PgnToken::END: return true;
-            case PgnToken::BAD: why = lexer.Problem(); return false;
-            case PgnToken::STAR: return true;
+            case PgnToken::END:
+                return true;
+            case PgnToken::BAD:
+                why = lexer.Problem();
+                return false;
+            case PgnToken::STAR:
+                return true;
             case PgnToken::PERIOD:
-            case PgnToken::NAG: inTagSection = false; break;
+            case PgnToken::NAG:
+                inTagSection = false;
+                break;
             case PgnToken::VARIATION_OPEN:
                 inTagSection = false;
                 if (!SkipVariation(why)) return false;
                 break;
-            case PgnToken::VARIATION_CLOSE: why = "')' without '('"; return false;
-            case PgnToken::TAG_CLOSE: why = "']' outside a tag"; return false;
-            case PgnToken::STRING: why = "a string outside a tag"; return false;
+            case PgnToken::VARIATION_CLOSE:
+                why = "')' without '('";
+                return false;
+            case PgnToken::TAG_CLOSE:
+                why = "']' outside a tag";
+                return false;
+            case PgnToken::STRING:
+                why = "a string outside a tag";
+                return false;
             case PgnToken::SYMBOL: {
                 inTagSection = false;
                 const char* s = lexer.Text();
@@ -227,7 +251,8 @@ void PgnImporter::SkipRestOfGame(bool inTags) {
         PgnToken t = lexer.Next();
         switch (t) {
             case PgnToken::END:
-            case PgnToken::STAR: return;
+            case PgnToken::STAR:
+                return;
             case PgnToken::TAG_OPEN:
                 if (!inTags) {
                     lexer.PushBack();
@@ -235,14 +260,17 @@ void PgnImporter::SkipRestOfGame(bool inTags) {
                 }
                 insideTag = true;
                 break;
-            case PgnToken::TAG_CLOSE: insideTag = false; break;
+            case PgnToken::TAG_CLOSE:
+                insideTag = false;
+                break;
             case PgnToken::SYMBOL:
                 if (!insideTag) {
                     inTags = false;
                     if (IsResult(lexer.Text())) return;
                 }
                 break;
-            case PgnToken::STRING: break;
+            case PgnToken::STRING:
+                break;
             default:
                 if (!insideTag) inTags = false;
                 break;

@@ -8,8 +8,7 @@ namespace {
 
 // Blanks, and the end-of-file byte old DOS files carry after the last game.
 bool IsSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' ||
-           c == 0x1A;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0x1A;
 }
 
 bool IsAlnum(int c) {
@@ -85,14 +84,22 @@ PgnToken PgnLexer::Next() {
             continue;
         }
         switch (c) {
-            case '[': return last = PgnToken::TAG_OPEN;
-            case ']': return last = PgnToken::TAG_CLOSE;
-            case '(': return last = PgnToken::VARIATION_OPEN;
-            case ')': return last = PgnToken::VARIATION_CLOSE;
-            case '.': return last = PgnToken::PERIOD;
-            case '*': return last = PgnToken::STAR;
-            case '"': return ReadString();
-            default: break;
+            case '[':
+                return last = PgnToken::TAG_OPEN;
+            case ']':
+                return last = PgnToken::TAG_CLOSE;
+            case '(':
+                return last = PgnToken::VARIATION_OPEN;
+            case ')':
+                return last = PgnToken::VARIATION_CLOSE;
+            case '.':
+                return last = PgnToken::PERIOD;
+            case '*':
+                return last = PgnToken::STAR;
+            case '"':
+                return ReadString();
+            default:
+                break;
         }
         if (c == '$') {
             int n = 0;

@@ -30,6 +30,7 @@ constexpr const char* DEFAULT_TREE_FILE = "zarvell.tre";
 constexpr int64_t MAX_CHECKED_RECORDS = 100000000;
 constexpr int MAX_REPORTED_PROBLEMS = 100;
 constexpr int MAX_INDENT_PLIES = 60;
+constexpr int LABEL_COLUMNS = 30;  // indentation and move, before the numbers
 
 class TreeFile {
 public:
@@ -171,7 +172,9 @@ int DumpTree(const char* path, int maxDepth) {
         const bool isLegal = replay && FindLegal(*board, b.move, legal);
         if (replay && !isLegal) damaged = true;
         std::string label = MoveLabel(replay ? board.get() : nullptr, b.move, f.depth);
-        std::printf("%*s%-14s uses %d  balance %+d  time %s  score %+d  #%d\n", indent, "",
+        // The numbers start in one column for the first plies of the tree.
+        const int width = indent < LABEL_COLUMNS - 10 ? LABEL_COLUMNS - indent : 10;
+        std::printf("%*s%-*s uses %d  balance %+d  time %s  score %+d  #%d\n", indent, "", width,
                     label.c_str(), b.useCount, b.winBalance, Hundredths(b.searchTime).c_str(),
                     b.move.score, index);
 
@@ -293,9 +296,10 @@ void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, boo
         if (!f.legal) {
             char uci[UCI_MOVE_SIZE];
             WriteUciMove(f.branch.move, board->WhiteToMove(), uci);
-            Problem("record %d: the move %s (bytes %02X %02X) is not legal in %s; the records "
-                    "below it are not checked for legality", target, uci,
-                    f.branch.move.source, f.branch.move.dest, PathText().c_str());
+            Problem(
+                "record %d: the move %s (bytes %02X %02X) is not legal in %s; the records "
+                "below it are not checked for legality",
+                target, uci, f.branch.move.source, f.branch.move.dest, PathText().c_str());
         }
     }
     stack.push_back(f);
@@ -303,9 +307,10 @@ void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, boo
 
 int TreeChecker::Run() {
     if (tree.tail != 0)
-        Problem("the length, %lld bytes, is not a multiple of %d: the last %lld bytes are not a "
-                "whole record", (long long)tree.length, LEARN_BRANCH_FILE_SIZE,
-                (long long)tree.tail);
+        Problem(
+            "the length, %lld bytes, is not a multiple of %d: the last %lld bytes are not a "
+            "whole record",
+            (long long)tree.length, LEARN_BRANCH_FILE_SIZE, (long long)tree.tail);
     state.assign(size_t(tree.records), UNSEEN);
     reachedBy.assign(size_t(tree.records), -1);
     if (tree.records > 0) Visit(0, -1, true, 0, true);
@@ -349,10 +354,11 @@ int TreeChecker::Run() {
     if (problems > MAX_REPORTED_PROBLEMS)
         std::printf("%s: ... and %d more problems\n", path, problems - MAX_REPORTED_PROBLEMS);
     if (unlinkedCount > 0)
-        std::printf("%s: note: %lld records are not linked into the tree (%s%s); an interrupted "
-                    "update leaves such records behind, and they do no harm\n",
-                    path, (long long)unlinkedCount, unlinked.c_str(),
-                    unlinkedCount > 10 ? ", ..." : "");
+        std::printf(
+            "%s: note: %lld record%s not linked into the tree (%s%s); an interrupted "
+            "update leaves such records behind, and they do no harm\n",
+            path, (long long)unlinkedCount, unlinkedCount == 1 ? " is" : "s are", unlinked.c_str(),
+            unlinkedCount > 10 ? ", ..." : "");
     std::printf("%s: %lld records, %lld in the tree, %d plies deep: %s\n", path,
                 (long long)tree.records, (long long)reached, deepest,
                 problems == 0 ? "no damage found" : "damaged");
