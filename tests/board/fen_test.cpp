@@ -7,6 +7,34 @@
 
 using namespace boardtest;
 
+TEST(Fen, ClockOfARootWithClockZero) {
+    // A root clock of 0 and a capture or pawn move on the first ply leave
+    // the same lastIrreversiblePly; the written clock must still be right.
+    const char* root = "r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1";
+    const char* open = "r3k2r/p6p/8/8/8/8/7P/R3K2R w KQkq - 0 1";
+    struct Case {
+        const char* root;
+        const char* moves;
+        const char* fen;
+    };
+    const Case cases[] = {
+        {root, "", "r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1"},
+        {root, "e1f1", "r3k2r/p6p/8/8/8/8/P6P/R4K1R b kq - 1 1"},
+        {root, "e1g1", "r3k2r/p6p/8/8/8/8/P6P/R4RK1 b kq - 1 1"},
+        {root, "a2a3", "r3k2r/p6p/8/8/8/P7/7P/R3K2R b KQkq - 0 1"},
+        {root, "a2a3 e8d8", "r2k3r/p6p/8/8/8/P7/7P/R3K2R w KQ - 1 2"},
+        {root, "e1f1 h7h6", "r3k2r/p7/7p/8/8/8/P6P/R4K1R w kq - 0 2"},
+        {open, "a1a7", "r3k2r/R6p/8/8/8/8/7P/4K2R b Kkq - 0 1"},
+        {open, "a1a7 e8g8", "r4rk1/R6p/8/8/8/8/7P/4K2R w K - 1 2"},
+    };
+    for (const Case& c : cases) {
+        ChessBoard b;
+        SetFen(b, c.root);
+        Play(b, c.moves);
+        EXPECT_EQ(Fen(b), c.fen) << c.moves;
+    }
+}
+
 TEST(Fen, RoundTrips) {
     const char* fens[] = {
         START_FEN,
