@@ -128,6 +128,18 @@ TEST_F(PgnExport, StartsFromTheFenOfThePositionAfterTheLastEdit) {
     EXPECT_EQ(MoveText(run.out), "2... Kd7 3. a8=Q *\n");
 }
 
+// The bytes of a game of knights going back and forth, plies long.
+std::vector<uint8_t> LongGame(int plies) {
+    const BoardOffset squares[4][2] = {{OffsetOf(6, 0), OffsetOf(5, 2)},
+                                       {OffsetOf(6, 7), OffsetOf(5, 5)},
+                                       {OffsetOf(5, 2), OffsetOf(6, 0)},
+                                       {OffsetOf(5, 5), OffsetOf(6, 7)}};
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < plies; ++i)
+        bytes.insert(bytes.end(), {uint8_t(squares[i % 4][0]), uint8_t(squares[i % 4][1]), 0, 0});
+    return bytes;
+}
+
 TEST_F(PgnExport, RefusesGamesItCannotWriteAndSaysWhy) {
     struct Case {
         const char* name;
@@ -151,6 +163,11 @@ TEST_F(PgnExport, RefusesGamesItCannotWriteAndSaysWhy) {
         // a square byte that is on the border
         {"border.gam", {e2, e4, 0, 0, e7, 140, 0, 0}, "is not a legal move"},
         {"zero.gam", {0, 0, 0, 0}, "record 1 (bytes 00 00"},
+        // an edit of a border square
+        {"offboard.gam",
+         {e2, e4, 0, 0, 20, EDIT_RECORD + 5, 0, 0},
+         "record 2 (bytes 14 F5) is an edit of a square off the board"},
+        {"long.gam", LongGame(MAX_GAME_PLIES + 1), "more than 1500 records"},
     };
     for (const Case& c : cases) {
         WriteBytes(dir.File(c.name), c.bytes);
@@ -159,6 +176,16 @@ TEST_F(PgnExport, RefusesGamesItCannotWriteAndSaysWhy) {
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
     }
+}
+
+TEST_F(PgnExport, TakesTheLongestGameAFileHolds) {
+    WriteBytes(dir.File("long.gam"), LongGame(MAX_GAME_PLIES));
+    ToolRun run = RunTool(dir, "pgn long.gam");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(" 750. Ng1 Ng8\n{Draw: 100 plies without a capture or a pawn move} "
+                           "1/2-1/2\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(PgnExport, SurvivesTruncatedAndJunkFiles) {
@@ -267,6 +294,37 @@ TEST_F(PgnExport, ExportedAndImportedBackGivesTheSameRecords) {
             EXPECT_EQ(back[i + 1], original[i + 1]) << names[g] << " record " << i / 4;
             EXPECT_EQ(back[i + 2] | back[i + 3], 0) << names[g] << " record " << i / 4;
         }
+    }
+}
+
+TEST_F(PgnExport, AGamePlayedAtTheConsoleComesBackByteForByte) {
+    const std::string console = std::string(ZARVELL_BINARY_DIR) + "/zarvell";
+    ASSERT_TRUE(FileExists(console)) << "the console program is not built: " << console;
+    // Two human players; a promotion is typed as its squares, then the piece.
+    std::string input = "h\nh\n";
+    for (const char* move : SPECIAL_GAME) {
+        std::string text = move;
+        input += text.substr(0, 4) + "\n";
+        if (text.size() == 5) input += std::string(1, char(text[4] - 'a' + 'A')) + "\n";
+    }
+    WriteText(dir.File("typed.txt"), input);
+    std::string command = "cd '" + dir.path + "' && '" + console + "' <typed.txt >console.out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(dir.File("console.out"));
+    std::vector<uint8_t> played = ReadBytes(dir.File("chess.gam"));
+    ASSERT_EQ(played.size(), 4 * SPECIAL_GAME.size()) << ReadText(dir.File("console.out"));
+
+    ToolRun exported = RunTool(dir, "pgn chess.gam");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("17. Qb8# {Black is mated} 1-0\n"), std::string::npos)
+        << exported.out;
+    WriteText(dir.File("console.pgn"), exported.out);
+    ToolRun imported = RunTool(dir, "import console.pgn back");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    std::vector<uint8_t> back = ReadBytes(dir.File("back/00001.gam"));
+    ASSERT_EQ(back.size(), played.size());
+    for (size_t i = 0; i < played.size(); i += 4) {
+        EXPECT_EQ(back[i], played[i]) << "record " << i / 4;
+        EXPECT_EQ(back[i + 1], played[i + 1]) << "record " << i / 4;
     }
 }
 

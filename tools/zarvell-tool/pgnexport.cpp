@@ -23,8 +23,8 @@
 
 namespace {
 
-// plyCount is 16 bits wide; a longer file is not a game this program wrote.
-constexpr int MAX_EXPORT_RECORDS = 30000;
+// The program saves and loads at most this many records of a game.
+constexpr int MAX_EXPORT_RECORDS = MAX_GAME_PLIES;
 constexpr int PGN_LINE_WIDTH = 79;
 
 bool IsEditRecord(Move m) { return (m.dest & 0xF0) == EDIT_RECORD; }
@@ -145,7 +145,7 @@ bool ExportGameFile(const char* path, std::string& pgn) {
     Move record;
     while (reader.Next(record)) {
         if (int(records.size()) == MAX_EXPORT_RECORDS) {
-            ToolError("%s: more than %d records; not a game file of this program", path,
+            ToolError("%s: more than %d records, more than a game file of this program holds", path,
                       MAX_EXPORT_RECORDS);
             return false;
         }
@@ -161,6 +161,11 @@ bool ExportGameFile(const char* path, std::string& pgn) {
     for (int i = 0; i < count; ++i) {
         Move r = records[i];
         if (IsEditRecord(r)) {
+            if (r.source != 0 && !IsPlayingSquare(r.source)) {
+                ToolError("%s: record %d (bytes %02X %02X) is an edit of a square off the board",
+                          path, i + 1, r.source, r.dest);
+                return false;
+            }
             if (!board->ApplyEditRecord(r)) {
                 ToolError(
                     "%s: record %d (bytes %02X %02X) is an edit record with piece code "
