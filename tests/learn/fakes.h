@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "eval/evalcounter.h"
 #include "ui/chessui.h"
@@ -19,8 +21,10 @@ public:
     void DisplayMove(ChessBoard&, Move, int) override {}
     void DrawBoard(const ChessBoard&) override { ++boardsDrawn; }
     void NotifyUser(const char*) override {}
+    void ShowMessage(const char* text) override { messages.push_back(text); }
 
     int boardsDrawn = 0;
+    std::vector<std::string> messages;
 };
 
 class InstantPlayer : public ChessPlayer, public EvalCounter {
