@@ -3,6 +3,7 @@
 // directory they were started from.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,4 +32,28 @@ public:
     std::string File(const std::string& name) const { return path + "/" + name; }
 
     std::string path;
+};
+
+// Runs the whole test program inside a fresh temporary directory, so files
+// the console writes in its current directory (the game log, game files)
+// never land where the tests were started. Register it once per program.
+class ScratchDirectoryEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        char* previous = getcwd(nullptr, 0);
+        if (previous) {
+            startDirectory = previous;
+            free(previous);
+        }
+        if (scratch.Ok() && chdir(scratch.path.c_str()) != 0) scratch.path.clear();
+    }
+    void TearDown() override {
+        if (startDirectory.empty()) return;
+        int ignored = chdir(startDirectory.c_str());
+        (void)ignored;
+    }
+
+private:
+    TempDir scratch;
+    std::string startDirectory;
 };
