@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/human.h"
+#include "search/computer.h"
+#include "tests/ui/console.h"
+
+namespace {
+
+TEST(CreatePlayer, AsksUntilHOrCAndCreatesAHuman) {
+    Console console("\nx\nHuman\n");
+    std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_WHITE));
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(dynamic_cast<HumanChessPlayer*>(player.get()), nullptr);
+    EXPECT_EQ(console.Out(),
+              "Should White be played by Human or Computer (h,c)? "
+              "\n??? Please enter 'h' or 'c': \n??? Please enter 'h' or 'c': ");
+    EXPECT_EQ(console.ui->whitePlayerType, PLAYER_HUMAN);
+    EXPECT_EQ(console.ui->whitePlayer, player.get());
+    EXPECT_EQ(console.ui->playersCreated, 1);
+    EXPECT_FALSE(dynamic_cast<HumanChessPlayer*>(player.get())->autoSingleMove);
+}
+
+// The think-time answer: seconds (10 when missing or below 0.1), or "p"
+// and a depth for a search of fixed depth.
+TEST(CreatePlayer, ThinkTimeAnswers) {
+    struct {
+        const char* answer;
+        bool timed;
+        int timeLimit;  // hundredths, for a timed search
+        int depth;      // for a fixed-depth search
+    } cases[] = {
+        {"\n", true, 1000, 0},       {"x\n", true, 1000, 0},     {"2.5\n", true, 250, 0},
+        {"0.05\n", true, 1000, 0},   {"0.1\n", true, 10, 0},     {"7 seconds\n", true, 700, 0},
+        {"", true, 1000, 0},         {"-3\n", true, 1000, 0},    {"nan\n", true, 1000, 0},
+        {"1e300\n", true, 2147483600, 0},
+        {"p\n", false, 0, 3},        {"p5\n", false, 0, 5},      {"p 4\n", false, 0, 4},
+        {"px\n", false, 0, 3},       {"p0\n", false, 0, 1},      {"p1000\n", false, 0, 99},
+    };
+    for (const auto& c : cases) {
+        Console console(std::string("c\n") + c.answer);
+        std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_BLACK));
+        auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
+        ASSERT_NE(computer, nullptr) << c.answer;
+        EXPECT_EQ(console.Out(),
+                  "Should Black be played by Human or Computer (h,c)? "
+                  "Enter think time in seconds [10]: ")
+            << c.answer;
+        EXPECT_EQ(console.ui->blackPlayerType, PLAYER_COMPUTER);
+        EXPECT_EQ(console.ui->blackPlayer, player.get());
+        EXPECT_EQ(computer->timedSearch, c.timed) << c.answer;
+        EXPECT_EQ(computer->searchBias, 1) << c.answer;
+        if (c.timed) {
+            EXPECT_EQ(computer->timeLimit, c.timeLimit) << c.answer;
+            EXPECT_TRUE(computer->extendedSearch) << c.answer;
+        } else {
+            EXPECT_EQ(computer->maxLevel, c.depth) << c.answer;
+            EXPECT_FALSE(computer->extendedSearch) << c.answer;
+        }
+    }
+}
+
+TEST(CreatePlayer, TwoComputersShowScores) {
+    struct {
+        const char* answers;
+        bool showScores;
+    } cases[] = {{"c\n\nc\n\n", true}, {"h\nc\n\n", false}, {"c\n\nh\n", false},
+                 {"h\nh\n", false}};
+    for (const auto& c : cases) {
+        Console console(c.answers);
+        std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
+        EXPECT_FALSE(console.ui->showScores);
+        std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
+        EXPECT_EQ(console.ui->showScores, c.showScores) << c.answers;
+        EXPECT_EQ(console.ui->playersCreated, 2);
+    }
+}
+
+TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
+    Console console("c\n\nh\ntime 5\ntime 0\nquit\n");
+    std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
+    std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
+    console.Out();
+    ChessBoard board;
+    ASSERT_TRUE(board.SetupFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
+    int source, dest;
+    EXPECT_FALSE(console.ui->ReadMove(board, source, dest));
+    EXPECT_EQ(console.Out(),
+              "Black move> Set White's search time limit to 5 seconds\n"
+              "Black move> !!! Ignoring invalid time limit\n"
+              "Black move> ");
+    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->timeLimit, 500);
+}
+
+TEST(CreatePlayer, EndOfInputAndBadSidesAreFatal) {
+    EXPECT_EXIT(
+        {
+            Console console("x\n");
+            console.ui->CreatePlayer(SIDE_WHITE);
+        },
+        testing::ExitedWithCode(1), "Fatal chess error: Failure to create a ChessPlayer object!");
+    EXPECT_EXIT(
+        {
+            Console console("h\n");
+            console.ui->CreatePlayer(3);
+        },
+        testing::ExitedWithCode(1),
+        "Fatal chess error: Invalid call to ChessUI_stdio::CreatePlayer\\(\\)");
+}
+
+}  // namespace
