@@ -51,7 +51,9 @@ TEST(CommandLine, ChoosesTheModeFromTheFirstArgument) {
 }
 
 TEST(CommandLine, TrainingTakesTheFollowingArgumentsAsGameFiles) {
-    CommandLine command = Parse({"-t3", "one.gam", "two.gam"});
+    // The list points into the arguments, which live as long as the program.
+    const char* argv[] = {"zarvell", "-t3", "one.gam", "two.gam"};
+    CommandLine command = ParseCommandLine(4, argv);
     ASSERT_EQ(command.trainingFileCount, 2);
     EXPECT_STREQ(command.trainingFiles[0], "one.gam");
     EXPECT_STREQ(command.trainingFiles[1], "two.gam");
