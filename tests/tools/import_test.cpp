@@ -192,6 +192,10 @@ TEST_F(PgnImport, FilesThatCannotBeReadOrWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot open PGN file 'missing.pgn'"), std::string::npos);
 
+    run = RunTool(dir, "import . out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("'.' is a directory, not a PGN file"), std::string::npos);
+
     WriteText(dir.File("empty.pgn"), "\n  \n");
     run = RunTool(dir, "import empty.pgn out");
     EXPECT_EQ(run.status, 1);

@@ -85,7 +85,8 @@ TEST_F(PgnExport, SeveralFilesMakeSeveralGamesAndABadOneIsReportedAndLeftOut) {
     SaveGame("b.gam", {"d2d4"});
     // e2e4 twice: the second is no move for Black.
     WriteBytes(dir.File("bad.gam"), {38 + 4, 62 + 4, 0, 0, 38 + 4, 62 + 4, 0, 0});
-    ToolRun run = RunTool(dir, "pgn a.gam bad.gam missing.gam b.gam");
+    std::filesystem::create_directory(dir.File("folder.gam"));
+    ToolRun run = RunTool(dir, "pgn a.gam bad.gam missing.gam folder.gam b.gam");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("1. e4 *\n\n[Event"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("1. d4 *\n"), std::string::npos);
@@ -94,6 +95,7 @@ TEST_F(PgnExport, SeveralFilesMakeSeveralGamesAndABadOneIsReportedAndLeftOut) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("cannot open game file 'missing.gam'"), std::string::npos);
+    EXPECT_NE(run.err.find("'folder.gam' is a directory"), std::string::npos);
 }
 
 TEST_F(PgnExport, StartsFromTheFenOfThePositionAfterTheLastEdit) {

@@ -203,6 +203,9 @@ TEST_F(TreeTool, EmptyMissingAndHostileFiles) {
     run = RunTool(dir, "tree --check missing.tre");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot open learning tree 'missing.tre'"), std::string::npos);
+    run = RunTool(dir, "tree .");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("'.' is a directory, not a learning tree"), std::string::npos);
 
     // A line of knight moves back and forth, far deeper than any game: the
     // walks keep their own stacks, and replay stops where a game would end.

@@ -1,4 +1,6 @@
 // zarvell-tool: the command line.
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstring>
 
@@ -22,6 +24,11 @@ void PrintUsage(FILE* out) {
         "Exit status: 0 when everything was done, 1 when some input was refused or\n"
         "damaged or a file could not be read or written, 2 for a wrong command line.\n",
         out);
+}
+
+bool IsDirectory(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void ToolError(const char* format, ...) {

@@ -136,6 +136,10 @@ bool PlayRecord(ChessBoard& board, Move record, int index, const char* path, con
 }
 
 bool ExportGameFile(const char* path, std::string& pgn) {
+    if (IsDirectory(path)) {
+        ToolError("'%s' is a directory, not a game file", path);
+        return false;
+    }
     GameFileReader reader(path);
     if (!reader.IsOpen()) {
         ToolError("cannot open game file '%s': %s", path, std::strerror(errno));

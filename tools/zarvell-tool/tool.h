@@ -17,5 +17,9 @@ int RunPgnCommand(int argc, char** argv);
 int RunImportCommand(int argc, char** argv);
 int RunTreeCommand(int argc, char** argv);
 
+// True when path names a directory: opening one for reading succeeds on
+// some systems and then reads nothing, which must not pass for an empty file.
+bool IsDirectory(const char* path);
+
 // A message on standard error, prefixed with the tool's name.
 void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));

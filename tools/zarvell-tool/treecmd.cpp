@@ -101,6 +101,10 @@ std::string Hundredths(int32_t t) {
 }
 
 bool OpenTree(TreeFile& tree, const char* path) {
+    if (IsDirectory(path)) {
+        ToolError("'%s' is a directory, not a learning tree", path);
+        return false;
+    }
     errno = 0;
     if (!tree.Open(path)) {
         ToolError("cannot open learning tree '%s': %s", path,
