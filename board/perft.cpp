@@ -3,9 +3,11 @@
 
 namespace {
 
+// One list per ply, made once per count: a MoveList is large and zeroed
+// when constructed, which would cost more than a leaf's generation.
 template <bool White>
-uint64_t PerftT(ChessBoard& board, int depth) {
-    MoveList list;
+uint64_t PerftT(ChessBoard& board, int depth, MoveList* lists) {
+    MoveList& list = lists[0];
     int n = White ? board.GenWhiteMoves(list, nullptr) : board.GenBlackMoves(list, nullptr);
     if (depth == 1) return uint64_t(n);  // the generator only lists legal moves
     uint64_t total = 0;
@@ -13,11 +15,11 @@ uint64_t PerftT(ChessBoard& board, int depth) {
     for (int i = 0; i < n; ++i) {
         if constexpr (White) {
             board.MakeWhiteMove(list.m[i], info, false, false);
-            total += PerftT<false>(board, depth - 1);
+            total += PerftT<false>(board, depth - 1, lists + 1);
             board.UnmakeWhiteMove(list.m[i], info);
         } else {
             board.MakeBlackMove(list.m[i], info, false, false);
-            total += PerftT<true>(board, depth - 1);
+            total += PerftT<true>(board, depth - 1, lists + 1);
             board.UnmakeBlackMove(list.m[i], info);
         }
     }
@@ -29,7 +31,9 @@ uint64_t PerftT(ChessBoard& board, int depth) {
 uint64_t Perft(ChessBoard& board, int depth) {
     if (depth <= 0) return 1;
     if (depth > MAX_PERFT_DEPTH) depth = MAX_PERFT_DEPTH;
-    return board.WhiteToMove() ? PerftT<true>(board, depth) : PerftT<false>(board, depth);
+    static MoveList lists[MAX_PERFT_DEPTH];
+    return board.WhiteToMove() ? PerftT<true>(board, depth, lists)
+                               : PerftT<false>(board, depth, lists);
 }
 
 int PerftDivide(ChessBoard& board, int depth, Move* moves, uint64_t* counts) {
