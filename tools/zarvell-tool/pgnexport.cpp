@@ -160,8 +160,11 @@ bool ExportGameFile(const char* path, std::string& pgn) {
     const int count = int(records.size());
 
     // Replay everything once: every move must be legal, every edit valid.
+    // The position right after the last edit is kept: the movetext starts
+    // there, written as FEN.
     auto board = std::make_unique<ChessBoard>();
-    int lastEdit = -1;
+    auto edited = std::make_unique<ChessBoard>();
+    int lastEdit = -1, realMoves = 0, movesBeforeEdit = 0;
     for (int i = 0; i < count; ++i) {
         Move r = records[i];
         if (IsEditRecord(r)) {
@@ -179,27 +182,18 @@ bool ExportGameFile(const char* path, std::string& pgn) {
             }
             board->RecordMove(r);
             lastEdit = i;
-        } else if (!PlayRecord(*board, r, i, path, "in that position")) {
+            movesBeforeEdit = realMoves;
+            *edited = *board;
+        } else if (PlayRecord(*board, r, i, path, "in that position")) {
+            ++realMoves;
+        } else {
             return false;
         }
     }
 
-    // The start of the movetext: the initial position, or the position right
-    // after the last edit, replayed again and written as FEN.
     auto game = std::make_unique<ChessBoard>();
     std::string fen;
     if (lastEdit >= 0) {
-        auto edited = std::make_unique<ChessBoard>();
-        int realMoves = 0;
-        for (int i = 0; i <= lastEdit; ++i) {
-            if (IsEditRecord(records[i])) {
-                edited->ApplyEditRecord(records[i]);
-                edited->RecordMove(records[i]);
-            } else {
-                PlayRecord(*edited, records[i], i, path, "in that position");
-                ++realMoves;
-            }
-        }
         char text[128];
         edited->WriteFen(text, sizeof text);
         // Board, side, castling and en passant as written; the move number
@@ -214,7 +208,7 @@ bool ExportGameFile(const char* path, std::string& pgn) {
             fen.assign(text, size_t(clock - text));
         }
         if (halfmove > 100) halfmove = 100;
-        fen += std::to_string(halfmove) + " " + std::to_string(1 + realMoves / 2);
+        fen += std::to_string(halfmove) + " " + std::to_string(1 + movesBeforeEdit / 2);
         FenResult setup = game->SetupFromFen(fen.c_str());
         if (!setup.ok) {
             ToolError(
@@ -243,8 +237,8 @@ bool ExportGameFile(const char* path, std::string& pgn) {
         char san[SAN_SIZE];
         // An illegal move has no SAN; PlayRecord then says why.
         const bool named = WriteSan(*game, records[i], san);
-        if (!PlayRecord(*game, records[i], i, path, "in the position written as FEN") || !named)
-            return false;
+        const char* where = lastEdit >= 0 ? "in the position written as FEN" : "in that position";
+        if (!PlayRecord(*game, records[i], i, path, where) || !named) return false;
         text.Add(token + san);
     }
     Ending ending = GameEnding(*game);
