@@ -10,5 +10,15 @@ void CmdGo(UciSession& session, UciArgs& args) {
         GoPerft(session, args);
         return;
     }
-    UciReply("info string go: only go perft N is supported");
+    if (word != nullptr && std::strcmp(word, "depth") == 0) {
+        args.Next();
+        GoDepth(session, args);
+        return;
+    }
+    if (word != nullptr && std::strcmp(word, "movetime") == 0) {
+        args.Next();
+        GoMoveTime(session, args);
+        return;
+    }
+    UciReply("info string go: supported are go perft N, go depth N and go movetime MS");
 }

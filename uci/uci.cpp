@@ -25,6 +25,7 @@ const UciCommand COMMANDS[] = {
     {"d", CmdDisplay},
     {"eval", CmdEval},
     {"go", CmdGo},
+    {"bench", CmdBench},
     {"quit", CmdQuit},
 };
 

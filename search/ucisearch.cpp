@@ -1,0 +1,175 @@
+#include "search/ucisearch.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "board/ucimove.h"
+#include "search/computer.h"
+#include "ui/chessui.h"
+
+namespace {
+
+// A user interface that shows nothing: the UCI front end reports through
+// the iteration callback instead.
+class SilentUI : public ChessUI {
+public:
+    ChessPlayer* CreatePlayer(int) override { return nullptr; }
+    void ReportEndOfGame(int) override {}
+    void ReportResignation(int, int) override {}
+    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
+    int AskPawnPromote(int, int) override { return PROMOTE_QUEEN; }
+    void ReportChosenMove(const ChessBoard&, Move) override {}
+    void DisplayMove(ChessBoard&, Move, int) override {}
+    void DrawBoard(const ChessBoard&) override {}
+    void NotifyUser(const char*) override {}
+};
+
+struct Progress {
+    UciIterationReport report;
+    void* context;
+    const ChessBoard* board;
+    std::chrono::steady_clock::time_point start;
+};
+
+void ReportIteration(void* context, const ComputerChessPlayer& player, Move best) {
+    const Progress& progress = *static_cast<const Progress*>(context);
+    UciIteration it;
+    it.depth = player.level + 1;
+    it.score = best.score;
+    const bool white = progress.board->WhiteToMove();
+    const int s = white ? best.score : -best.score;
+    it.scoreCp = s;
+    if (s > MATE_THRESHOLD || s < -MATE_THRESHOLD) {
+        // Mated at ply p scores 30000 - 10 p; p plies are (p + 1) / 2 moves.
+        const int plies = (MATE_SCORE - (s < 0 ? -s : s)) / 10;
+        it.mateIn = s > 0 ? (plies + 1) / 2 : -(plies / 2);
+    }
+    it.nodes = player.visitedCount;
+    it.elapsedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - progress.start)
+                           .count());
+    const BestPath* line = player.RootPathOf(best);
+    if (line) {
+        WriteUciLine(*progress.board, *line, it.pv, int(sizeof it.pv));
+    } else {
+        WriteUciMove(best, white, it.pv);
+    }
+    progress.report(progress.context, it);
+}
+
+}  // namespace
+
+UciSearcher::UciSearcher()
+    : silent(std::make_unique<SilentUI>()),
+      player(std::make_unique<ComputerChessPlayer>(*silent)) {}
+
+UciSearcher::~UciSearcher() = default;
+
+void UciSearcher::NewGame() {
+    player.reset();
+    player = std::make_unique<ComputerChessPlayer>(*silent);
+}
+
+void UciSearcher::Stop() { player->RequestStop(); }
+
+Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
+                         UciIterationReport report, void* context) {
+    ComputerChessPlayer& p = *player;
+    lastNodes = 0;
+    MoveList legal;
+    if (board.GenMoves(legal, nullptr) == 0) return Move();
+
+    p.useOpeningBook = false;
+    p.useLearnTree = false;
+    p.extendedSearch = false;
+    p.SetSearchBias(bias);
+    if (limits.depth > 0) {
+        p.SetMaxDepth(limits.depth - 1);
+    } else {
+        // As SetTimeLimit, without its warning for very short times, which
+        // would break the protocol's output.
+        const int hundredths = limits.moveTimeMs / 10;
+        p.maxLevel = 99;
+        p.timedSearch = true;
+        p.searchAborted = false;
+        p.timeLimit = hundredths > 0 ? hundredths : 1;
+    }
+
+    Progress progress{report, context, &board, std::chrono::steady_clock::now()};
+    p.iterationHook = report ? ReportIteration : nullptr;
+    p.iterationContext = &progress;
+    Move move;
+    int time = 0;
+    p.GetMove(board, move, time);
+    p.iterationHook = nullptr;
+    p.iterationContext = nullptr;
+    p.ClearStopRequest();
+    lastNodes = p.visitedCount;
+    return move;
+}
+
+void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int size) {
+    if (size <= 0) return;
+    out[0] = 0;
+    static ChessBoard copy;  // large; the front end runs one search at a time
+    copy = board;
+    int used = 0;
+    for (int i = 0; i <= path.depth && i < MAX_PATH_MOVES; ++i) {
+        MoveList legal;
+        copy.GenMoves(legal, nullptr);
+        const Move* found = nullptr;
+        for (int k = 0; k < legal.count && !found; ++k)
+            if (legal.m[k].SameMove(path.m[i])) found = &legal.m[k];
+        if (!found) break;
+        char text[UCI_MOVE_SIZE];
+        WriteUciMove(*found, copy.WhiteToMove(), text);
+        const int length = int(std::strlen(text));
+        if (used + length + 2 > size) break;
+        if (used > 0) out[used++] = ' ';
+        std::memcpy(out + used, text, size_t(length) + 1);
+        used += length;
+        Move m = *found;
+        UnmoveInfo info;
+        copy.MakeMoveForSide(m, info, true, true);
+    }
+}
+
+const char* const BENCH_FENS[BENCH_POSITIONS] = {
+    // Openings and middlegames
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 5",
+    "rnbqkb1r/ppp2ppp/4pn2/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq - 0 4",
+    "r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 2 6",
+    "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 6 8",
+    "r1b2rk1/pp1nqppp/2p1p3/3pP3/2PP1B2/2N2N2/PP1Q1PPP/R3KB1R b KQ - 0 10",
+    "2rq1rk1/pb2bppp/1p2pn2/2p5/2PP4/P1NBPN2/1P3PPP/R2Q1RK1 w - - 0 12",
+    // Tactics: a back rank to guard, a promotion race
+    "r5k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1",
+    "8/1P6/8/8/8/8/6p1/K6k w - - 0 1",
+    // Endgames: rooks, pawns, minor pieces
+    "8/5pk1/6p1/3R4/1r5P/6P1/5PK1/8 w - - 0 40",
+    "8/8/3k4/2p1p3/2P1P3/3K4/8/8 w - - 0 50",
+    "8/4kp2/4p1p1/3nP3/5P2/4B1P1/5K2/8 b - - 0 45",
+};
+
+BenchResult RunBench(int depth) {
+    BenchResult result;
+    static ChessBoard board;  // large; the bench runs once at a time
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < BENCH_POSITIONS; ++i) {
+        board.Reset();
+        if (!board.SetupFromFen(BENCH_FENS[i]).ok) continue;
+        // A new searcher each time: empty table and history, so every
+        // position's count is independent of the ones before.
+        UciSearcher searcher;
+        UciSearchLimits limits;
+        limits.depth = depth > 0 ? depth : 1;
+        searcher.Search(board, limits, 0, nullptr, nullptr);
+        result.visited[i] = searcher.LastNodes();
+        result.total += result.visited[i];
+    }
+    result.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    return result;
+}

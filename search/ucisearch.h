@@ -1,0 +1,76 @@
+// The computer player as the UCI front end and the bench use it: a search of
+// a position to a fixed depth or for a fixed time, with the opening library
+// and the learning tree off, reporting every completed iteration.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "search/bestpath.h"
+
+class ComputerChessPlayer;
+class ChessUI;
+
+// One completed iteration. depth is the iteration + 1 (iteration 0 already
+// searches every top-level move, followed by the quiescence search).
+struct UciIteration {
+    int depth = 0;
+    Score score = 0;     // from White's point of view, as the search keeps it
+    int scoreCp = 0;     // from the side to move's point of view
+    int mateIn = 0;      // moves to mate, negative when the side to move is mated; 0 none
+    uint32_t nodes = 0;  // top-level and interior moves searched so far
+    int elapsedMs = 0;
+    char pv[MAX_PATH_MOVES * 6 + 1] = {};  // the line in UCI notation, space separated
+};
+
+using UciIterationReport = void (*)(void* context, const UciIteration& iteration);
+
+struct UciSearchLimits {
+    int depth = 0;       // UCI depth (iterations 0 .. depth - 1); 0 when timed
+    int moveTimeMs = 0;  // used when depth is 0; at least one hundredth
+};
+
+class UciSearcher {
+public:
+    UciSearcher();
+    ~UciSearcher();
+    UciSearcher(const UciSearcher&) = delete;
+    UciSearcher& operator=(const UciSearcher&) = delete;
+
+    // Searches the side to move's position (left as it was) and returns the
+    // chosen move, the null move when there is no legal move. report may be
+    // null. The search bias is as given (the console's 1, or 0 to make the
+    // search deterministic).
+    Move Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
+                UciIterationReport report, void* context);
+    // Ends a running search as soon as it polls (any thread).
+    void Stop();
+    // Forgets everything learnt: table, history, predicted line.
+    void NewGame();
+    uint32_t LastNodes() const { return lastNodes; }
+
+private:
+    std::unique_ptr<ChessUI> silent;
+    std::unique_ptr<ComputerChessPlayer> player;
+    uint32_t lastNodes = 0;
+};
+
+// The line as UCI text: moves of path from the board's position, stopping at
+// the first one that is not legal where it stands.
+void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int size);
+
+// The bench: a fixed set of positions, each searched by a new player to the
+// given UCI depth with bias 0 and neither library nor tree. The node total
+// is a signature of the search.
+constexpr int BENCH_POSITIONS = 12;
+constexpr int BENCH_DEFAULT_DEPTH = 5;
+extern const char* const BENCH_FENS[BENCH_POSITIONS];
+
+struct BenchResult {
+    uint32_t visited[BENCH_POSITIONS] = {};
+    uint64_t total = 0;
+    int64_t elapsedMs = 0;
+};
+
+BenchResult RunBench(int depth);

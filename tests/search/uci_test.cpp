@@ -1,0 +1,97 @@
+// zarvell-uci's search commands, run as the program itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search/ucisearch.h"
+#include "tests/search/fixture.h"
+#include "tests/ui/tempdir.h"
+
+namespace {
+
+// The program's output lines for the given input.
+std::vector<std::string> RunUci(const std::string& input, const std::string& arguments = "") {
+    TempDir dir;
+    EXPECT_TRUE(dir.Ok());
+    {
+        std::ofstream in(dir.File("in.txt"));
+        in << input;
+    }
+    const std::string command = "cd '" + dir.path + "' && '" + ZARVELL_BINARY_DIR +
+                                "/zarvell-uci' " + arguments + " <in.txt >out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream out(dir.File("out.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+TEST(UciCommands, GoDepthPrintsEachIterationThenTheMove) {
+    auto lines = RunUci("position startpos moves e2e4\ngo depth 3\nquit\n");
+    ASSERT_EQ(lines.size(), 4u);
+    for (int d = 1; d <= 3; ++d) {
+        auto w = Words(lines[d - 1]);
+        ASSERT_GE(w.size(), 10u) << lines[d - 1];
+        EXPECT_EQ(w[0], "info");
+        EXPECT_EQ(w[1], "depth");
+        EXPECT_EQ(w[2], std::to_string(d));
+        EXPECT_EQ(w[3], "score");
+        EXPECT_EQ(w[4], "cp");
+        EXPECT_EQ(w[6], "nodes");
+        EXPECT_EQ(w[10], "pv") << lines[d - 1];
+    }
+    auto last = Words(lines[2]);
+    auto best = Words(lines[3]);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0], "bestmove");
+    EXPECT_EQ(best[1], last[11]) << "the move that heads the last line";
+    ChessBoard board;
+    PlayMove(board, "e2e4");
+    PlayMove(board, best[1].c_str());
+}
+
+TEST(UciCommands, MateAndMoveTimeAndBadArguments) {
+    auto lines = RunUci(
+        "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n"
+        "position startpos\ngo movetime 50\n"
+        "go depth x\ngo movetime -5\n");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("info depth 1 score mate 1 nodes ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "bestmove a1a8");
+    const size_t n = lines.size();
+    for (size_t i = 2; i + 3 < n; ++i) EXPECT_EQ(lines[i].rfind("info depth ", 0), 0u);
+    ASSERT_EQ(lines[n - 3].rfind("bestmove ", 0), 0u) << lines[n - 3];
+    ChessBoard board;
+    PlayMove(board, lines[n - 3].substr(9).c_str());
+    EXPECT_EQ(lines[n - 2].rfind("info string", 0), 0u);
+    EXPECT_EQ(lines[n - 1].rfind("info string", 0), 0u);
+}
+
+TEST(UciCommands, BenchPrintsCountsAndTheTotal) {
+    auto lines = RunUci("", "bench 2");
+    BenchResult expected = RunBench(2);
+    ASSERT_EQ(lines.size(), size_t(BENCH_POSITIONS + 3));
+    for (int i = 0; i < BENCH_POSITIONS; ++i) {
+        auto w = Words(lines[i]);
+        ASSERT_EQ(w.size(), 3u);
+        EXPECT_EQ(w[2], std::to_string(expected.visited[i]));
+    }
+    EXPECT_EQ(lines[BENCH_POSITIONS + 1], "Nodes searched  : " + std::to_string(expected.total));
+    EXPECT_EQ(lines[BENCH_POSITIONS + 2].rfind("Nodes/second    : ", 0), 0u);
+}
+
+}  // namespace
