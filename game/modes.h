@@ -12,7 +12,8 @@ void PrintBanner(FILE* out = stdout);
 
 // Interactive play with auto-save to the game file (game/modes.cpp).
 int RunInteractive(const CommandLine& command);
-// The computer against itself (game/selfplay.cpp).
+// The computer against itself (game/computermodes.cpp).
 int RunSelfPlay(const CommandLine& command);
-// Absorbing game files and training the learning tree (game/training.cpp).
+// Absorbing game files into the learning tree and training it by searching
+// the positions it holds (game/computermodes.cpp).
 int RunTraining(const CommandLine& command);

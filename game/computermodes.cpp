@@ -1,0 +1,75 @@
+// The modes in which the computer plays both sides: self-play, and training
+// of the learning tree.
+#include <new>
+
+#include "game/chessgame.h"
+#include "game/gamenumber.h"
+#include "game/modes.h"
+#include "search/computer.h"
+#include "learn/lrntree.h"
+#include "learn/trainer.h"
+#include "search/random.h"
+#include "ui/uistdio.h"
+
+namespace {
+
+// Both computer players, White's first; false (and nothing kept) when either
+// cannot be created.
+bool CreateComputers(ChessUI& ui, ComputerChessPlayer*& white, ComputerChessPlayer*& black) {
+    white = new (std::nothrow) ComputerChessPlayer(ui);
+    black = white ? new (std::nothrow) ComputerChessPlayer(ui) : nullptr;
+    if (white && black) return true;
+    printf("Out of memory!\n");
+    delete white;
+    white = black = nullptr;
+    return false;
+}
+
+}  // namespace
+
+int RunSelfPlay(const CommandLine& command) {
+    ChessBoard board;
+    ChessUI_stdio ui;
+    ComputerChessPlayer* white;
+    ComputerChessPlayer* black;
+    if (!CreateComputers(ui, white, black)) return 1;
+    for (ComputerChessPlayer* player : {white, black}) {
+        player->SetTimeLimit(command.secondsPerMove * 100);
+        player->extendedSearch = true;
+    }
+    ui.showScores = true;
+    // The number only tags the game; its moves go to the game log as always.
+    TakeGameNumber();
+    ChessGame game(board, ui, white, black);
+    // One side plays without the opening library, so the games differ.
+    if (ChessRandom(2))
+        white->useOpeningBook = false;
+    else
+        black->useOpeningBook = false;
+    game.Play();
+    PrintBanner();
+    return 0;
+}
+
+int RunTraining(const CommandLine& command) {
+    ChessBoard board;
+    ChessUI_stdio ui;
+    ComputerChessPlayer* white;
+    ComputerChessPlayer* black;
+    if (!CreateComputers(ui, white, black)) return 1;
+    int timeLimit = command.secondsPerMove * 100;
+    for (ComputerChessPlayer* player : {white, black}) {
+        player->SetTimeLimit(timeLimit);
+        player->useOpeningBook = false;
+        player->useLearnTree = false;
+    }
+    // Never played: it only owns the players.
+    ChessGame game(board, ui, white, black);
+    LearnTree tree;
+    ui.showScores = true;
+    treeVerbose = true;
+    for (int i = 0; i < command.trainingFileCount; ++i) tree.AbsorbGameFile(command.trainingFiles[i]);
+    TrainTree(tree, *white, *black, board, ui, timeLimit);
+    tree.CloseTreeFile();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "game/gamenumber.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+unsigned long TakeGameNumber(const char* path) {
+    unsigned long number = 1;
+    if (FILE* in = fopen(path, "r")) {
+        char text[32];
+        if (fscanf(in, " %31[0-9]", text) == 1) {
+            char* end = nullptr;
+            unsigned long read = strtoul(text, &end, 10);
+            // A number too large to count on is held where it is.
+            if (end != text) number = read;
+        }
+        fclose(in);
+    }
+    FILE* out = fopen(path, "w");
+    if (!out) {
+        printf("Cannot open unique tag file '%s' for write!\n", path);
+        return number;
+    }
+    fprintf(out, "%lu\n", number == ULONG_MAX ? number : number + 1);
+    fclose(out);
+    return number;
+}
