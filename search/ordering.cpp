@@ -74,17 +74,21 @@ void ComputerChessPlayer::OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& 
 template <bool White>
 void ComputerChessPlayer::SortMovesT(MoveList& list) {
     const int count = list.count;
+    Move* m = list.m;
     for (int i = 0; i + 1 < count; ++i) {
         int best = i;
+        int bestScore = m[i].score;
         for (int j = i + 1; j < count; ++j) {
-            bool better =
-                White ? list.m[j].score > list.m[best].score : list.m[j].score < list.m[best].score;
-            if (better) best = j;
+            const int s = m[j].score;
+            if (White ? s > bestScore : s < bestScore) {
+                best = j;
+                bestScore = s;
+            }
         }
         if (best != i) {
-            Move t = list.m[i];
-            list.m[i] = list.m[best];
-            list.m[best] = t;
+            const Move t = m[i];
+            m[i] = m[best];
+            m[best] = t;
         }
     }
 }
