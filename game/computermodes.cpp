@@ -5,9 +5,9 @@
 #include "game/chessgame.h"
 #include "game/gamenumber.h"
 #include "game/modes.h"
-#include "search/computer.h"
 #include "learn/lrntree.h"
 #include "learn/trainer.h"
+#include "search/computer.h"
 #include "search/random.h"
 #include "ui/uistdio.h"
 
@@ -68,7 +68,8 @@ int RunTraining(const CommandLine& command) {
     LearnTree tree;
     ui.showScores = true;
     treeVerbose = true;
-    for (int i = 0; i < command.trainingFileCount; ++i) tree.AbsorbGameFile(command.trainingFiles[i]);
+    for (int i = 0; i < command.trainingFileCount; ++i)
+        tree.AbsorbGameFile(command.trainingFiles[i]);
     TrainTree(tree, *white, *black, board, ui, timeLimit);
     tree.CloseTreeFile();
     return 0;

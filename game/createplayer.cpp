@@ -54,8 +54,7 @@ ChessPlayer* ChessUI_stdio::CreatePlayer(int side) {
         player = CreateComputerPlayer();
     }
     if (!player) FatalChessError(CREATE_FAILED);
-    if (++playersCreated == 2 && whitePlayerType != PLAYER_HUMAN &&
-        blackPlayerType != PLAYER_HUMAN)
+    if (++playersCreated == 2 && whitePlayerType != PLAYER_HUMAN && blackPlayerType != PLAYER_HUMAN)
         showScores = true;
     (side == SIDE_WHITE ? whitePlayer : blackPlayer) = player;
     return player;

@@ -7,8 +7,8 @@
 #include "game/learnhook.h"
 #include "ui/gameload.h"
 #include "ui/moveparse.h"
-#include "ui/undopath.h"
 #include "ui/uistdio.h"
+#include "ui/undopath.h"
 
 namespace {
 
@@ -68,20 +68,34 @@ int ReadEditArgument(const char* rest, char* text, int size) {
 // Contents named by an edit character, or OFF_BOARD for none.
 PieceWord EditContents(char c) {
     switch (c) {
-        case '.': return EMPTY_SQUARE;
-        case 'P': return W_PAWN;
-        case 'N': return W_KNIGHT;
-        case 'B': return W_BISHOP;
-        case 'R': return W_ROOK;
-        case 'Q': return W_QUEEN;
-        case 'K': return W_KING;
-        case 'p': return B_PAWN;
-        case 'n': return B_KNIGHT;
-        case 'b': return B_BISHOP;
-        case 'r': return B_ROOK;
-        case 'q': return B_QUEEN;
-        case 'k': return B_KING;
-        default: return OFF_BOARD;
+        case '.':
+            return EMPTY_SQUARE;
+        case 'P':
+            return W_PAWN;
+        case 'N':
+            return W_KNIGHT;
+        case 'B':
+            return W_BISHOP;
+        case 'R':
+            return W_ROOK;
+        case 'Q':
+            return W_QUEEN;
+        case 'K':
+            return W_KING;
+        case 'p':
+            return B_PAWN;
+        case 'n':
+            return B_KNIGHT;
+        case 'b':
+            return B_BISHOP;
+        case 'r':
+            return B_ROOK;
+        case 'q':
+            return B_QUEEN;
+        case 'k':
+            return B_KING;
+        default:
+            return OFF_BOARD;
     }
 }
 
@@ -226,8 +240,8 @@ ChessUI_stdio::Command ChessUI_stdio::ReplaceGame(ChessBoard& board, bool wasWhi
     return Command::ANSWER;
 }
 
-ChessUI_stdio::Command ChessUI_stdio::EditSquare(ChessBoard& board, const char* text,
-                                                 int& source, int& dest) {
+ChessUI_stdio::Command ChessUI_stdio::EditSquare(ChessBoard& board, const char* text, int& source,
+                                                 int& dest) {
     if (!IsFile(text[1]) || !IsRank(text[2])) {
         fprintf(out, "Invalid coordinates in edit command\n");
         return Command::READ_ON;

@@ -9,9 +9,9 @@ constexpr int PICTURE_WIDTH = 7;
 // Line n of the picture of each piece kind (empty square last); the two
 // colours share the drawings and differ in the foreground colour only.
 const char* const PICTURES[7][PICTURE_LINES] = {
-    {"       ", "   O   ", "   T   ", "  /_\\  "},   // pawn
+    {"       ", "   O   ", "   T   ", "  /_\\  "},  // pawn
     {"  _^^  ", " <_  | ", "   / | ", "  <__| "},   // knight
-    {"   ^   ", "  (/)  ", "   U   ", "  /_\\  "},   // bishop
+    {"   ^   ", "  (/)  ", "   U   ", "  /_\\  "},  // bishop
     {" _ _ _ ", " [___] ", "  | |  ", " [___] "},   // rook
     {" vvOvv ", "  \\^/  ", "  | |  ", " {===} "},  // queen
     {"  _+_  ", " {ooo} ", "  >-<  ", " (___) "},   // king
@@ -31,8 +31,8 @@ const char* const COLOUR_ESCAPES[4] = {
 }  // namespace
 
 void ChessUI_stdio::DrawBoard(const ChessBoard& board) {
-    bool whiteAtBottom = board.WhiteToMove() ? whitePlayerType == PLAYER_HUMAN
-                                             : blackPlayerType != PLAYER_HUMAN;
+    bool whiteAtBottom =
+        board.WhiteToMove() ? whitePlayerType == PLAYER_HUMAN : blackPlayerType != PLAYER_HUMAN;
     if (rotateBoard) whiteAtBottom = !whiteAtBottom;
     if (boardStyle == BOARD_STYLE_PICTURES)
         DrawPictures(board, whiteAtBottom);

@@ -1,8 +1,9 @@
 #include "ui/moveparse.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "ui/chessui.h"
 
@@ -62,8 +63,7 @@ bool PromotionFilterPasses(Move m, PieceWord mover, int dest) {
     return m.IsSpecial() && (m.dest & 7) == PROMOTE_QUEEN;
 }
 
-void Match(ChessBoard& board, const char* left, const char* right, bool capture,
-           MoveList& fits) {
+void Match(ChessBoard& board, const char* left, const char* right, bool capture, MoveList& fits) {
     fits.count = 0;
     MoveList legal;
     board.GenMoves(legal, nullptr);
@@ -168,8 +168,8 @@ bool MoveFromSquares(Move& move, ChessBoard& board, int source, int dest, ChessU
                 built.dest = east ? EN_PASSANT_EAST : EN_PASSANT_WEST;
             } else if (RankOf(dest) == lastRank) {
                 int promoted = (target & enemyMask) ? ui.AskPawnPromote(dest, side) : PROMOTE_QUEEN;
-                built.dest = uint8_t((east ? PROMOTE_CAPTURE_EAST : PROMOTE_CAPTURE_WEST) +
-                                     (promoted & 7));
+                built.dest =
+                    uint8_t((east ? PROMOTE_CAPTURE_EAST : PROMOTE_CAPTURE_WEST) + (promoted & 7));
             }
         } else if (RankOf(dest) == lastRank) {
             int promoted = target == EMPTY_SQUARE ? ui.AskPawnPromote(dest, side) : PROMOTE_QUEEN;

@@ -9,7 +9,7 @@
 #include "ui/undopath.h"
 
 namespace {
-constexpr int LINE_SIZE = 80;         // a typed line of up to 79 characters
+constexpr int LINE_SIZE = 80;          // a typed line of up to 79 characters
 constexpr int NOTIFY_LINE_SIZE = 256;  // the line that acknowledges a notice
 }  // namespace
 
@@ -82,8 +82,7 @@ void ChessUI_stdio::DisplayMove(ChessBoard& board, Move move, int thinkTime) {
 void ChessUI_stdio::ShowMessage(const char* text) { fprintf(out, "%s\n", text); }
 
 void ChessUI_stdio::ReportComputerStats(int, uint32_t visited, uint32_t evaluated,
-                                        uint32_t generated, int, const uint32_t*,
-                                        const uint32_t*) {
+                                        uint32_t generated, int, const uint32_t*, const uint32_t*) {
     fprintf(out, "\ngenerated=%lu, visited=%lu, evaluated=%lu\n", (unsigned long)generated,
             (unsigned long)visited, (unsigned long)evaluated);
 }

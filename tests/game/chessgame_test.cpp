@@ -20,9 +20,7 @@ public:
         events.push_back("create " + std::to_string(side));
         return nullptr;
     }
-    void ReportEndOfGame(int result) override {
-        events.push_back("end " + std::to_string(result));
-    }
+    void ReportEndOfGame(int result) override { events.push_back("end " + std::to_string(result)); }
     void ReportResignation(int side, int reason) override {
         events.push_back("resign " + std::to_string(side) + " " + std::to_string(reason));
     }
@@ -41,7 +39,8 @@ public:
 };
 
 // A player that plays a fixed list of answers: UCI moves, "edit" for an
-// edit record (a white queen on a3, or "empty edit" emptying a3), "new" for a replaced game, "give up" to resign.
+// edit record (a white queen on a3, or "empty edit" emptying a3), "new" for a replaced game, "give
+// up" to resign.
 class ScriptedPlayer : public ChessPlayer {
 public:
     ScriptedPlayer(ChessUI& ui, std::vector<std::string> script, std::vector<std::string>& log,
@@ -95,16 +94,15 @@ TEST(ChessGame, MateEndsWithTheWinnerAndToldToTheMatedSide) {
     EXPECT_EQ(g.ui.events,
               (Events{"draw", "white asked", "display f2f3 42", "draw", "black asked",
                       "display e7e5 42", "draw", "white asked", "display g2g4 42", "draw",
-                      "black asked", "display d8h4 42", "draw", "white told game over",
-                      "end 2"}));
+                      "black asked", "display d8h4 42", "draw", "white told game over", "end 2"}));
     EXPECT_EQ(g.board.GetPlyCount(), 4);
 }
 
 TEST(ChessGame, GivingUpTellsTheOpponentAndReportsTheSide) {
     Game g({"e2e4"}, {"give up"});
     g.game.Play();
-    EXPECT_EQ(g.ui.events, (Events{"draw", "white asked", "display e2e4 42", "draw",
-                                   "black asked", "white told of resignation", "resign 2 7"}));
+    EXPECT_EQ(g.ui.events, (Events{"draw", "white asked", "display e2e4 42", "draw", "black asked",
+                                   "white told of resignation", "resign 2 7"}));
 }
 
 TEST(ChessGame, PseudoMovesAreNotMadeAndTheSameSideIsAskedAgain) {
@@ -122,8 +120,8 @@ TEST(ChessGame, DrawIsFoundOnlyAfterARealMove) {
     g.board.ClearAllButKings();
     ASSERT_TRUE(g.board.IsDefiniteDraw(nullptr));
     g.game.Play();
-    EXPECT_EQ(g.ui.events, (Events{"draw", "white asked", "draw", "white asked",
-                                   "display e1e2 42", "draw", "black told game over", "end 0"}));
+    EXPECT_EQ(g.ui.events, (Events{"draw", "white asked", "draw", "white asked", "display e1e2 42",
+                                   "draw", "black told game over", "end 0"}));
 }
 
 TEST(ChessGame, StalemateIsADrawToldToTheStalematedSide) {

@@ -31,12 +31,14 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
         int timeLimit;  // hundredths, for a timed search
         int depth;      // for a fixed-depth search
     } cases[] = {
-        {"\n", true, 1000, 0},       {"x\n", true, 1000, 0},     {"2.5\n", true, 250, 0},
-        {"0.05\n", true, 1000, 0},   {"0.1\n", true, 10, 0},     {"7 seconds\n", true, 700, 0},
-        {"", true, 1000, 0},         {"-3\n", true, 1000, 0},    {"nan\n", true, 1000, 0},
-        {"1e300\n", true, 2147483600, 0},
-        {"p\n", false, 0, 3},        {"p5\n", false, 0, 5},      {"p 4\n", false, 0, 4},
-        {"px\n", false, 0, 3},       {"p0\n", false, 0, 1},      {"p1000\n", false, 0, 99},
+        {"\n", true, 1000, 0},    {"x\n", true, 1000, 0},
+        {"2.5\n", true, 250, 0},  {"0.05\n", true, 1000, 0},
+        {"0.1\n", true, 10, 0},   {"7 seconds\n", true, 700, 0},
+        {"", true, 1000, 0},      {"-3\n", true, 1000, 0},
+        {"nan\n", true, 1000, 0}, {"1e300\n", true, 2147483600, 0},
+        {"p\n", false, 0, 3},     {"p5\n", false, 0, 5},
+        {"p 4\n", false, 0, 4},   {"px\n", false, 0, 3},
+        {"p0\n", false, 0, 1},    {"p1000\n", false, 0, 99},
     };
     for (const auto& c : cases) {
         Console console(std::string("c\n") + c.answer);
@@ -65,8 +67,7 @@ TEST(CreatePlayer, TwoComputersShowScores) {
     struct {
         const char* answers;
         bool showScores;
-    } cases[] = {{"c\n\nc\n\n", true}, {"h\nc\n\n", false}, {"c\n\nh\n", false},
-                 {"h\nh\n", false}};
+    } cases[] = {{"c\n\nc\n\n", true}, {"h\nc\n\n", false}, {"c\n\nh\n", false}, {"h\nh\n", false}};
     for (const auto& c : cases) {
         Console console(c.answers);
         std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
@@ -83,7 +84,8 @@ TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
     std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
     console.Out();
     ChessBoard board;
-    ASSERT_TRUE(board.SetupFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
+    ASSERT_TRUE(
+        board.SetupFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
     int source, dest;
     EXPECT_FALSE(console.ui->ReadMove(board, source, dest));
     EXPECT_EQ(console.Out(),

@@ -18,10 +18,14 @@ TEST(GameNumber, ReadsTheNumberAndLeavesTheNextOne) {
         unsigned long number;
         const char* after;
     } cases[] = {
-        {nullptr, 1, "2\n"},          {"41", 41, "42\n"},          {"41\n", 41, "42\n"},
-        {"  7 and more", 7, "8\n"},   {"", 1, "2\n"},              {"abc", 1, "2\n"},
-        {"0\n", 0, "1\n"},            {"18446744073709551615", 18446744073709551615ul,
-                                       "18446744073709551615\n"},
+        {nullptr, 1, "2\n"},
+        {"41", 41, "42\n"},
+        {"41\n", 41, "42\n"},
+        {"  7 and more", 7, "8\n"},
+        {"", 1, "2\n"},
+        {"abc", 1, "2\n"},
+        {"0\n", 0, "1\n"},
+        {"18446744073709551615", 18446744073709551615ul, "18446744073709551615\n"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(path);

@@ -1,12 +1,13 @@
 // Runs every transcript folder under tests/game/transcripts (see
 // transcript.h) and compares output, exit status and files.
+#include "tests/game/transcript.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 
-#include "tests/game/transcript.h"
 #include "tests/ui/tempdir.h"
 
 namespace fs = std::filesystem;

@@ -47,4 +47,3 @@ public:
     size_t errSize = 0;
     ChessUI_stdio* ui;
 };
-

@@ -1,4 +1,6 @@
 // The console's displays, driven through memory streams.
+#include "tests/ui/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "board/ucimove.h"
 #include "tests/ui/fakeui.h"
 #include "ui/gamelog.h"
-#include "tests/ui/console.h"
 #include "ui/uistdio.h"
 
 namespace {
@@ -89,8 +90,8 @@ TEST(Console, DisplayedMovesGoToTheLogAsFullMoveLines) {
     Console console;
     // A game that starts with Black to move opens with Black's move alone.
     ChessBoard board;
-    ASSERT_TRUE(board.SetupFromFen(
-        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
+    ASSERT_TRUE(
+        board.SetupFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
     for (const char* uci : {"e7e5", "g1f3", "b8c6"}) {
         Move move = Legal(board, uci);
         console.ui->DisplayMove(board, move, 123);
@@ -146,8 +147,9 @@ TEST(Console, DiagramFacesTheHumanToMove) {
         console.ui->rotateBoard = c.rotate;
         ChessBoard board;
         if (!c.whiteToMove) {
-            ASSERT_TRUE(board.SetupFromFen(
-                "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
+            ASSERT_TRUE(
+                board.SetupFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")
+                    .ok);
         }
         console.ui->DrawBoard(board);
         std::string letters = console.Out();
@@ -213,8 +215,11 @@ TEST(Console, PromotionQuestionAsksUntilAPieceIsNamed) {
     struct {
         const char* answer;
         int piece;
-    } answers[] = {{"q\n", PROMOTE_QUEEN}, {"Q", PROMOTE_QUEEN}, {"b\n", PROMOTE_BISHOP},
-                   {"N\n", PROMOTE_KNIGHT}, {"R\n", PROMOTE_ROOK}};
+    } answers[] = {{"q\n", PROMOTE_QUEEN},
+                   {"Q", PROMOTE_QUEEN},
+                   {"b\n", PROMOTE_BISHOP},
+                   {"N\n", PROMOTE_KNIGHT},
+                   {"R\n", PROMOTE_ROOK}};
     for (const auto& a : answers) {
         Console one(a.answer);
         EXPECT_EQ(one.ui->AskPawnPromote(OFFSET_A1, SIDE_BLACK), a.piece) << a.answer;

@@ -135,23 +135,34 @@ struct DamageCase {
 
 TEST_F(GameLoad, DamagedRecordStopsTheReplayWithAWarning) {
     const DamageCase cases[] = {
-        {"illegal move", {Rec("e2", "e4"), Rec("e7", "e5"), Rec("e4", "e5"), Rec("g1", "f3")},
-         2, "not a legal move"},
+        {"illegal move",
+         {Rec("e2", "e4"), Rec("e7", "e5"), Rec("e4", "e5"), Rec("g1", "f3")},
+         2,
+         "not a legal move"},
         {"move of the wrong side", {Rec("e2", "e4"), Rec("d2", "d4")}, 1, "not a legal move"},
         {"no move at all", {Rec("e2", "e4"), MakeMove(0, 0)}, 1, "not a legal move"},
         {"border square", {MakeMove(20, 62)}, 0, "not a legal move"},
-        {"edit off the board", {Rec("e2", "e4"), MakeMove(5, EDIT_RECORD + 1)}, 1,
+        {"edit off the board",
+         {Rec("e2", "e4"), MakeMove(5, EDIT_RECORD + 1)},
+         1,
          "an edit of a square off the board"},
-        {"edit of a border column", {MakeMove(36, EDIT_RECORD + 2)}, 0,
+        {"edit of a border column",
+         {MakeMove(36, EDIT_RECORD + 2)},
+         0,
          "an edit of a square off the board"},
-        {"edit above the board", {MakeMove(200, EDIT_RECORD + 2)}, 0,
+        {"edit above the board",
+         {MakeMove(200, EDIT_RECORD + 2)},
+         0,
          "an edit of a square off the board"},
-        {"bad piece code", {Rec("e2", "e4"), MakeMove(Square("d4"), 0xFD)}, 1,
+        {"bad piece code",
+         {Rec("e2", "e4"), MakeMove(Square("d4"), 0xFD)},
+         1,
          "an edit with an invalid piece code"},
         {"unused special code", {MakeMove(Square("e2"), 0x77)}, 0, "not a legal move"},
-        {"castling without the right", {Rec("e2", "e4"), Rec("e7", "e5"),
-                                        MakeMove(Square("e1"), CASTLE_KINGSIDE)},
-         2, "not a legal move"},
+        {"castling without the right",
+         {Rec("e2", "e4"), Rec("e7", "e5"), MakeMove(Square("e1"), CASTLE_KINGSIDE)},
+         2,
+         "not a legal move"},
     };
     for (const DamageCase& c : cases) {
         WriteRecords(File(), c.records);
@@ -211,8 +222,9 @@ TEST_F(GameLoad, VeryLongFileStopsAtTheHistoryLimit) {
     ChessBoard board;
     bool opened = false;
     std::string warning = LoadCapturingWarnings(board, File(), &opened);
-    EXPECT_EQ(warning, "*** Warning:  Game file '" + File() + "' holds more than 1500 records; "
-                       "the rest is ignored.\n");
+    EXPECT_EQ(warning, "*** Warning:  Game file '" + File() +
+                           "' holds more than 1500 records; "
+                           "the rest is ignored.\n");
     EXPECT_EQ(board.GetPlyCount(), MAX_GAME_PLIES);
     EXPECT_TRUE(board.IsConsistent());
     EXPECT_TRUE(board.WhiteToMove());

@@ -92,8 +92,8 @@ TEST(FormatMove, LeavesTheBoardAsItWas) {
 
 TEST(FormatMove, RecordsThatAreNotMovesGiveQuestionMarks) {
     ChessBoard board;
-    Move records[] = {MakeMove(52, EDIT_RECORD + 2), MakeMove(0, EDIT_RECORD),
-                      MakeMove(38, 120), MakeMove(38, 127)};
+    Move records[] = {MakeMove(52, EDIT_RECORD + 2), MakeMove(0, EDIT_RECORD), MakeMove(38, 120),
+                      MakeMove(38, 127)};
     for (Move record : records) {
         char text[MOVE_TEXT_SIZE];
         FormatMove(board, record, text);
@@ -119,8 +119,8 @@ TEST(SquareName, NamesCornersAndRefusesBorderSquares) {
     struct {
         int offset;
         const char* name;
-    } cases[] = {{26, "a1"}, {33, "h1"}, {38, "a2"}, {110, "a8"}, {117, "h8"}, {66, "e4"},
-                 {25, "??"}, {34, "??"}, {118, "??"}, {0, "??"}};
+    } cases[] = {{26, "a1"}, {33, "h1"}, {38, "a2"}, {110, "a8"}, {117, "h8"},
+                 {66, "e4"}, {25, "??"}, {34, "??"}, {118, "??"}, {0, "??"}};
     for (const auto& c : cases) {
         char name[3];
         SquareName(c.offset, name);
