@@ -75,6 +75,8 @@ void UciSearcher::Stop() { player->RequestStop(); }
 Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
                          UciIterationReport report, void* context) {
     ComputerChessPlayer& p = *player;
+    // A stop that came after the last search ended belongs to that search.
+    p.ClearStopRequest();
     lastNodes = 0;
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();

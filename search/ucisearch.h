@@ -44,7 +44,8 @@ public:
     // search deterministic).
     Move Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
                 UciIterationReport report, void* context);
-    // Ends a running search as soon as it polls (any thread).
+    // Ends a running search as soon as it polls (any thread). A stop given
+    // while no search runs is forgotten when the next one starts.
     void Stop();
     // Forgets everything learnt: table, history, predicted line.
     void NewGame();

@@ -146,6 +146,7 @@ TEST(UciSearch, StopEndsTheSearchWithALegalMove) {
     other.join();
     EXPECT_TRUE(legal.ContainsMove(best));
     limits.depth = 2;
+    searcher.Stop();  // too late for the last search, too early for the next
     Recorder recorder;
     searcher.Search(board, limits, 0, Recorder::Report, &recorder);
     EXPECT_EQ(recorder.iterations.size(), 2u);
