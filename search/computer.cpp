@@ -99,7 +99,10 @@ void ComputerChessPlayer::PickEvaluators(const ChessBoard& board) {
 
 bool ComputerChessPlayer::LookupOpening(const ChessBoard& board, Move& move) {
     if (!useOpeningBook) return false;
-    if (!LookupOpeningMove(board, rootMoves, move)) return false;
+    // A refusal leaves the first legal move in place.
+    Move chosen = move;
+    if (!LookupOpeningMove(board, rootMoves, chosen)) return false;
+    move = chosen;
     move.score = 0;
     return true;
 }
@@ -109,7 +112,9 @@ bool ComputerChessPlayer::LookupOpening(const ChessBoard& board, Move& move) {
 bool ComputerChessPlayer::ConsultExperience(ChessBoard& board, Move& move) {
     if (!timedSearch || !useLearnTree) return false;
     LearnTree tree;
-    if (!tree.ChooseExperienceMove(board, move, timeLimit, rootMoves)) return false;
+    Move chosen = move;
+    if (!tree.ChooseExperienceMove(board, chosen, timeLimit, rootMoves)) return false;
+    move = chosen;
     char text[40];
     std::snprintf(text, sizeof text, "experience (%6d)", int(move.score));
     userInterface->ShowMessage(text);
