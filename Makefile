@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build play test test-asan asan bench clean format
+.PHONY: all build play test test-asan asan bench clean
 
 all: build
 
@@ -32,4 +32,4 @@ bench: build
 	$(BUILD)/zarvell-uci bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-clang
