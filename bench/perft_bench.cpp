@@ -29,8 +29,7 @@ void PerftBench(benchmark::State& state, const char* fen, int depth, uint64_t ex
         nodes += n;
         benchmark::DoNotOptimize(n);
     }
-    state.counters["nodes/s"] =
-        benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+    state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -42,19 +42,32 @@ int Shown(const Field& f) { return f.length < 24 ? f.length : 24; }
 
 PieceWord PieceFromLetter(char c) {
     switch (c) {
-    case 'P': return W_PAWN;
-    case 'N': return W_KNIGHT;
-    case 'B': return W_BISHOP;
-    case 'R': return W_ROOK;
-    case 'Q': return W_QUEEN;
-    case 'K': return W_KING;
-    case 'p': return B_PAWN;
-    case 'n': return B_KNIGHT;
-    case 'b': return B_BISHOP;
-    case 'r': return B_ROOK;
-    case 'q': return B_QUEEN;
-    case 'k': return B_KING;
-    default: return EMPTY_SQUARE;
+        case 'P':
+            return W_PAWN;
+        case 'N':
+            return W_KNIGHT;
+        case 'B':
+            return W_BISHOP;
+        case 'R':
+            return W_ROOK;
+        case 'Q':
+            return W_QUEEN;
+        case 'K':
+            return W_KING;
+        case 'p':
+            return B_PAWN;
+        case 'n':
+            return B_KNIGHT;
+        case 'b':
+            return B_BISHOP;
+        case 'r':
+            return B_ROOK;
+        case 'q':
+            return B_QUEEN;
+        case 'k':
+            return B_KING;
+        default:
+            return EMPTY_SQUARE;
     }
 }
 
@@ -79,8 +92,7 @@ bool ParsePlacement(const Field& f, ChessBoard& t, FenResult& result) {
     for (int i = 0; i < f.length; ++i) {
         char c = f.text[i];
         if (c == '/') {
-            if (file != 8)
-                return Refuse(result, "rank %d has %d squares, not 8", rank + 1, file);
+            if (file != 8) return Refuse(result, "rank %d has %d squares, not 8", rank + 1, file);
             if (rank == 0) return Refuse(result, "the board has more than 8 ranks");
             --rank;
             file = 0;
@@ -91,8 +103,7 @@ bool ParsePlacement(const Field& f, ChessBoard& t, FenResult& result) {
             PieceWord piece = PieceFromLetter(c);
             if (piece == EMPTY_SQUARE) {
                 if (c > ' ' && c < 127)
-                    return Refuse(result, "'%c' is not a piece letter (PNBRQK, pnbrqk) or 1-8",
-                                  c);
+                    return Refuse(result, "'%c' is not a piece letter (PNBRQK, pnbrqk) or 1-8", c);
                 return Refuse(result, "byte 0x%02X in the board is not a piece letter",
                               unsigned(static_cast<unsigned char>(c)));
             }
@@ -117,8 +128,7 @@ bool CountPieces(ChessBoard& t, FenResult& result) {
             if ((w & PIECE_MASK) == 0) continue;
             if ((w & PAWN_MASK) != 0 && (rank == 0 || rank == 7))
                 return Refuse(result, "a %s pawn stands on %c%d; pawns never stand on rank %d",
-                              (w & WHITE_MASK) ? "white" : "black", 'a' + file, rank + 1,
-                              rank + 1);
+                              (w & WHITE_MASK) ? "white" : "black", 'a' + file, rank + 1, rank + 1);
             ++t.pieceCount[PieceIndex(w)];
             if (w & WHITE_MASK)
                 t.whiteMaterial += PieceMaterial[PieceKind(w)];
@@ -187,25 +197,29 @@ bool ParseCastling(const Field& f, ChessBoard& t, FenResult& result) {
 bool ParseEnPassant(const Field& f, ChessBoard& t, FenResult& result) {
     t.lastMove = Move();
     if (f.Is("-")) return true;
-    if (f.length != 2 || f.text[0] < 'a' || f.text[0] > 'h' || f.text[1] < '1' ||
-        f.text[1] > '8')
+    if (f.length != 2 || f.text[0] < 'a' || f.text[0] > 'h' || f.text[1] < '1' || f.text[1] > '8')
         return Refuse(result, "en passant field '%.*s' is not a square or -", Shown(f), f.text);
     int file = f.text[0] - 'a', rank = f.text[1] - '1';
     int wantRank = t.whiteToMove ? 5 : 2;
     if (rank != wantRank)
-        return Refuse(result, "en passant square %.2s is impossible: with %s to move it must be "
-                              "on rank %d", f.text, t.whiteToMove ? "White" : "Black",
-                      wantRank + 1);
+        return Refuse(result,
+                      "en passant square %.2s is impossible: with %s to move it must be "
+                      "on rank %d",
+                      f.text, t.whiteToMove ? "White" : "Black", wantRank + 1);
     BoardOffset target = OffsetOf(file, rank);
     int forward = t.whiteToMove ? -12 : 12;  // from the target toward the pawn that moved
     PieceWord pawn = t.whiteToMove ? B_PAWN : W_PAWN;
     if (t.board[target + forward] != pawn)
-        return Refuse(result, "en passant square %.2s is impossible: no %s pawn on %c%d that "
-                              "just made a double step", f.text,
-                      t.whiteToMove ? "black" : "white", f.text[0], rank + 1 + forward / 12);
+        return Refuse(result,
+                      "en passant square %.2s is impossible: no %s pawn on %c%d that "
+                      "just made a double step",
+                      f.text, t.whiteToMove ? "black" : "white", f.text[0],
+                      rank + 1 + forward / 12);
     if (t.board[target] != EMPTY_SQUARE || t.board[target - forward] != EMPTY_SQUARE)
-        return Refuse(result, "en passant square %.2s is impossible: the squares the pawn "
-                              "passed must be empty", f.text);
+        return Refuse(result,
+                      "en passant square %.2s is impossible: the squares the pawn "
+                      "passed must be empty",
+                      f.text);
     t.lastMove = MakeMove(target - forward, target + forward);
     return true;
 }
@@ -257,8 +271,10 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
         ++count;
     }
     if (count < 4 || count > MAX_FIELDS) {
-        Refuse(result, "%d fields; expected board, side, castling, en passant and optionally "
-                       "the two move counters", count);
+        Refuse(result,
+               "%d fields; expected board, side, castling, en passant and optionally "
+               "the two move counters",
+               count);
         return result;
     }
 
@@ -307,8 +323,7 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     if (blackChecked) t.flags |= FLAG_BLACK_IN_CHECK;
     // The double step that made an en-passant target gave any check the
     // side to move is in, and a generated move would carry that mark.
-    if (!t.lastMove.IsNull() && (whiteChecked || blackChecked))
-        t.lastMove.source |= MOVE_CHECK_BIT;
+    if (!t.lastMove.IsNull() && (whiteChecked || blackChecked)) t.lastMove.source |= MOVE_CHECK_BIT;
 
     t.plyCount = 0;
     t.lastIrreversiblePly = int16_t(-halfmove);

@@ -9,14 +9,22 @@ int MoveDestination(Move move, bool white) {
     if (d <= 117) return d;
     int ahead = white ? 12 : -12, east = white ? 13 : -11, west = white ? 11 : -13;
     switch (d & 0xF0) {
-    case PROMOTE_AHEAD: return s + ahead;
-    case PROMOTE_CAPTURE_EAST: return s + east;
-    case PROMOTE_CAPTURE_WEST: return s + west;
-    case CASTLE_KINGSIDE: return white ? OFFSET_G1 : OFFSET_G8;
-    case CASTLE_QUEENSIDE: return white ? OFFSET_C1 : OFFSET_C8;
-    case EN_PASSANT_EAST: return s + east;
-    case EN_PASSANT_WEST: return s + west;
-    default: return -1;
+        case PROMOTE_AHEAD:
+            return s + ahead;
+        case PROMOTE_CAPTURE_EAST:
+            return s + east;
+        case PROMOTE_CAPTURE_WEST:
+            return s + west;
+        case CASTLE_KINGSIDE:
+            return white ? OFFSET_G1 : OFFSET_G8;
+        case CASTLE_QUEENSIDE:
+            return white ? OFFSET_C1 : OFFSET_C8;
+        case EN_PASSANT_EAST:
+            return s + east;
+        case EN_PASSANT_WEST:
+            return s + west;
+        default:
+            return -1;
     }
 }
 

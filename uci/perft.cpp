@@ -1,9 +1,10 @@
 // go perft N: the move-tree count below every root move, then the total.
+#include "board/perft.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "board/perft.h"
 #include "board/ucimove.h"
 #include "uci/commands.h"
 

@@ -66,8 +66,8 @@ TEST(Board, SquareNumbering) {
 }
 
 TEST(Board, PieceCodesAndSymbols) {
-    const PieceWord words[13] = {EMPTY_SQUARE, W_PAWN, W_KNIGHT, W_BISHOP, W_ROOK,
-                                 W_QUEEN,      W_KING, B_PAWN,   B_KNIGHT, B_BISHOP,
+    const PieceWord words[13] = {EMPTY_SQUARE, W_PAWN,  W_KNIGHT, W_BISHOP, W_ROOK,
+                                 W_QUEEN,      W_KING,  B_PAWN,   B_KNIGHT, B_BISHOP,
                                  B_ROOK,       B_QUEEN, B_KING};
     for (int code = 0; code <= 12; ++code) {
         EXPECT_EQ(PieceWordFromCode(code), words[code]) << code;

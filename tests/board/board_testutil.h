@@ -160,7 +160,7 @@ inline bool ReferenceAttacked(const ChessBoard& b, int file, int rank, bool byWh
     int pawnRank = byWhite ? rank - 1 : rank + 1;
     for (int df = -1; df <= 1; df += 2)
         if (own(at(file + df, pawnRank), W_PAWN, B_PAWN)) return true;
-    static const int knight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
+    static const int knight[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                      {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     for (const auto& k : knight)
         if (own(at(file + k[0], rank + k[1]), W_KNIGHT, B_KNIGHT)) return true;

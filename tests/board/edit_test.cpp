@@ -101,8 +101,7 @@ TEST(Edit, RecountAfterAnEdit) {
     EXPECT_EQ(b.whiteToMove, before.whiteToMove);
     EXPECT_EQ(b.plyCount, before.plyCount);
     EXPECT_TRUE(b.lastMove.SameMove(before.lastMove));
-    EXPECT_EQ(std::memcmp(b.repetitionTable, before.repetitionTable, sizeof b.repetitionTable),
-              0);
+    EXPECT_EQ(std::memcmp(b.repetitionTable, before.repetitionTable, sizeof b.repetitionTable), 0);
     b.SetSquare(B_QUEEN, OffsetOf(3, 3));  // a second black queen, on d4
     EXPECT_EQ(b.blackMaterial, 433 + 90);
     EXPECT_EQ(b.pieceCount[BQ_INDEX], 2);
@@ -136,8 +135,8 @@ TEST(Edit, ClearAllButKings) {
     EXPECT_EQ(b.board[OFFSET_E8], B_KING);
     EXPECT_EQ(b.whiteMaterial, 35);
     EXPECT_EQ(b.blackMaterial, 35);
-    EXPECT_EQ(b.flags, FLAG_WHITE_H_ROOK_MOVED | FLAG_WHITE_A_ROOK_MOVED |
-                           FLAG_BLACK_H_ROOK_MOVED | FLAG_BLACK_A_ROOK_MOVED);
+    EXPECT_EQ(b.flags, FLAG_WHITE_H_ROOK_MOVED | FLAG_WHITE_A_ROOK_MOVED | FLAG_BLACK_H_ROOK_MOVED |
+                           FLAG_BLACK_A_ROOK_MOVED);
     EXPECT_TRUE(b.editedFlag);
     EXPECT_TRUE(b.IsConsistent());
     uint32_t kingsAlone = PieceHashFactor[WK_INDEX] * SquareHashFactor[OFFSET_E1] +
@@ -170,8 +169,8 @@ TEST(Edit, EditRecords) {
     // Records that are no edit, or carry no piece code, are refused whole.
     ChessBoard d;
     const ChessBoard before = d;
-    for (uint8_t dest : {uint8_t(0xFD), uint8_t(0xFE), uint8_t(0xFF), uint8_t(0xE0),
-                         uint8_t(52), uint8_t(0x00)})
+    for (uint8_t dest :
+         {uint8_t(0xFD), uint8_t(0xFE), uint8_t(0xFF), uint8_t(0xE0), uint8_t(52), uint8_t(0x00)})
         EXPECT_FALSE(d.ApplyEditRecord(MakeMove(64, dest))) << int(dest);
     ExpectSameState(d, before, "refused records");
     for (int o = 0; o < 144; ++o)
@@ -181,6 +180,6 @@ TEST(Edit, EditRecords) {
 
     // An accepted record whose square cannot take the piece changes nothing.
     EXPECT_TRUE(d.ApplyEditRecord(MakeMove(OFFSET_E8, 0xF1)));  // a white pawn on e8
-    EXPECT_TRUE(d.ApplyEditRecord(MakeMove(200, 0xF5)));       // beyond the board
+    EXPECT_TRUE(d.ApplyEditRecord(MakeMove(200, 0xF5)));        // beyond the board
     ExpectSameState(d, before, "records for impossible squares");
 }

@@ -57,8 +57,8 @@ TEST(CanMove, AgreesWithGenerationAndLeavesTheBoardAlone) {
 }
 
 TEST(CanMove, OnlyEnPassantIsTheSingleGeneratedMove) {
-    for (const char* fen : {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - d6 0 1",
-                            "k1r5/8/5p2/3Pp3/3K4/8/8/4rb2 w - e6 0 1"}) {
+    for (const char* fen :
+         {"5r1k/8/2p5/3pP3/4K3/8/8/2br4 w - d6 0 1", "k1r5/8/5p2/3Pp3/3K4/8/8/4rb2 w - e6 0 1"}) {
         for (bool mirrored : {false, true}) {
             ChessBoard b;
             SetFen(b, mirrored ? MirrorFen(fen) : std::string(fen));
@@ -76,11 +76,10 @@ TEST(DefiniteDraw, InsufficientMaterial) {
         bool draw;
     };
     const Case cases[] = {
-        {"", true},       {"N", true},      {"NN", true},     {"B", true},
-        {"NNN", true},    {"n", true},      {"nn", true},     {"b", true},
-        {"Bn", true},     {"Nb", true},     {"Bb", true},     {"Nn", true},
-        {"BB", false},    {"BN", false},    {"bb", false},    {"bn", false},
-        {"P", false},     {"r", false},     {"Q", false},     {"Np", false},
+        {"", true},    {"N", true},  {"NN", true},  {"B", true},   {"NNN", true},
+        {"n", true},   {"nn", true}, {"b", true},   {"Bn", true},  {"Nb", true},
+        {"Bb", true},  {"Nn", true}, {"BB", false}, {"BN", false}, {"bb", false},
+        {"bn", false}, {"P", false}, {"r", false},  {"Q", false},  {"Np", false},
     };
     const int squares[] = {OffsetOf(0, 3), OffsetOf(1, 3), OffsetOf(2, 3), OffsetOf(3, 3)};
     for (const Case& c : cases) {

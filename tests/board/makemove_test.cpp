@@ -48,16 +48,15 @@ void CheckMakeUnmake(ChessBoard& b, const ChessBoard& before, Move generated, in
     EXPECT_EQ(b.whiteToMove, !white) << where;
     EXPECT_EQ(b.plyCount, before.plyCount + 1) << where;
     EXPECT_TRUE(b.lastMove.SameMove(generated)) << where;
-    EXPECT_EQ(std::memcmp(&b.lastMove, &b.gameHistory[before.plyCount], sizeof(Move)), 0)
-        << where;
+    EXPECT_EQ(std::memcmp(&b.lastMove, &b.gameHistory[before.plyCount], sizeof(Move)), 0) << where;
     EXPECT_EQ(info.hashCode, before.hashCode) << where;
     EXPECT_EQ(info.flags, before.flags) << where;
     // The counter of the new position was raised by one.
     ChessBoard undone = b;
     undone.repetitionTable[b.hashCode % REPETITION_TABLE_SIZE][Column(b)]--;
-    EXPECT_EQ(std::memcmp(undone.repetitionTable, before.repetitionTable,
-                          sizeof before.repetitionTable),
-              0)
+    EXPECT_EQ(
+        std::memcmp(undone.repetitionTable, before.repetitionTable, sizeof before.repetitionTable),
+        0)
         << where;
 
     const uint16_t moverBit = white ? FLAG_WHITE_IN_CHECK : FLAG_BLACK_IN_CHECK;
@@ -89,8 +88,8 @@ TEST(MakeUnmake, RandomGamesKeepEveryFieldConsistent) {
         // Every fourth game starts from the reset board, the others from FEN.
         if (game % 4 != 1) SetFen(b, GAME_STARTS[game % std::size(GAME_STARTS)]);
         for (int ply = 0; ply < 160; ++ply) {
-            std::string where = "game " + std::to_string(game) + " ply " + std::to_string(ply) +
-                                " " + Fen(b);
+            std::string where =
+                "game " + std::to_string(game) + " ply " + std::to_string(ply) + " " + Fen(b);
             for (int f = 0; f < 8; ++f) {
                 for (int r = 0; r < 8; ++r) {
                     int o = OffsetOf(f, r);
@@ -125,7 +124,7 @@ namespace {
 struct MakeCase {
     const char* fen;
     const char* move;
-    uint16_t flagsSet;  // bits the move must set (the others stay as they were)
+    uint16_t flagsSet;                 // bits the move must set (the others stay as they were)
     int whiteMaterial, blackMaterial;  // changes
     int countIndex, countChange;       // one pieceCount entry that must change
 };
@@ -139,11 +138,9 @@ const MakeCase MAKE_CASES[] = {
      FLAG_BLACK_KING_MOVED | FLAG_BLACK_A_ROOK_MOVED, 0, 0, 0, 0},
     // Taking a rook on its corner ends that castling right for its owner.
     {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1",
-     FLAG_BLACK_A_ROOK_MOVED | FLAG_WHITE_A_ROOK_MOVED | FLAG_WHITE_IN_CHECK, -50, 0, WR_INDEX,
-     -1},
+     FLAG_BLACK_A_ROOK_MOVED | FLAG_WHITE_A_ROOK_MOVED | FLAG_WHITE_IN_CHECK, -50, 0, WR_INDEX, -1},
     {"r3k2r/6P1/8/8/8/8/8/R3K2R w KQkq - 0 1", "g7h8q",
-     FLAG_BLACK_H_ROOK_MOVED | FLAG_BLACK_IN_CHECK, 80, -50,
-     BR_INDEX, -1},
+     FLAG_BLACK_H_ROOK_MOVED | FLAG_BLACK_IN_CHECK, 80, -50, BR_INDEX, -1},
     {"4k3/8/8/8/8/3q4/8/3QK3 b - - 0 1", "d3d1", FLAG_WHITE_IN_CHECK, -90, 0, WQ_INDEX, -1},
     {"4k3/8/8/8/8/8/1p6/4K3 b - - 0 1", "b2b1n", 0, 0, 21, BN_INDEX, 1},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, 0, -10, BP_INDEX, -1},
@@ -165,8 +162,7 @@ TEST(MakeUnmake, FlagsMaterialAndCountsOfSingleMoves) {
         EXPECT_EQ(b.whiteMaterial - before.whiteMaterial, c.whiteMaterial) << c.move;
         EXPECT_EQ(b.blackMaterial - before.blackMaterial, c.blackMaterial) << c.move;
         if (c.countIndex != 0) {
-            EXPECT_EQ(b.pieceCount[c.countIndex] - before.pieceCount[c.countIndex],
-                      c.countChange)
+            EXPECT_EQ(b.pieceCount[c.countIndex] - before.pieceCount[c.countIndex], c.countChange)
                 << c.move;
         }
         EXPECT_TRUE(b.IsConsistent()) << c.move;
@@ -283,7 +279,8 @@ TEST(MakeUnmake, HistoryBeyondItsEndKeepsCountingAndStopsStoring) {
     // Knights out and back: 1600 plies, the last 100 beyond the stored 1500.
     ChessBoard b;
     const Move cycle[4] = {MakeMove(OFFSET_G1, OffsetOf(5, 2)), MakeMove(OFFSET_G8, OffsetOf(5, 5)),
-                           MakeMove(OffsetOf(5, 2), OFFSET_G1), MakeMove(OffsetOf(5, 5), OFFSET_G8)};
+                           MakeMove(OffsetOf(5, 2), OFFSET_G1),
+                           MakeMove(OffsetOf(5, 5), OFFSET_G8)};
     UnmoveInfo info;
     for (int ply = 0; ply < 1600; ++ply) {
         Move m = cycle[ply % 4];

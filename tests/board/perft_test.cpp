@@ -1,11 +1,12 @@
 // Move-tree counts of published positions: every move kind, castling
 // through and out of check, en passant with discovered checks, promotions
 // with capture, and pinned pieces all change these numbers when they go wrong.
+#include "board/perft.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "board/perft.h"
 #include "board_testutil.h"
 
 using namespace boardtest;
@@ -22,20 +23,34 @@ struct PerftCase {
 
 const PerftCase PERFT_CASES[] = {
     {"initial", START_FEN, {20, 400, 8902, 197281, 4865609, 119060324}, 5, 5},
-    {"castling and pins", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-     {48, 2039, 97862, 4085603, 193690690}, 4, 3},
-    {"en passant and rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-     {14, 191, 2812, 43238, 674624, 11030083}, 5, 4},
-    {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-     {6, 264, 9467, 422333, 15833292}, 4, 3},
-    {"promotion with capture", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-     {44, 1486, 62379, 2103487, 89941194}, 4, 3},
+    {"castling and pins",
+     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+     {48, 2039, 97862, 4085603, 193690690},
+     4,
+     3},
+    {"en passant and rook ending",
+     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+     {14, 191, 2812, 43238, 674624, 11030083},
+     5,
+     4},
+    {"promotions",
+     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+     {6, 264, 9467, 422333, 15833292},
+     4,
+     3},
+    {"promotion with capture",
+     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+     {44, 1486, 62379, 2103487, 89941194},
+     4,
+     3},
     // The counts often printed beside this position (46, 2079, 89890, ...)
     // belong to a different one; these are the counts of this position, as an
     // independent engine confirms (45 moves: count them on the board).
     {"middle game",
      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/2NP1N2/PPP1QPPP/R4RK1 w - - 0 10",
-     {45, 1765, 75352, 2834258, 118882854}, 4, 3},
+     {45, 1765, 75352, 2834258, 118882854},
+     4,
+     3},
 };
 
 int DepthFor(const PerftCase& c) { return Sanitized() ? c.sanitizedDepth : c.depth; }

@@ -64,8 +64,7 @@ TEST(UciMove, ParsesLegalMovesAndRefusesTheRest) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", UciMoveStatus::OK, CASTLE_KINGSIDE},
         {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1g1", UciMoveStatus::ILLEGAL, 0},
         {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", UciMoveStatus::OK, PROMOTE_AHEAD + 4},
-        {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", UciMoveStatus::OK,
-         PROMOTE_CAPTURE_EAST + 1},
+        {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", UciMoveStatus::OK, PROMOTE_CAPTURE_EAST + 1},
         {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8R", UciMoveStatus::OK, PROMOTE_AHEAD + 3},
         {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", UciMoveStatus::ILLEGAL, 0},
         {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8k", UciMoveStatus::MALFORMED, 0},
@@ -81,10 +80,9 @@ TEST(UciMove, ParsesLegalMovesAndRefusesTheRest) {
         EXPECT_EQ(ParseUciMove(b, c.text, m), c.status) << c.fen << " " << c.text;
         if (c.status == UciMoveStatus::OK) {
             EXPECT_EQ(m.dest, c.dest) << c.text;
-            EXPECT_EQ(Uci(m, b.WhiteToMove()), std::string(c.text).substr(0, 4) +
-                                                   (std::strlen(c.text) == 5
-                                                        ? std::string(1, char(c.text[4] | 0x20))
-                                                        : ""));
+            EXPECT_EQ(Uci(m, b.WhiteToMove()),
+                      std::string(c.text).substr(0, 4) +
+                          (std::strlen(c.text) == 5 ? std::string(1, char(c.text[4] | 0x20)) : ""));
         } else {
             EXPECT_TRUE(m.IsNull()) << c.text;
         }

@@ -1,6 +1,5 @@
 // zarvell-uci driven through a pipe, as a GUI or match tool drives it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,9 +52,7 @@ Session RunUci(const std::string& input, const std::string& args = "") {
         return run;
     }
     close(fd);
-    {
-        std::ofstream(path, std::ios::binary) << input;
-    }
+    { std::ofstream(path, std::ios::binary) << input; }
     std::string command = "'" + BINARY + "' " + args + " < " + path + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -126,15 +123,14 @@ TEST(Uci, PerftCountsAndDivideLines) {
     const Case cases[] = {
         {"startpos", 1, 20, 20},
         {"startpos", 3, 8902, 20},
-        {"fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862,
-         48},
+        {"fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862, 48},
         {"fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 43238, 14},
         {"fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467, 6},
         {"fen rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379, 44},
     };
     for (const Case& c : cases) {
         Session run = RunUci(std::string("position ") + c.position + "\ngo perft " +
-                         std::to_string(c.depth) + "\n");
+                             std::to_string(c.depth) + "\n");
         Divide d = ParseDivide(run);
         ASSERT_TRUE(d.wellFormed) << c.position;
         EXPECT_EQ(d.total, c.nodes) << c.position;
@@ -174,7 +170,7 @@ TEST(Uci, PositionMovesInEveryForm) {
         {"position fen 4k3/8/8/8/8/8/1p6/4K3 b - - 0 30 moves b2b1q e1d2",
          "4k3/8/8/8/8/8/3K4/1q6 b - - 1 31"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
-        {"  position   startpos   moves  g1f3\t g8f6 \r", 
+        {"  position   startpos   moves  g1f3\t g8f6 \r",
          "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2"},
     };
     for (const Case& c : cases) {
@@ -216,15 +212,17 @@ TEST(Uci, BadMovesAndBadFenChangeNothing) {
         {"position startpos moves d2d4 d7d5 e2e", "info string malformed move e2e"},
         {"position startpos moves e9e4", "info string malformed move e9e4"},
         {"position startpos moves e7e5", "info string illegal move e7e5"},
-        {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8", "info string illegal move b7b8"},
+        {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8",
+         "info string illegal move b7b8"},
         {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8x",
          "info string malformed move b7b8x"},
         {"position startpos moves e1g1", "info string illegal move e1g1"},
         {"position fen 8/8/8 w - - 0 1", "info string Invalid FEN: the board has 3 ranks, not 8"},
         {"position fen 4k3/8/8/8/8/8/8/4K2r b - - 0 1",
          "info string Invalid FEN: White is in check but it is Black's move"},
-        {"position fen", "info string Invalid FEN: 0 fields; expected board, side, castling, "
-                         "en passant and optionally the two move counters"},
+        {"position fen",
+         "info string Invalid FEN: 0 fields; expected board, side, castling, "
+         "en passant and optionally the two move counters"},
         {"position", "info string position needs startpos or fen, not nothing"},
         {"position middlegame", "info string position needs startpos or fen, not middlegame"},
         {"position startpos e2e4", "info string position: expected moves, not e2e4"},
@@ -233,16 +231,17 @@ TEST(Uci, BadMovesAndBadFenChangeNothing) {
     const std::string kept = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
     for (const Case& c : cases) {
         Session run = RunUci(before + c.command + "\nd\n");
-        EXPECT_TRUE(run.Has(c.message)) << c.command << " gave: "
-                                        << (run.lines.empty() ? "" : run.lines[0]);
+        EXPECT_TRUE(run.Has(c.message))
+            << c.command << " gave: " << (run.lines.empty() ? "" : run.lines[0]);
         EXPECT_EQ(run.Starting("info string").size(), 1u) << c.command;
         EXPECT_EQ(run.Fen(), kept) << c.command;
     }
 }
 
 TEST(Uci, UnknownCommandsAndBadPerftDepthsGetOneLine) {
-    Session run = RunUci("hello world\n\n   \ngo perft 0\ngo perft x\ngo perft\ngo perft 99\n"
-                     "go infinite\nisready\n");
+    Session run = RunUci(
+        "hello world\n\n   \ngo perft 0\ngo perft x\ngo perft\ngo perft 99\n"
+        "go infinite\nisready\n");
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 7u);
     EXPECT_EQ(run.lines[0], "Unknown command: hello");
