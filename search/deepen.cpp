@@ -50,9 +50,14 @@ void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
         followedPath.depth -= 2;
         rootPathCount = 1;
         rootPaths[0] = followedPath;
+        // The line's move goes first as the line holds it, with the score the
+        // last search found for it; its check mark is taken from this
+        // position's list.
         for (int i = 0; i < rootMoves.count; ++i) {
             if (rootMoves.m[i].SameMove(followedPath.m[0])) {
-                rootMoves.MoveToFront(rootMoves.m[i]);
+                Move front = followedPath.m[0];
+                front.source = rootMoves.m[i].source;
+                rootMoves.MoveToFront(front);
                 break;
             }
         }

@@ -295,6 +295,37 @@ TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
     EXPECT_TRUE(ui.rootTrace[0].SameMove(line.m[2])) << "the predicted line is searched first";
 }
 
+// The predicted line's move goes to the front of the top-level moves as the
+// line holds it, with the score the last search gave it: a search stopped
+// before that move is done answers with that score, not an ordering score.
+TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
+    auto board = BoardFromFen(MIDDLEGAME);
+    player->SetMaxDepth(3);
+    player->SetSearchBias(0);
+    Think(*board);
+    const BestPath line = player->followedPath;
+    ASSERT_GE(line.depth, 2);
+    for (Move m : {line.m[0], line.m[1]}) {
+        UnmoveInfo info;
+        board->MakeMoveForSide(m, info, true, true);
+    }
+    MoveList ordered;
+    board->GenMoves(ordered, player.get());
+    const Move* listed = FindMove(ordered, line.m[2]);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(listed->score, line.m[2].score) << "the fixture must tell the two scores apart";
+
+    player->RequestStop();
+    ui.rootTrace.clear();
+    Move move = Think(*board);
+    player->ClearStopRequest();
+    EXPECT_TRUE(player->searchAborted);
+    ASSERT_EQ(ui.rootTrace.size(), 1u);
+    EXPECT_TRUE(move.SameMove(line.m[2]));
+    EXPECT_EQ(move.score, line.m[2].score);
+    EXPECT_EQ(move.source, listed->source) << "the check mark is this position's";
+}
+
 TEST_F(Deepen, AnyOtherReplyStartsFromTheFirstIteration) {
     auto board = BoardFromFen(MIDDLEGAME);
     player->SetMaxDepth(3);
