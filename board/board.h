@@ -130,7 +130,12 @@ constexpr int MOVE_LIST_CAPACITY = 1712;
 
 struct MoveList {
     uint16_t count = 0;
-    Move m[MOVE_LIST_CAPACITY];
+    // The slots are not cleared when a list is made: the search makes one at
+    // every node, and only slots below count are ever read.
+    union {
+        Move m[MOVE_LIST_CAPACITY];
+    };
+    MoveList() {}
 
     void AddMove(int source, int dest) {
         m[count].source = uint8_t(source);
