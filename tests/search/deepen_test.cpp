@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
@@ -366,6 +367,65 @@ TEST_F(Deepen, ForcedMoveNeedsNoSearchAndPredictsNothing) {
     EXPECT_EQ(player->whiteHistory[5], 17);
     EXPECT_EQ(player->whiteHistory[6], 0);
     EXPECT_EQ(player->blackHistory[7], 1400);
+}
+
+// A user interface that writes one letter per call, in call order: T/t
+// thinking on/off, O a message, C current move, M and S a top-level trace of
+// a move and of the score, B best move so far, P best line, R mate
+// announcement, c chosen move, s statistics.
+struct CallOrderUI : RecordingUI {
+    std::string calls;
+    void ComputerIsThinking(bool on) override { calls += on ? 'T' : 't'; }
+    void ShowMessage(const char* text) override {
+        calls += 'O';
+        RecordingUI::ShowMessage(text);
+    }
+    void DisplayCurrentMove(const ChessBoard&, Move, int) override { calls += 'C'; }
+    void DisplayBestMoveSoFar(const ChessBoard&, Move, int) override { calls += 'B'; }
+    void DisplayBestPath(const ChessBoard&, const BestPath&) override { calls += 'P'; }
+    void ReportMateIn(int) override { calls += 'R'; }
+    void TraceSearchMove(int ply, const ChessBoard&, Move) override {
+        if (ply == 0) calls += 'M';
+    }
+    void TraceSearchScore(int ply, const ChessBoard&, Score) override {
+        if (ply == 0) calls += 'S';
+    }
+    void ReportChosenMove(const ChessBoard&, Move) override { calls += 'c'; }
+    void ReportComputerStats(int, uint32_t, uint32_t, uint32_t, int, const uint32_t*,
+                             const uint32_t*) override {
+        calls += 's';
+    }
+};
+
+TEST(DeepenCalls, UserInterfaceHearsOfTheMoveChoiceInOrder) {
+    struct Case {
+        const char* fen;
+        int depth;
+        bool book;
+        const char* calls;
+    };
+    const Case cases[] = {
+        // Iterations 0 and 1 trace only; from iteration 2 each top-level move
+        // is shown before it is searched, and an improvement with its line.
+        {MIDDLEGAME, 2, false, "T(M+S){2}CMBP(CM(BP)?)*Stcs"},
+        // The mate in 2 is found in iteration 1 and announced after the search.
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 3, false, "T(M+S){2}Rtcs"},
+        {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", 2, true, "Ttcs"},  // the only legal move
+        {nullptr, 2, true, "TOtcs"},  // the game's start: a library move
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen ? c.fen : "initial position");
+        CallOrderUI ui;
+        ComputerChessPlayer player(ui);
+        player.useOpeningBook = c.book;
+        player.useLearnTree = false;
+        player.SetMaxDepth(c.depth);
+        auto board = c.fen ? BoardFromFen(c.fen) : std::make_unique<ChessBoard>();
+        Move move;
+        int time;
+        player.GetMove(*board, move, time);
+        EXPECT_TRUE(std::regex_match(ui.calls, std::regex(c.calls))) << ui.calls;
+    }
 }
 
 TEST_F(Deepen, EvaluatorsForBareKings) {
