@@ -8,8 +8,9 @@
 unsigned long TakeGameNumber(const char* path) {
     unsigned long number = 1;
     if (FILE* in = fopen(path, "r")) {
-        char text[32];
-        if (fscanf(in, " %31[0-9]", text) == 1) {
+        // An unsigned decimal number, which may carry a plus sign.
+        char text[33];
+        if (fscanf(in, " %32[+0-9]", text) == 1) {
             char* end = nullptr;
             unsigned long read = strtoul(text, &end, 10);
             // A number too large to count on is held where it is.
