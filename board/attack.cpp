@@ -135,7 +135,10 @@ bool ChessBoard::DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to)
             while (x != to && board[x] == EMPTY_SQUARE) x += step;
             return x == to;
         }
-        default: return false;  // a king never gives check
+        case 5:  // a king "attacks" the other king only by standing next to it
+            return diff == 1 || diff == -1 || diff == 11 || diff == -11 || diff == 12 ||
+                   diff == -12 || diff == 13 || diff == -13;
+        default: return false;
     }
 }
 
