@@ -18,6 +18,17 @@ Move DecodeGameRecord(const uint8_t bytes[GAME_RECORD_BYTES]) {
 
 GameFileReader::GameFileReader(const char* path) {
     if (path) file = fopen(path, "rb");
+    if (!file) return;
+    // Some systems open a folder like a file and fail only at the first
+    // read; a file that cannot be read is a file that cannot be opened, so
+    // that loading it never replaces a game with an empty one.
+    int c = fgetc(file);
+    if (c == EOF && ferror(file)) {
+        fclose(file);
+        file = nullptr;
+    } else if (c != EOF) {
+        ungetc(c, file);
+    }
 }
 
 GameFileReader::~GameFileReader() {

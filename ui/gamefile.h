@@ -34,6 +34,7 @@ public:
     GameFileReader(const GameFileReader&) = delete;
     GameFileReader& operator=(const GameFileReader&) = delete;
 
+    // False when the file cannot be opened or cannot be read at all (a folder).
     bool IsOpen() const { return file != nullptr; }
     // The next whole record; false at the end of the file (or when not open).
     bool Next(Move& record);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -100,14 +102,20 @@ TEST_F(GameLoad, EmptyFileIsTheInitialPositionAndPartialRecordsAreIgnored) {
     EXPECT_EQ(board.board[Square("a4")], W_PAWN);
 }
 
-TEST_F(GameLoad, MissingFileLeavesTheBoardAlone) {
-    ChessBoard board;
-    Play(board, "e2e4");
-    ChessBoard before(board);
-    bool opened = true;
-    EXPECT_EQ(LoadCapturingWarnings(board, dir.File("absent.gam"), &opened), "");
-    EXPECT_FALSE(opened);
-    ExpectSamePosition(board, before);
+TEST_F(GameLoad, MissingOrUnreadableFileLeavesTheBoardAlone) {
+    // A folder opens on some systems but holds no game: it must not replace
+    // the game on the board with an empty one.
+    std::error_code error;
+    std::filesystem::create_directory(dir.File("folder.gam"), error);
+    for (const char* name : {"absent.gam", "folder.gam"}) {
+        ChessBoard board;
+        Play(board, "e2e4");
+        ChessBoard before(board);
+        bool opened = true;
+        EXPECT_EQ(LoadCapturingWarnings(board, dir.File(name), &opened), "") << name;
+        EXPECT_FALSE(opened) << name;
+        ExpectSamePosition(board, before);
+    }
 }
 
 TEST_F(GameLoad, ScoresAndCheckMarksAreKeptInTheHistory) {
