@@ -234,6 +234,21 @@ public:
     void MakeBlackMove(Move& move, UnmoveInfo& info, bool testCheck, bool markCheck);
     void UnmakeWhiteMove(Move move, const UnmoveInfo& info);
     void UnmakeBlackMove(Move move, const UnmoveInfo& info);
+    // The twin of a side known at compile time, for code templated on the side.
+    template <bool White>
+    void MakeMoveOf(Move& move, UnmoveInfo& info, bool testCheck, bool markCheck) {
+        if constexpr (White)
+            MakeWhiteMove(move, info, testCheck, markCheck);
+        else
+            MakeBlackMove(move, info, testCheck, markCheck);
+    }
+    template <bool White>
+    void UnmakeMoveOf(Move move, const UnmoveInfo& info) {
+        if constexpr (White)
+            UnmakeWhiteMove(move, info);
+        else
+            UnmakeBlackMove(move, info);
+    }
     // Convenience for callers outside the search: the twin of the side to move.
     void MakeMoveForSide(Move& move, UnmoveInfo& info, bool testCheck, bool markCheck) {
         if (whiteToMove)
@@ -256,6 +271,16 @@ public:
     // Move generation (movegen.cpp)
     int GenWhiteMoves(MoveList& list, MoveOrderer* orderer);
     int GenBlackMoves(MoveList& list, MoveOrderer* orderer);
+    // The second half of generation, shared with the capture generator: the
+    // legality pass over a list of pseudo-legal moves of the side to move
+    // (drops moves that leave the mover's king attacked, marks checks, scores
+    // through the orderer or sets the score to 0), then the orderer's sort.
+    template <bool White>
+    int FinishGeneratedList(MoveList& list, MoveOrderer* orderer);
+    template <bool White>
+    int GenMovesOf(MoveList& list, MoveOrderer* orderer) {
+        return White ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);
+    }
     int GenMoves(MoveList& list, MoveOrderer* orderer) {
         return whiteToMove ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);
     }

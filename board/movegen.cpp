@@ -110,8 +110,14 @@ int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
         }
     }
 
-    // Legality pass. An illegal move's slot is taken by the last entry,
-    // which is examined next.
+    return FinishGeneratedList<White>(list, orderer);
+}
+
+template <bool White>
+int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer) {
+    using S = Side<White>;
+    // An illegal move's slot is taken by the last entry, which is examined
+    // next.
     int i = 0;
     while (i < list.count) {
         Move& entry = list.m[i];
@@ -141,6 +147,9 @@ int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
     }
     return list.count;
 }
+
+template int ChessBoard::FinishGeneratedList<true>(MoveList&, MoveOrderer*);
+template int ChessBoard::FinishGeneratedList<false>(MoveList&, MoveOrderer*);
 
 int ChessBoard::GenWhiteMoves(MoveList& list, MoveOrderer* orderer) {
     return GenMovesT<true>(list, orderer);

@@ -3,8 +3,7 @@
 
 namespace {
 
-// One list per ply, made once per count: a MoveList is large and zeroed
-// when constructed, which would cost more than a leaf's generation.
+// One list per ply, made once per count, so the lists stay warm in the cache.
 template <bool White>
 uint64_t PerftT(ChessBoard& board, int depth, MoveList* lists) {
     MoveList& list = lists[0];
@@ -13,15 +12,9 @@ uint64_t PerftT(ChessBoard& board, int depth, MoveList* lists) {
     uint64_t total = 0;
     UnmoveInfo info;
     for (int i = 0; i < n; ++i) {
-        if constexpr (White) {
-            board.MakeWhiteMove(list.m[i], info, false, false);
-            total += PerftT<false>(board, depth - 1, lists + 1);
-            board.UnmakeWhiteMove(list.m[i], info);
-        } else {
-            board.MakeBlackMove(list.m[i], info, false, false);
-            total += PerftT<true>(board, depth - 1, lists + 1);
-            board.UnmakeBlackMove(list.m[i], info);
-        }
+        board.MakeMoveOf<White>(list.m[i], info, false, false);
+        total += PerftT<!White>(board, depth - 1, lists + 1);
+        board.UnmakeMoveOf<White>(list.m[i], info);
     }
     return total;
 }

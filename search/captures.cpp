@@ -99,42 +99,9 @@ int GenCapturesT(ChessBoard& board, MoveList& list, ComputerChessPlayer* player)
         }
     }
 
-    // Legality pass, sharing one make and unmake with the check marking and
-    // the ordering. An illegal move's slot is taken by the last move.
-    int i = 0;
-    while (i < list.count) {
-        Move& entry = list.m[i];
-        UnmoveInfo info;
-        if constexpr (White)
-            board.MakeWhiteMove(entry, info, true, true);
-        else
-            board.MakeBlackMove(entry, info, true, true);
-        const bool legal = !(board.flags & S::IN_CHECK);
-        if (legal && player) {
-            if constexpr (White)
-                player->OrderWhiteMove(board, entry, info, player->orderPly, player->orderFollow);
-            else
-                player->OrderBlackMove(board, entry, info, player->orderPly, player->orderFollow);
-        }
-        if constexpr (White)
-            board.UnmakeWhiteMove(entry, info);
-        else
-            board.UnmakeBlackMove(entry, info);
-        if (!legal) {
-            --list.count;
-            if (i < list.count) list.m[i] = list.m[list.count];
-        } else {
-            if (!player) entry.score = 0;
-            ++i;
-        }
-    }
-    if (player) {
-        if constexpr (White)
-            player->SortWhiteMoves(list);
-        else
-            player->SortBlackMoves(list);
-    }
-    return list.count;
+    // The same legality pass as full generation: one make and unmake serve
+    // the check marking and the ordering.
+    return board.FinishGeneratedList<White>(list, player);
 }
 
 }  // namespace

@@ -135,10 +135,7 @@ void ComputerChessPlayer::ChooseMoveT(ChessBoard& board, Move& move) {
     // chosen without a search predicts no reply.
     rootPathCount = 0;
     level = 0;
-    if constexpr (White)
-        board.GenWhiteMoves(rootMoves, this);
-    else
-        board.GenBlackMoves(rootMoves, this);
+    board.GenMovesOf<White>(rootMoves, this);
     move = rootMoves.m[0];
 
     generatedCount = rootMoves.count;

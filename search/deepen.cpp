@@ -7,22 +7,6 @@
 
 namespace {
 
-template <bool White>
-void MakeFor(ChessBoard& board, Move& move, UnmoveInfo& info, bool testCheck) {
-    if constexpr (White)
-        board.MakeWhiteMove(move, info, testCheck, testCheck);
-    else
-        board.MakeBlackMove(move, info, testCheck, testCheck);
-}
-
-template <bool White>
-void UnmakeFor(ChessBoard& board, Move move, const UnmoveInfo& info) {
-    if constexpr (White)
-        board.UnmakeWhiteMove(move, info);
-    else
-        board.UnmakeBlackMove(move, info);
-}
-
 // The first of the records whose line starts with the move; with needLine,
 // only records that hold more than the move itself count.
 const BestPath* FindPath(const BestPath* paths, int count, Move move, bool needLine) {
@@ -143,7 +127,7 @@ Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
 
             userInterface->TraceSearchMove(0, board, m);
             UnmoveInfo info;
-            MakeFor<White>(board, m, info, false);
+            board.MakeMoveOf<White>(m, info, false, false);
             Score score;
             if constexpr (White)
                 score = level > 0 ? SearchBlack(board, 1, Score(bound), ROOT_BOUND, true)
@@ -152,7 +136,7 @@ Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
                 score = level > 0 ? SearchWhite(board, 1, -ROOT_BOUND, Score(bound), true)
                                   : QuiesceWhite(board, 1, -ROOT_BOUND, Score(bound), true);
             if (!searchAborted) rootMoves.m[i].score = score;
-            UnmakeFor<White>(board, m, info);
+            board.UnmakeMoveOf<White>(m, info);
 
             const BestPath* recorded = nullptr;
             if (!searchAborted) {

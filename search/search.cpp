@@ -9,31 +9,6 @@
 
 namespace {
 
-template <bool White>
-int GenerateFor(ChessBoard& board, MoveList& list, MoveOrderer* orderer) {
-    if constexpr (White)
-        return board.GenWhiteMoves(list, orderer);
-    else
-        return board.GenBlackMoves(list, orderer);
-}
-
-template <bool White>
-void MakeFor(ChessBoard& board, Move& move, UnmoveInfo& info) {
-    // The generators have marked the checking moves: no attack tests here.
-    if constexpr (White)
-        board.MakeWhiteMove(move, info, false, false);
-    else
-        board.MakeBlackMove(move, info, false, false);
-}
-
-template <bool White>
-void UnmakeFor(ChessBoard& board, Move move, const UnmoveInfo& info) {
-    if constexpr (White)
-        board.UnmakeWhiteMove(move, info);
-    else
-        board.UnmakeBlackMove(move, info);
-}
-
 // Quiet checks, promotions, en passant captures and captures: what the
 // first quiescence ply after the full-width plies looks at.
 bool IsTactical(const ChessBoard& board, Move m) {
@@ -83,7 +58,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     hashMove = found ? entry.move : Move();
 
     MoveList list;
-    const int n = GenerateFor<White>(board, list, this);
+    const int n = board.GenMovesOf<White>(list, this);
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) {
         generatedPerPly[ply] += n;
@@ -122,7 +97,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         userInterface->TraceSearchMove(ply, board, m);
         Move played = m;
         UnmoveInfo info;
-        MakeFor<White>(board, played, info);
+        board.MakeMoveOf<White>(played, info, false, false);
         Score score;
         if constexpr (White)
             score = ply < level ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
@@ -130,7 +105,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         else
             score = ply < level ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
                                 : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
-        UnmakeFor<White>(board, played, info);
+        board.UnmakeMoveOf<White>(played, info);
 
         if (S::Better(score, best)) {
             best = score;
@@ -192,7 +167,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
             n = GenBlackCaptures(board, list, this);
     } else {
         // Right after the full-width plies quiet checks are tried as well.
-        GenerateFor<White>(board, list, this);
+        board.GenMovesOf<White>(list, this);
         n = 0;
         for (int i = 0; i < list.count; ++i)
             if (IsTactical(board, list.m[i])) list.m[n++] = list.m[i];
@@ -215,7 +190,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         userInterface->TraceSearchMove(ply, board, m);
         Move played = m;
         UnmoveInfo info;
-        MakeFor<White>(board, played, info);
+        board.MakeMoveOf<White>(played, info, false, false);
         // A side in check answers with all its moves, and is mated if it
         // has none.
         const bool check = White ? board.BlackInCheck() : board.WhiteInCheck();
@@ -226,7 +201,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         else
             score = check ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
                           : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
-        UnmakeFor<White>(board, played, info);
+        board.UnmakeMoveOf<White>(played, info);
 
         if (S::Better(score, best)) {
             best = score;
