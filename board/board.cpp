@@ -57,6 +57,14 @@ char PieceSymbol(PieceWord w) {
     }
 }
 
+PieceWord PieceWordFromSymbol(char c) {
+    if (c == '.') return EMPTY_SQUARE;
+    static const char symbols[] = "PNBRQKpnbrqk";
+    for (int code = 1; code <= 12; ++code)
+        if (c == symbols[code - 1]) return codeToWord[code];
+    return OFF_BOARD;
+}
+
 // ---------------------------------------------------------------------------
 // Square-pair indexes for the history tables: 64 * from + to, where a special
 // code stands for the square the piece lands on. Queen-side castling and codes

@@ -58,6 +58,9 @@ extern const int Square64[144];
 PieceWord PieceWordFromCode(int code);
 int PieceCodeFromWord(PieceWord w);
 char PieceSymbol(PieceWord w);
+// The inverse of PieceSymbol for a square's contents: '.' is EMPTY_SQUARE,
+// P N B R Q K and p n b r q k the pieces; any other character OFF_BOARD.
+PieceWord PieceWordFromSymbol(char c);
 
 // ---------------------------------------------------------------------------
 // Squares

@@ -40,37 +40,6 @@ bool Refuse(FenResult& result, const char* format, ...) {
 // Shown length of a field in messages, so that garbage cannot flood them.
 int Shown(const Field& f) { return f.length < 24 ? f.length : 24; }
 
-PieceWord PieceFromLetter(char c) {
-    switch (c) {
-        case 'P':
-            return W_PAWN;
-        case 'N':
-            return W_KNIGHT;
-        case 'B':
-            return W_BISHOP;
-        case 'R':
-            return W_ROOK;
-        case 'Q':
-            return W_QUEEN;
-        case 'K':
-            return W_KING;
-        case 'p':
-            return B_PAWN;
-        case 'n':
-            return B_KNIGHT;
-        case 'b':
-            return B_BISHOP;
-        case 'r':
-            return B_ROOK;
-        case 'q':
-            return B_QUEEN;
-        case 'k':
-            return B_KING;
-        default:
-            return EMPTY_SQUARE;
-    }
-}
-
 char LetterFromPiece(PieceWord w) {
     char s = PieceSymbol(w);
     return (s == '.' || s == '*' || s == '?') ? 0 : s;
@@ -100,8 +69,8 @@ bool ParsePlacement(const Field& f, ChessBoard& t, FenResult& result) {
             file += c - '0';
             if (file > 8) return Refuse(result, "rank %d has more than 8 squares", rank + 1);
         } else {
-            PieceWord piece = PieceFromLetter(c);
-            if (piece == EMPTY_SQUARE) {
+            PieceWord piece = c == '.' ? OFF_BOARD : PieceWordFromSymbol(c);
+            if (piece == OFF_BOARD) {
                 if (c > ' ' && c < 127)
                     return Refuse(result, "'%c' is not a piece letter (PNBRQK, pnbrqk) or 1-8", c);
                 return Refuse(result, "byte 0x%02X in the board is not a piece letter",

@@ -65,40 +65,6 @@ int ReadEditArgument(const char* rest, char* text, int size) {
     return n;
 }
 
-// Contents named by an edit character, or OFF_BOARD for none.
-PieceWord EditContents(char c) {
-    switch (c) {
-        case '.':
-            return EMPTY_SQUARE;
-        case 'P':
-            return W_PAWN;
-        case 'N':
-            return W_KNIGHT;
-        case 'B':
-            return W_BISHOP;
-        case 'R':
-            return W_ROOK;
-        case 'Q':
-            return W_QUEEN;
-        case 'K':
-            return W_KING;
-        case 'p':
-            return B_PAWN;
-        case 'n':
-            return B_KNIGHT;
-        case 'b':
-            return B_BISHOP;
-        case 'r':
-            return B_ROOK;
-        case 'q':
-            return B_QUEEN;
-        case 'k':
-            return B_KING;
-        default:
-            return OFF_BOARD;
-    }
-}
-
 }  // namespace
 
 bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
@@ -246,7 +212,7 @@ ChessUI_stdio::Command ChessUI_stdio::EditSquare(ChessBoard& board, const char* 
         fprintf(out, "Invalid coordinates in edit command\n");
         return Command::READ_ON;
     }
-    PieceWord contents = EditContents(text[0]);
+    PieceWord contents = PieceWordFromSymbol(text[0]);
     if (contents == OFF_BOARD) {
         fprintf(out, "Invalid square contents in edit command\n");
         return Command::READ_ON;
