@@ -45,6 +45,9 @@ public:
     // the clock and ends as if its time were up. Never set by the console.
     void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
     void ClearStopRequest() { stopRequested.store(false, std::memory_order_relaxed); }
+    // A limit on visitedCount for one move choice (UCI "go nodes"): the search
+    // ends there as if its time were up. 0, the console's value, for none.
+    uint32_t nodeLimit = 0;
 
     // Called after every completed iteration with the move it chose (the UCI
     // front end reports progress through it). Null for the console.

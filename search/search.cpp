@@ -222,7 +222,8 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
 
 bool ComputerChessPlayer::TimeIsUp() {
     if (searchAborted) return true;
-    if (stopRequested.load(std::memory_order_relaxed)) {
+    if (stopRequested.load(std::memory_order_relaxed) ||
+        (nodeLimit != 0 && visitedCount >= nodeLimit)) {
         searchAborted = true;
         return true;
     }

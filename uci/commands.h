@@ -6,8 +6,22 @@
 // uci.cpp: the protocol's own commands.
 void CmdUci(UciSession& session, UciArgs& args);
 void CmdIsReady(UciSession& session, UciArgs& args);
+void CmdStop(UciSession& session, UciArgs& args);
 void CmdUciNewGame(UciSession& session, UciArgs& args);
 void CmdQuit(UciSession& session, UciArgs& args);
+
+// A word of the input fit to be quoted back: printable characters only,
+// cut to the size with "..." when longer.
+constexpr int ECHO_SIZE = 48;
+void EchoWord(const char* word, char* out, int size);
+
+// A whole word that is a decimal integer (a sign allowed); false for
+// anything else, nullptr and numbers beyond 64 bits included.
+bool ReadInteger(const char* word, long long& value);
+
+// options.cpp: the "option" lines of "uci", and "setoption".
+void PrintUciOptions();
+void CmdSetOption(UciSession& session, UciArgs& args);
 
 // position.cpp: setting up and showing the position.
 void CmdPosition(UciSession& session, UciArgs& args);
@@ -27,3 +41,6 @@ void CmdBench(UciSession& session, UciArgs& args);
 
 // perft.cpp: move-tree counting ("go perft N").
 void GoPerft(UciSession& session, UciArgs& args);
+
+// bench.cpp: the fixed-depth search of a set of positions ("bench [depth]").
+void CmdBench(UciSession& session, UciArgs& args);

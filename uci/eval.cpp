@@ -6,6 +6,6 @@
 #include "uci/commands.h"
 
 void CmdEval(UciSession& session, UciArgs&) {
-    PrintEvalBreakdown(stdout, session.board);
-    std::fflush(stdout);
+    PrintEvalBreakdown(UciOutput(), session.board);
+    std::fflush(UciOutput());
 }

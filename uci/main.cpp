@@ -1,37 +1,71 @@
 // zarvell-uci: the engine behind the UCI protocol, reading commands from
 // standard input until "quit" or the end of input. Words on the command line
 // are run as one command first; the program then ends (zarvell-uci bench).
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "uci/uci.h"
 
 namespace {
 
-// Reads one line without its line end; false at the end of input.
-bool ReadLine(std::string& line) {
+// Longer lines are not read into memory: they are skipped with a message.
+// (The longest real command, a position with the moves of a long game, is
+// far shorter.)
+constexpr size_t MAX_LINE_BYTES = 8u << 20;
+
+// Reads one line without its line end; false at the end of input. Control
+// bytes (a NUL included) become blanks, so binary junk can only form words
+// that no command knows. A line beyond the limit comes back empty, with
+// tooLong set.
+bool ReadLine(std::string& line, bool& tooLong) {
     line.clear();
-    char chunk[4096];
+    tooLong = false;
+    int c;
     bool any = false;
-    while (std::fgets(chunk, sizeof chunk, stdin) != nullptr) {
+    while ((c = std::getchar()) != EOF) {
         any = true;
-        size_t n = std::strlen(chunk);
-        if (n > 0 && chunk[n - 1] == '\n') {
-            line.append(chunk, n - 1);
-            break;
+        if (c == '\n') break;
+        if (tooLong) continue;
+        if (line.size() >= MAX_LINE_BYTES) {
+            tooLong = true;
+            line.clear();
+            continue;
         }
-        line.append(chunk, n);
+        line.push_back((c < 32 && c != '\t') || c == 127 ? ' ' : char(c));
     }
-    while (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
 }
 
-UciSession session;  // holds a board, too large for the stack of some systems
+// The protocol's lines get their own copy of standard output; the program's
+// standard output itself then goes to standard error, so that nothing but
+// the protocol ever reaches the GUI.
+void SeparateProtocolOutput() {
+    int fd = dup(STDOUT_FILENO);
+    if (fd < 0) return;
+    std::FILE* out = fdopen(fd, "w");
+    if (out == nullptr) {
+        close(fd);
+        return;
+    }
+    std::fflush(stdout);
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fclose(out);
+        return;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    SetUciOutput(out);
+}
+
+UciSession session;  // holds boards and the player, too large for the stack
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a GUI that has gone away ends us at the next read
+    SeparateProtocolOutput();
     if (argc > 1) {
         std::string command;
         for (int i = 1; i < argc; ++i) {
@@ -39,9 +73,17 @@ int main(int argc, char** argv) {
             command += argv[i];
         }
         RunUciLine(session, command.data());
+        FinishUciInput(session);
         return 0;
     }
     std::string line;
-    while (!session.quit && ReadLine(line)) RunUciLine(session, line.data());
+    bool tooLong = false;
+    while (!session.quit && ReadLine(line, tooLong)) {
+        if (tooLong)
+            UciReply("info string line longer than %zu bytes ignored", MAX_LINE_BYTES);
+        else
+            RunUciLine(session, line.data());
+    }
+    FinishUciInput(session);
     return 0;
 }

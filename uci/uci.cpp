@@ -1,9 +1,12 @@
-// Command dispatch and the protocol's own commands.
+// Command dispatch, the output stream, and the protocol's own commands.
 #include "uci/uci.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "uci/commands.h"
 
@@ -11,23 +14,40 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// What a command may do while a search runs.
+enum class DuringSearch {
+    LIVE,  // answered at once, the search goes on (isready, uci, stop, quit)
+    ENDS,  // needs the board or the player: the search is stopped first
+};
+
 struct UciCommand {
     const char* name;
     void (*handler)(UciSession&, UciArgs&);
+    DuringSearch duringSearch;
 };
+
+void CmdIgnore(UciSession&, UciArgs&) {}
 
 // One line per command; the handlers are declared in commands.h.
 const UciCommand COMMANDS[] = {
-    {"uci", CmdUci},
-    {"isready", CmdIsReady},
-    {"ucinewgame", CmdUciNewGame},
-    {"position", CmdPosition},
-    {"d", CmdDisplay},
-    {"eval", CmdEval},
-    {"go", CmdGo},
-    {"bench", CmdBench},
-    {"quit", CmdQuit},
+    {"uci", CmdUci, DuringSearch::LIVE},
+    {"isready", CmdIsReady, DuringSearch::LIVE},
+    {"stop", CmdStop, DuringSearch::LIVE},
+    {"ponderhit", CmdStop, DuringSearch::LIVE},  // "go ponder" searches until either
+    {"quit", CmdQuit, DuringSearch::LIVE},
+    {"debug", CmdIgnore, DuringSearch::LIVE},     // nothing extra to tell
+    {"register", CmdIgnore, DuringSearch::LIVE},  // nothing to register
+    {"ucinewgame", CmdUciNewGame, DuringSearch::ENDS},
+    {"setoption", CmdSetOption, DuringSearch::ENDS},
+    {"position", CmdPosition, DuringSearch::ENDS},
+    {"go", CmdGo, DuringSearch::ENDS},
+    {"bench", CmdBench, DuringSearch::ENDS},
+    {"d", CmdDisplay, DuringSearch::ENDS},
+    {"eval", CmdEval, DuringSearch::ENDS},
 };
+
+std::FILE* output = nullptr;
+std::mutex outputMutex;
 
 }  // namespace
 
@@ -69,13 +89,40 @@ const char* UciArgs::Rest() {
     return cursor;
 }
 
+void SetUciOutput(std::FILE* out) { output = out; }
+
+std::FILE* UciOutput() { return output != nullptr ? output : stdout; }
+
 void UciReply(const char* format, ...) {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    std::FILE* out = UciOutput();
     std::va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    std::vfprintf(out, format, args);
     va_end(args);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+void EchoWord(const char* word, char* out, int size) {
+    int n = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(word);
+         *c != 0 && n < size - 4; ++c) {
+        out[n++] = (*c >= 33 && *c < 127) ? char(*c) : '?';
+    }
+    if (*word != 0 && std::strlen(word) > size_t(n)) {
+        std::memcpy(out + n, "...", 3);
+        n += 3;
+    }
+    out[n] = 0;
+}
+
+bool ReadInteger(const char* word, long long& value) {
+    if (word == nullptr || *word == 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(word, &end, 10);
+    return errno == 0 && *end == 0 && end != word;
 }
 
 void RunUciLine(UciSession& session, char* line) {
@@ -83,22 +130,47 @@ void RunUciLine(UciSession& session, char* line) {
     const char* name = args.Next();
     if (name == nullptr) return;
     for (const UciCommand& command : COMMANDS) {
-        if (std::strcmp(command.name, name) == 0) {
-            command.handler(session, args);
-            return;
+        if (std::strcmp(command.name, name) != 0) continue;
+        if (command.duringSearch == DuringSearch::ENDS) {
+            session.engine.Stop();
+            session.engine.Wait();
         }
+        command.handler(session, args);
+        return;
     }
-    UciReply("Unknown command: %.80s", name);
+    char echo[ECHO_SIZE];
+    EchoWord(name, echo, sizeof echo);
+    UciReply("info string unknown command %s", echo);
+}
+
+void FinishUciInput(UciSession& session) {
+    if (session.engine.Infinite()) session.engine.Stop();
+    session.engine.Wait();
 }
 
 void CmdUci(UciSession&, UciArgs&) {
     UciReply("id name Zarvell");
     UciReply("id author the Zarvell developers");
+    PrintUciOptions();
     UciReply("uciok");
 }
 
 void CmdIsReady(UciSession&, UciArgs&) { UciReply("readyok"); }
 
-void CmdUciNewGame(UciSession& session, UciArgs&) { session.board.Reset(); }
+// The search answers with its bestmove before the next command is read, so
+// a GUI sees it before anything it asks next. Ignored when idle.
+void CmdStop(UciSession& session, UciArgs&) {
+    session.engine.Stop();
+    session.engine.Wait();
+}
 
-void CmdQuit(UciSession& session, UciArgs&) { session.quit = true; }
+void CmdUciNewGame(UciSession& session, UciArgs&) {
+    session.board.Reset();
+    session.engine.NewGame();
+}
+
+void CmdQuit(UciSession& session, UciArgs&) {
+    session.engine.Stop();
+    session.engine.Wait();
+    session.quit = true;
+}

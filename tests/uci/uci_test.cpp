@@ -241,13 +241,12 @@ TEST(Uci, BadMovesAndBadFenChangeNothing) {
 TEST(Uci, UnknownCommandsAndBadPerftDepthsGetOneLine) {
     Session run = RunUci(
         "hello world\n\n   \ngo perft 0\ngo perft x\ngo perft\ngo perft 99\n"
-        "go infinite\nisready\n");
+        "go perft -3\nisready\n");
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 7u);
-    EXPECT_EQ(run.lines[0], "Unknown command: hello");
-    for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(run.lines[0], "info string unknown command hello");
+    for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(run.lines[i].rfind("info string go perft needs a depth", 0), 0u) << i;
-    EXPECT_EQ(run.lines[5].rfind("info string go:", 0), 0u) << run.lines[5];
     EXPECT_EQ(run.lines[6], "readyok");
 }
 

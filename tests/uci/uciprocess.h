@@ -1,0 +1,172 @@
+// A zarvell-uci process driven the way a GUI drives it: lines written to its
+// standard input while it runs, its standard output read line by line with
+// a time limit, so that a test can answer what it sees (send "stop" during
+// a search, play the next move after "bestmove").
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/ucimove.h"
+
+inline std::string UciBinary() { return std::string(ZARVELL_BINARY_DIR) + "/zarvell-uci"; }
+
+class UciProcess {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts the engine in dir (the current directory when empty). Its
+    // standard error goes to the test's, where a sanitizer report shows.
+    explicit UciProcess(const std::string& dir = "") {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(120);
+            std::string binary = UciBinary();
+            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        close(in[0]);
+        close(out[1]);
+        toEngine = in[1];
+        fromEngine = out[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    ~UciProcess() {
+        if (toEngine >= 0) close(toEngine);
+        if (pid > 0 && status == NOT_WAITED) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (fromEngine >= 0) close(fromEngine);
+    }
+
+    UciProcess(const UciProcess&) = delete;
+    UciProcess& operator=(const UciProcess&) = delete;
+
+    bool Started() const { return pid > 0; }
+
+    // Sends raw bytes; Send adds the line end.
+    bool SendRaw(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(toEngine, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+    bool Send(const std::string& line) { return SendRaw(line + "\n"); }
+
+    // The next output line, or false when none came within the time (or
+    // the output ended).
+    bool ReadLine(std::string& line, int timeoutMs) {
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            size_t end = buffer.find('\n');
+            if (end != std::string::npos) {
+                line = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                all.push_back(line);
+                return true;
+            }
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               deadline - Clock::now())
+                               .count());
+            if (left <= 0) return false;
+            pollfd p = {fromEngine, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) continue;
+            char chunk[4096];
+            ssize_t n = read(fromEngine, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            buffer.append(chunk, size_t(n));
+        }
+    }
+
+    // Reads until a line starts with the prefix; the lines read before it
+    // go to `before`. False when it did not come within the time.
+    bool WaitFor(const std::string& prefix, int timeoutMs, std::string* found = nullptr,
+                 std::vector<std::string>* before = nullptr) {
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string line;
+        for (;;) {
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               deadline - Clock::now())
+                               .count());
+            if (left <= 0 || !ReadLine(line, left)) return false;
+            if (line.rfind(prefix, 0) == 0) {
+                if (found != nullptr) *found = line;
+                return true;
+            }
+            if (before != nullptr) before->push_back(line);
+        }
+    }
+
+    // Closes the engine's input and waits for it to end; the exit status,
+    // or -1 when it did not end normally within the time.
+    int Finish(int timeoutMs = 10000) {
+        if (toEngine >= 0) close(toEngine);
+        toEngine = -1;
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string line;
+        while (Clock::now() < deadline) {
+            int raw = 0;
+            pid_t done = waitpid(pid, &raw, WNOHANG);
+            if (done == pid) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                // Whatever was still on its way.
+                while (ReadLine(line, 50)) {
+                }
+                return status;
+            }
+            if (!ReadLine(line, 20)) usleep(1000);
+        }
+        return -1;
+    }
+
+    // Every line read so far.
+    const std::vector<std::string>& Lines() const { return all; }
+
+private:
+    static constexpr int NOT_WAITED = -2;
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    int status = NOT_WAITED;
+    std::string buffer;
+    std::vector<std::string> all;
+};
+
+inline long long MillisecondsSince(UciProcess::Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(UciProcess::Clock::now() -
+                                                                 start)
+        .count();
+}
+
+// The move of a "bestmove" line, legal in the board's position: true and
+// the move, or false.
+inline bool LegalBestMove(ChessBoard& board, const std::string& line, Move& move) {
+    if (line.rfind("bestmove ", 0) != 0) return false;
+    std::string text = line.substr(9);
+    size_t blank = text.find(' ');
+    if (blank != std::string::npos) text = text.substr(0, blank);
+    return ParseUciMove(board, text.c_str(), move) == UciMoveStatus::OK;
+}

@@ -1,0 +1,86 @@
+// The engine behind "go": the program's own computer player searching a copy
+// of the position on a thread of its own, a watchdog that enforces the hard
+// time limit, and the "info" and "bestmove" lines.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "board/board.h"
+#include "search/computer.h"
+
+using UciClock = std::chrono::steady_clock;
+
+// What one "go" asks for, already turned into the player's settings.
+struct SearchLimits {
+    int lastIteration = -1;  // deepest iteration to run; -1 for no depth limit
+    uint32_t nodes = 0;      // visited moves after which the search stops; 0 none
+    int softMs = 0;          // the player's time limit; 0 for an untimed search
+    int hardMs = 0;          // the watchdog stops the search here; 0 none
+    bool extendedSearch = false;  // the player may overrun softMs (never hardMs)
+    bool infinite = false;   // bestmove only after "stop" (or "quit")
+    bool useBook = false;
+    bool useLearning = false;
+};
+
+class UciEngine {
+public:
+    UciEngine();
+    ~UciEngine();
+    UciEngine(const UciEngine&) = delete;
+    UciEngine& operator=(const UciEngine&) = delete;
+
+    // A fresh player (history, predicted line) and an empty table.
+    void NewGame();
+    void ClearHash();
+    // The table's entries per half for a size in megabytes: as many as fit,
+    // never fewer than the console's table.
+    static uint32_t EntriesForMegabytes(int megabytes);
+    // False, the old table kept, when the memory is missing.
+    bool ResizeHash(int megabytes);
+
+    // Searches the position to a fixed iteration on the caller's thread,
+    // deterministically: a fresh player and an empty table, search bias 0,
+    // no library or tree, no info lines. Returns the visited count. The
+    // player is fresh again afterwards.
+    uint32_t FixedDepthCount(ChessBoard& position, int lastIteration);
+
+    // Starts searching a copy of the board and returns at once; goTime is
+    // when the "go" arrived, from which all limits are measured. The side to
+    // move must have a legal move.
+    void Start(const ChessBoard& board, const SearchLimits& limits, UciClock::time_point goTime);
+    // Asks the search to end; returns at once. Does nothing when idle.
+    void Stop();
+    // Waits until the search has written its bestmove.
+    void Wait();
+    bool Searching() const { return searchThread.joinable(); }
+    bool Infinite() const { return limits.infinite; }
+
+private:
+    void Run();
+    void Watch();
+    void ReportIteration(const ComputerChessPlayer& player, Move best);
+    static void IterationHook(void* context, const ComputerChessPlayer& player, Move best);
+    int ElapsedMs() const;
+
+    std::unique_ptr<ChessUI> quietUI;
+    std::unique_ptr<ComputerChessPlayer> player;
+    std::unique_ptr<ChessBoard> board;  // the searched copy
+    SearchLimits limits;
+    UciClock::time_point goTime;
+
+    std::thread searchThread;
+    std::thread watchThread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;  // the search thread has not yet written bestmove
+    bool stopped = false;  // "stop" or "quit" arrived for this search
+};
+
+// A score of the player (White's point of view) as UCI writes it for the
+// side to move: "cp N" or "mate N", N in moves, negative when mated.
+void FormatUciScore(Score whiteScore, bool whiteToMove, char* out, int size);

@@ -1,0 +1,22 @@
+// Time management: how long one move may think, from the clock the GUI sends.
+#pragma once
+
+// Times in milliseconds.
+struct TimeBudget {
+    int softMs = 0;        // the player's time limit (the search aborts there)
+    int hardMs = 0;        // never thought beyond, overrun included
+    bool extendedSearch = false;  // the player may overrun softMs up to hardMs
+    bool quick = false;    // no time worth a search: only the first iteration
+};
+
+// Time left below which the engine answers at once, with no overrun.
+constexpr long LOW_TIME_MS = 1000;
+// Below this a search is not worth starting: the first iteration only.
+constexpr int QUICK_MOVE_MS = 10;
+
+// From our side's remaining time and increment, the moves to the next time
+// control (0: the rest of the game) and the overhead kept back for the GUI.
+TimeBudget BudgetForClock(long remainingMs, long incrementMs, int movesToGo, int overheadMs);
+
+// A fixed time per move ("go movetime").
+TimeBudget BudgetForMoveTime(long moveTimeMs, int overheadMs);
