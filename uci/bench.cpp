@@ -62,5 +62,6 @@ void CmdBench(UciSession& session, UciArgs& args) {
     UciReply("%s", "");
     UciReply("Total time (ms) : %lld", ms);
     UciReply("Nodes searched  : %llu", total);
-    UciReply("Nodes/second    : %llu", total * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1));
+    UciReply("Nodes/second    : %llu",
+             total * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1));
 }

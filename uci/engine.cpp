@@ -14,8 +14,8 @@
 #include "board/ucimove.h"
 #include "search/scores.h"
 #include "search/transtable.h"
-#include "ui/fatal.h"
 #include "uci/uci.h"
+#include "ui/fatal.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ bool IsPrime(uint32_t n) {
 }  // namespace
 
 UciEngine::UciEngine() {
-    quietUI.reset(NewOrDie<ChessUI>(new (std::nothrow) QuietUI, "Out of memory creating the engine"));
+    quietUI.reset(
+        NewOrDie<ChessUI>(new (std::nothrow) QuietUI, "Out of memory creating the engine"));
     board.reset(NewOrDie(new (std::nothrow) ChessBoard, "Out of memory creating the engine"));
     NewGame();
 }
@@ -237,8 +238,8 @@ void UciEngine::ReportIteration(const ComputerChessPlayer& p, Move best) {
         line.MakeMoveForSide(move, info, true, true);
     }
     pv[n] = 0;
-    UciReply("info depth %d score %s nodes %llu nps %llu time %d pv %s", p.level + 1, score,
-             nodes, nps, ms, pv);
+    UciReply("info depth %d score %s nodes %llu nps %llu time %d pv %s", p.level + 1, score, nodes,
+             nps, ms, pv);
 }
 
 void FormatUciScore(Score whiteScore, bool whiteToMove, char* out, int size) {

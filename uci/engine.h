@@ -17,12 +17,12 @@ using UciClock = std::chrono::steady_clock;
 
 // What one "go" asks for, already turned into the player's settings.
 struct SearchLimits {
-    int lastIteration = -1;  // deepest iteration to run; -1 for no depth limit
-    uint32_t nodes = 0;      // visited moves after which the search stops; 0 none
-    int softMs = 0;          // the player's time limit; 0 for an untimed search
-    int hardMs = 0;          // the watchdog stops the search here; 0 none
+    int lastIteration = -1;       // deepest iteration to run; -1 for no depth limit
+    uint32_t nodes = 0;           // visited moves after which the search stops; 0 none
+    int softMs = 0;               // the player's time limit; 0 for an untimed search
+    int hardMs = 0;               // the watchdog stops the search here; 0 none
     bool extendedSearch = false;  // the player may overrun softMs (never hardMs)
-    bool infinite = false;   // bestmove only after "stop" (or "quit")
+    bool infinite = false;        // bestmove only after "stop" (or "quit")
     bool useBook = false;
     bool useLearning = false;
 };

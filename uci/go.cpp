@@ -105,7 +105,9 @@ SearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
     } else if (remaining >= 0 || (white ? r.btime : r.wtime) >= 0) {
         // Only the opponent's clock given: ours is taken as empty.
         budget = BudgetForClock(long(remaining < 0 ? 0 : remaining), long(increment),
-                                int(r.movesToGo < 0 ? 0 : r.movesToGo > 1000 ? 1000 : r.movesToGo),
+                                int(r.movesToGo < 0      ? 0
+                                    : r.movesToGo > 1000 ? 1000
+                                                         : r.movesToGo),
                                 overhead);
         clock = true;
     } else if (!fixedDepth && r.nodes < 0) {

@@ -14,7 +14,7 @@ namespace {
 // Longer lines are not read into memory: they are skipped with a message.
 // (The longest real command, a position with the moves of a long game, is
 // far shorter.)
-constexpr size_t MAX_LINE_BYTES = 8u << 20;
+constexpr size_t MAX_LINE_BYTES = 2u << 20;
 
 // Reads one line without its line end; false at the end of input. Control
 // bytes (a NUL included) become blanks, so binary junk can only form words

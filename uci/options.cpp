@@ -3,10 +3,11 @@
 // Names are compared without regard to case, as GUIs differ in how they
 // write them; a name or value the engine does not know gets an
 // "info string" and changes nothing.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "uci/commands.h"
 
@@ -17,10 +18,10 @@ enum class OptionKind { SPIN, CHECK, BUTTON };
 struct UciOption {
     const char* name;
     OptionKind kind;
-    int minimum, maximum;          // spin
-    int UciOptions::*number;       // spin
-    bool UciOptions::*flag;        // check
-    void (*apply)(UciSession&);    // after a change; the button's action
+    int minimum, maximum;        // spin
+    int UciOptions::*number;     // spin
+    bool UciOptions::*flag;      // check
+    void (*apply)(UciSession&);  // after a change; the button's action
 };
 
 void ApplyHash(UciSession& session) {
@@ -61,13 +62,12 @@ void SetSpin(UciSession& session, const UciOption& option, const std::string& va
         UciReply("info string option %s needs a whole number, not '%s'", option.name, echo);
         return;
     }
-    if (number < option.minimum || number > option.maximum) {
-        UciReply("info string option %s is %d to %d; %s is taken as %d", option.name,
-                 option.minimum, option.maximum, echo,
-                 number < option.minimum ? option.minimum : option.maximum);
-        number = number < option.minimum ? option.minimum : option.maximum;
-    }
     int& field = session.options.*option.number;
+    if (number < option.minimum || number > option.maximum) {
+        UciReply("info string option %s is %d to %d; it stays %d", option.name, option.minimum,
+                 option.maximum, field);
+        return;
+    }
     bool changed = field != int(number);
     field = int(number);
     if (changed && option.apply != nullptr) option.apply(session);
@@ -92,17 +92,17 @@ void PrintUciOptions() {
     for (const UciOption& option : OPTIONS) {
         UciOptions defaults;
         switch (option.kind) {
-        case OptionKind::SPIN:
-            UciReply("option name %s type spin default %d min %d max %d", option.name,
-                     defaults.*option.number, option.minimum, option.maximum);
-            break;
-        case OptionKind::CHECK:
-            UciReply("option name %s type check default %s", option.name,
-                     defaults.*option.flag ? "true" : "false");
-            break;
-        case OptionKind::BUTTON:
-            UciReply("option name %s type button", option.name);
-            break;
+            case OptionKind::SPIN:
+                UciReply("option name %s type spin default %d min %d max %d", option.name,
+                         defaults.*option.number, option.minimum, option.maximum);
+                break;
+            case OptionKind::CHECK:
+                UciReply("option name %s type check default %s", option.name,
+                         defaults.*option.flag ? "true" : "false");
+                break;
+            case OptionKind::BUTTON:
+                UciReply("option name %s type button", option.name);
+                break;
         }
     }
 }

@@ -3,10 +3,10 @@
 
 // Times in milliseconds.
 struct TimeBudget {
-    int softMs = 0;        // the player's time limit (the search aborts there)
-    int hardMs = 0;        // never thought beyond, overrun included
+    int softMs = 0;               // the player's time limit (the search aborts there)
+    int hardMs = 0;               // never thought beyond, overrun included
     bool extendedSearch = false;  // the player may overrun softMs up to hardMs
-    bool quick = false;    // no time worth a search: only the first iteration
+    bool quick = false;           // no time worth a search: only the first iteration
 };
 
 // Time left below which the engine answers at once, with no overrun.

@@ -41,8 +41,8 @@ constexpr int OVERHEAD_DEFAULT_MS = 30;
 
 struct UciOptions {
     int hashMegabytes = HASH_DEFAULT_MB;
-    bool ownBook = true;     // the opening library, in games from the initial position
-    bool learning = false;   // consult and extend zarvell.tre in timed searches
+    bool ownBook = true;    // the opening library, in games from the initial position
+    bool learning = false;  // consult and extend zarvell.tre in timed searches
     int moveOverhead = OVERHEAD_DEFAULT_MS;  // kept back from the clock for the GUI's delays
 };
 

@@ -88,9 +88,9 @@ public:
                 all.push_back(line);
                 return true;
             }
-            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               deadline - Clock::now())
-                               .count());
+            int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count());
             if (left <= 0) return false;
             pollfd p = {fromEngine, POLLIN, 0};
             if (poll(&p, 1, left) <= 0) continue;
@@ -108,9 +108,9 @@ public:
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         std::string line;
         for (;;) {
-            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               deadline - Clock::now())
-                               .count());
+            int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count());
             if (left <= 0 || !ReadLine(line, left)) return false;
             if (line.rfind(prefix, 0) == 0) {
                 if (found != nullptr) *found = line;
@@ -156,8 +156,7 @@ private:
 };
 
 inline long long MillisecondsSince(UciProcess::Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(UciProcess::Clock::now() -
-                                                                 start)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(UciProcess::Clock::now() - start)
         .count();
 }
 

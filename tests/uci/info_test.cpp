@@ -1,0 +1,299 @@
+// What the engine tells the GUI: the uci handshake with its options, the
+// info lines of a search, scores for the side to move, the opening library
+// and the learning tree as options, bench and eval.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/uci/uciprocess.h"
+#include "tests/ui/tempdir.h"
+
+namespace {
+
+const int BOUND_MS = 20000;
+
+struct InfoLine {
+    int depth = 0;
+    std::string score;  // "cp N" or "mate N"
+    unsigned long long nodes = 0, nps = 0;
+    int time = 0;
+    std::vector<std::string> pv;
+};
+
+bool ParseInfo(const std::string& line, InfoLine& info) {
+    static const std::regex format(
+        "info depth ([0-9]+) score ((?:cp|mate) -?[0-9]+) nodes ([0-9]+) nps ([0-9]+) "
+        "time ([0-9]+) pv ((?:[a-h][1-8][a-h][1-8][nbrq]?)(?: [a-h][1-8][a-h][1-8][nbrq]?)*)");
+    std::smatch m;
+    if (!std::regex_match(line, m, format)) return false;
+    info.depth = std::stoi(m[1]);
+    info.score = m[2];
+    info.nodes = std::stoull(m[3]);
+    info.nps = std::stoull(m[4]);
+    info.time = std::stoi(m[5]);
+    std::string pv = m[6];
+    for (size_t at = 0; at < pv.size();) {
+        size_t end = pv.find(' ', at);
+        if (end == std::string::npos) end = pv.size();
+        info.pv.push_back(pv.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
+
+// Runs one search and returns its iteration lines, checked for form and
+// order; the bestmove line goes to answer.
+std::vector<InfoLine> Search(const std::string& fen, const std::string& go, std::string& answer) {
+    std::vector<InfoLine> infos;
+    UciProcess engine;
+    if (!engine.Started()) {
+        ADD_FAILURE() << "no engine";
+        return infos;
+    }
+    engine.Send("position fen " + fen);
+    engine.Send(go);
+    std::vector<std::string> before;
+    if (!engine.WaitFor("bestmove", BOUND_MS, &answer, &before)) {
+        ADD_FAILURE() << fen << ": no bestmove";
+        return infos;
+    }
+    EXPECT_EQ(engine.Finish(), 0);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i + 1 == before.size()) {
+            EXPECT_TRUE(
+                std::regex_match(before[i], std::regex("info nodes [0-9]+ nps [0-9]+ time [0-9]+")))
+                << before[i];
+            break;
+        }
+        InfoLine info;
+        EXPECT_TRUE(ParseInfo(before[i], info)) << before[i];
+        infos.push_back(info);
+    }
+    return infos;
+}
+
+// The line is legal move after move from the position.
+bool LegalLine(const std::string& fen, const std::vector<std::string>& pv) {
+    ChessBoard board;
+    if (!board.SetupFromFen(fen.c_str()).ok) return false;
+    for (const std::string& text : pv) {
+        Move move;
+        if (ParseUciMove(board, text.c_str(), move) != UciMoveStatus::OK) return false;
+        UnmoveInfo info;
+        board.MakeMoveForSide(move, info, true, true);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send("uci");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.WaitFor("uciok", BOUND_MS, nullptr, &lines));
+    const std::vector<std::string> expected = {
+        "id name Zarvell",
+        "id author the Zarvell developers",
+        "option name Hash type spin default 1 min 1 max 4096",
+        "option name Clear Hash type button",
+        "option name OwnBook type check default true",
+        "option name Learning type check default false",
+        "option name Move Overhead type spin default 30 min 0 max 5000",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(engine.Finish(), 0);
+}
+
+// One line per completed iteration, depth 1 (the first iteration) up to the
+// depth asked for; counts that only grow; a legal line that starts with the
+// move of that iteration; the last iteration's move is the answer.
+TEST(UciInfo, IterationLinesAreWellFormed) {
+    struct Case {
+        const char* fen;
+        int depth;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 4},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
+    };
+    for (const Case& c : cases) {
+        const char* fen = c.fen;
+        std::string answer;
+        std::vector<InfoLine> infos = Search(fen, "go depth " + std::to_string(c.depth), answer);
+        ASSERT_EQ(infos.size(), size_t(c.depth)) << fen;
+        for (size_t i = 0; i < infos.size(); ++i) {
+            EXPECT_EQ(infos[i].depth, int(i) + 1) << fen;
+            EXPECT_TRUE(LegalLine(fen, infos[i].pv)) << fen << " depth " << infos[i].depth;
+            if (i > 0) {
+                EXPECT_GE(infos[i].nodes, infos[i - 1].nodes);
+                EXPECT_GE(infos[i].time, infos[i - 1].time);
+            }
+            if (infos[i].time > 0) {
+                EXPECT_EQ(infos[i].nps, infos[i].nodes * 1000 / infos[i].time);
+            }
+        }
+        EXPECT_GE(infos.back().pv.size(), 2u) << fen;
+        EXPECT_EQ(answer, "bestmove " + infos.back().pv[0]) << fen;
+    }
+}
+
+// Scores are the side to move's: mirrored positions give the same score;
+// mates in moves, negative for the side being mated.
+TEST(UciInfo, ScoresAreFromTheSideToMove) {
+    struct Case {
+        const char* fen;
+        const char* go;
+        const char* score;  // of the last iteration
+        const char* move;   // the answer, when only one move does it
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 3", "mate 1", "d1d8"},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "go depth 3", "mate 1", "d8d1"},
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "go depth 4", "mate 2", nullptr},
+        {"1r4k1/r7/8/8/8/8/8/7K b - - 0 1", "go depth 4", "mate 2", nullptr},
+        {"k7/3p4/1K6/8/8/8/8/7R b - - 0 1", "go depth 3", "mate -1", nullptr},
+        {"7r/8/8/8/8/1k6/3P4/K7 w - - 0 1", "go depth 3", "mate -1", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string answer;
+        std::vector<InfoLine> infos = Search(c.fen, c.go, answer);
+        ASSERT_FALSE(infos.empty()) << c.fen;
+        EXPECT_EQ(infos.back().score, c.score) << c.fen;
+        if (c.move != nullptr) {
+            EXPECT_EQ(answer, std::string("bestmove ") + c.move);
+        }
+    }
+
+    // A queen up, for either side to move: the same positive score.
+    std::string white, black;
+    std::vector<InfoLine> w = Search("4k3/8/8/8/8/8/Q7/4K3 w - - 0 1", "go depth 3", white);
+    std::vector<InfoLine> b = Search("4k3/q7/8/8/8/8/8/4K3 b - - 0 1", "go depth 3", black);
+    ASSERT_FALSE(w.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(w.back().score, b.back().score);
+    ASSERT_EQ(w.back().score.rfind("cp ", 0), 0u);
+    EXPECT_GT(std::stoi(w.back().score.substr(3)), 500);
+}
+
+// The library answers games from the initial position at once, unless it
+// is switched off; a FEN of the same position never uses it.
+TEST(UciInfo, OwnBookPlaysFromTheInitialPositionOnly) {
+    struct Case {
+        const char* commands;
+        bool fromBook;
+    };
+    const Case cases[] = {
+        {"position startpos\ngo movetime 2000\n", true},
+        {"position startpos moves e2e4 e7e5\ngo wtime 60000 btime 60000\n", true},
+        {"setoption name OwnBook value false\nposition startpos\ngo movetime 300\n", false},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
+         "go movetime 300\n",
+         false},
+        {"position startpos\ngo depth 2\n", false},
+    };
+    for (const Case& c : cases) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.SendRaw(c.commands);
+        std::string answer;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", BOUND_MS, &answer, &before)) << c.commands;
+        bool book = !before.empty() && before[0] == "info string opening";
+        EXPECT_EQ(book, c.fromBook) << c.commands;
+        bool searched = false;
+        for (const std::string& line : before) searched |= line.rfind("info depth ", 0) == 0;
+        EXPECT_EQ(searched, !c.fromBook) << c.commands;
+        EXPECT_EQ(engine.Finish(), 0);
+    }
+}
+
+// Learning is off unless asked for: no tree file appears in the engine's
+// folder; switched on, a timed search extends it.
+TEST(UciInfo, LearningWritesTheTreeOnlyWhenAsked) {
+    for (bool learning : {false, true}) {
+        TempDir dir;
+        UciProcess engine(dir.path);
+        ASSERT_TRUE(engine.Started());
+        if (learning) engine.Send("setoption name Learning value true");
+        engine.Send("position startpos moves a2a3 h7h6");  // out of the library
+        engine.Send("go movetime 200");
+        ASSERT_TRUE(engine.WaitFor("bestmove", BOUND_MS));
+        engine.Send("quit");
+        EXPECT_EQ(engine.Finish(), 0);
+        std::error_code ignored;
+        std::string tree = dir.File("zarvell.tre");
+        EXPECT_EQ(std::filesystem::exists(tree, ignored), learning);
+        if (learning) {
+            EXPECT_GT(std::filesystem::file_size(tree, ignored), 0u);
+        }
+    }
+}
+
+// A bigger table and a cleared one change nothing of what is legal; the
+// search goes on after each.
+TEST(UciInfo, HashOptionsKeepTheEngineWorking) {
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    const char* settings[] = {"setoption name Hash value 64", "setoption name Clear Hash",
+                              "setoption name hash value 1", "ucinewgame"};
+    for (const char* setting : settings) {
+        engine.Send(setting);
+        engine.Send("position startpos moves d2d4 d7d5");
+        engine.Send("go depth 4");
+        std::string answer;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", BOUND_MS, &answer, &before)) << setting;
+        for (const std::string& line : before)
+            EXPECT_EQ(line.rfind("info string", 0), std::string::npos) << setting << ": " << line;
+        ChessBoard board;
+        ASSERT_TRUE(
+            board.SetupFromFen("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq d6 0 2").ok);
+        Move move;
+        EXPECT_TRUE(LegalBestMove(board, answer, move)) << answer;
+    }
+    EXPECT_EQ(engine.Finish(), 0);
+}
+
+// The node total of a small bench is the search's signature: it changes only
+// when what the search does changes (update it in that commit, saying so).
+// It does not depend on Hash.
+TEST(UciInfo, BenchSignature) {
+    const std::string SIGNATURE = "Nodes searched  : 244447";
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send("setoption name Hash value 32");
+    engine.Send("bench 3");
+    std::vector<std::string> before;
+    std::string total;
+    ASSERT_TRUE(engine.WaitFor("Nodes searched", BOUND_MS, &total, &before));
+    EXPECT_EQ(total, SIGNATURE);
+    int positions = 0;
+    for (const std::string& line : before)
+        positions += std::regex_match(line, std::regex("Position +[0-9]+/13: +[0-9]+  .*"));
+    EXPECT_EQ(positions, 13);
+    std::string nps;
+    EXPECT_TRUE(engine.WaitFor("Nodes/second    : ", BOUND_MS, &nps));
+    EXPECT_EQ(engine.Finish(), 0);
+}
+
+TEST(UciInfo, EvalPrintsTheBreakdown) {
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send("position fen 4k3/8/8/8/8/8/Q7/4K3 w - - 0 1");
+    engine.Send("eval");
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.WaitFor("readyok", BOUND_MS, nullptr, &lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Evaluation, White to move (+ is good for White):");
+    bool material = false;
+    for (const std::string& line : lines)
+        material |= line.find("material balance") != std::string::npos;
+    EXPECT_TRUE(material);
+    EXPECT_EQ(engine.Finish(), 0);
+}

@@ -1,0 +1,116 @@
+// Time controls from none left to an hour: the engine answers within the
+// time it was given, by its own reckoning (the "time" of its last info line,
+// measured from the arrival of "go") and, with a generous margin for a
+// loaded machine, by the test's clock.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/uci/uciprocess.h"
+
+namespace {
+
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const char* const KIWIPETE_BLACK =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1";
+const char* const ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+const int LOADED_MACHINE_MARGIN_MS = 1000;
+
+// The time of the info line just before bestmove.
+int ReportedTime(const std::vector<std::string>& before) {
+    static const std::regex totals("info nodes [0-9]+ nps [0-9]+ time ([0-9]+)");
+    std::smatch match;
+    if (before.empty() || !std::regex_match(before.back(), match, totals)) return -1;
+    return std::stoi(match[1]);
+}
+
+}  // namespace
+
+TEST(UciTime, AnswersWithinTheGivenTime) {
+    struct Case {
+        const char* fen;
+        const char* go;
+        int limitMs;    // never thought longer than this
+        int atLeastMs;  // and, where there is time to use, used this much
+    };
+    const Case cases[] = {
+        {KIWIPETE, "go wtime 0 btime 0", 50, 0},  // nothing left: an answer at once
+        {KIWIPETE, "go wtime -20 btime 1000", 50, 0},
+        {KIWIPETE, "go wtime 50 btime 50", 50, 0},
+        {KIWIPETE_BLACK, "go wtime 100000 btime 50", 50, 0},
+        {KIWIPETE, "go wtime 400 btime 400", 400, 0},
+        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 900, 0},
+        {KIWIPETE, "go wtime 2000 btime 2000 movestogo 1", 2000, 500},
+        {KIWIPETE_BLACK, "go wtime 8000 btime 8000 winc 500 binc 500", 8000, 300},
+        {KIWIPETE, "go movetime 1", 50, 0},
+        {KIWIPETE, "go movetime 300", 300, 150},
+        {ENDGAME, "go movetime 300 depth 3", 300, 0},  // the depth comes first
+    };
+    for (const Case& c : cases) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send(std::string("position fen ") + c.fen);
+        engine.Send("isready");
+        ASSERT_TRUE(engine.WaitFor("readyok", 5000));
+        UciProcess::Clock::time_point sent = UciProcess::Clock::now();
+        engine.Send(c.go);
+        std::string answer;
+        std::vector<std::string> before;
+        ASSERT_TRUE(
+            engine.WaitFor("bestmove", c.limitMs + LOADED_MACHINE_MARGIN_MS, &answer, &before))
+            << c.go;
+        long long wall = MillisecondsSince(sent);
+        int reported = ReportedTime(before);
+        ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
+        EXPECT_LE(reported, c.limitMs) << c.go;
+        EXPECT_GE(reported, c.atLeastMs) << c.go;
+        EXPECT_LT(wall, c.limitMs + LOADED_MACHINE_MARGIN_MS) << c.go;
+        ChessBoard board;
+        ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
+        Move move;
+        EXPECT_TRUE(LegalBestMove(board, answer, move)) << c.go << ": " << answer;
+        EXPECT_EQ(engine.Finish(), 0);
+    }
+}
+
+// An hour on the clock: the engine takes its time rather than answering at
+// once, and still answers "stop".
+TEST(UciTime, LongControlThinksUntilStopped) {
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send(std::string("position fen ") + KIWIPETE);
+    engine.Send("go wtime 3600000 btime 3600000 winc 10000 binc 10000");
+    std::string answer;
+    EXPECT_FALSE(engine.WaitFor("bestmove", 1500, &answer)) << answer;
+    engine.Send("stop");
+    ASSERT_TRUE(engine.WaitFor("bestmove", 2000, &answer));
+    ChessBoard board;
+    ASSERT_TRUE(board.SetupFromFen(KIWIPETE).ok);
+    Move move;
+    EXPECT_TRUE(LegalBestMove(board, answer, move)) << answer;
+    EXPECT_EQ(engine.Finish(), 0);
+}
+
+// go nodes: the search ends close to the count (the moves under way at each
+// ply are still counted as they return), far below what the depth would take.
+TEST(UciTime, NodeLimitEndsTheSearch) {
+    const unsigned limits[] = {1, 1000, 20000};
+    for (unsigned limit : limits) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send(std::string("position fen ") + KIWIPETE);
+        engine.Send("go depth 30 nodes " + std::to_string(limit));
+        std::string answer;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", 20000, &answer, &before)) << limit;
+        ASSERT_FALSE(before.empty());
+        static const std::regex totals("info nodes ([0-9]+) nps [0-9]+ time [0-9]+");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(before.back(), match, totals)) << before.back();
+        unsigned long nodes = std::stoul(match[1]);
+        EXPECT_GE(nodes, limit);
+        EXPECT_LE(nodes, limit + 500) << limit;
+        EXPECT_EQ(engine.Finish(), 0);
+    }
+}
