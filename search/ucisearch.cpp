@@ -22,6 +22,12 @@ public:
     void DisplayMove(ChessBoard&, Move, int) override {}
     void DrawBoard(const ChessBoard&) override {}
     void NotifyUser(const char*) override {}
+    void ShowMessage(const char* text) override {
+        if (messageReport) messageReport(messageContext, text);
+    }
+
+    UciMessageReport messageReport = nullptr;
+    void* messageContext = nullptr;
 };
 
 struct Progress {
@@ -72,6 +78,12 @@ void UciSearcher::NewGame() {
 
 void UciSearcher::Stop() { player->RequestStop(); }
 
+void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
+    SilentUI& ui = static_cast<SilentUI&>(*silent);
+    ui.messageReport = report;
+    ui.messageContext = context;
+}
+
 Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
                          UciIterationReport report, void* context) {
     ComputerChessPlayer& p = *player;
@@ -81,20 +93,22 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();
 
-    p.useOpeningBook = false;
-    p.useLearnTree = false;
-    p.extendedSearch = false;
+    p.useOpeningBook = limits.useOpeningBook;
+    p.useLearnTree = limits.useLearnTree;
+    p.extendedSearch = limits.extendedSearch;
+    p.nodeLimit = limits.nodes;
     p.SetSearchBias(bias);
-    if (limits.depth > 0) {
-        p.SetMaxDepth(limits.depth - 1);
-    } else {
+    const int lastIteration = limits.depth > 0 ? (limits.depth > 100 ? 99 : limits.depth - 1) : 99;
+    if (limits.moveTimeMs > 0) {
         // As SetTimeLimit, without its warning for very short times, which
         // would break the protocol's output.
         const int hundredths = limits.moveTimeMs / 10;
-        p.maxLevel = 99;
+        p.maxLevel = lastIteration;
         p.timedSearch = true;
         p.searchAborted = false;
         p.timeLimit = hundredths > 0 ? hundredths : 1;
+    } else {
+        p.SetMaxDepth(lastIteration);
     }
 
     Progress progress{report, context, &board, std::chrono::steady_clock::now()};

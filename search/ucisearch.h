@@ -1,6 +1,7 @@
 // The computer player as the UCI front end and the bench use it: a search of
-// a position to a fixed depth or for a fixed time, with the opening library
-// and the learning tree off, reporting every completed iteration.
+// a position to a fixed depth, for a fixed time or a number of nodes, with the
+// opening library and the learning tree off unless asked for, reporting every
+// completed iteration.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,20 @@ struct UciIteration {
 
 using UciIterationReport = void (*)(void* context, const UciIteration& iteration);
 
+// A search with a time is timed (and also ends at the depth, when one is
+// given); a search with only a depth is not; with neither it runs until
+// stopped (iteration 99 at most).
 struct UciSearchLimits {
-    int depth = 0;       // UCI depth (iterations 0 .. depth - 1); 0 when timed
-    int moveTimeMs = 0;  // used when depth is 0; at least one hundredth
+    int depth = 0;       // UCI depth (iterations 0 .. depth - 1); 0 for none
+    int moveTimeMs = 0;  // the player's time limit; 0 for none, else at least one hundredth
+    uint32_t nodes = 0;  // visited moves after which the search ends; 0 for none
+    bool extendedSearch = false;  // the player may overrun its time when the score drops
+    bool useOpeningBook = false;  // the library and the tree, as the console player uses them
+    bool useLearnTree = false;
 };
+
+// The player's messages ("opening", "experience ..."), for the front end.
+using UciMessageReport = void (*)(void* context, const char* text);
 
 class UciSearcher {
 public:
@@ -49,6 +60,8 @@ public:
     void Stop();
     // Forgets everything learnt: table, history, predicted line.
     void NewGame();
+    // Where the player's messages go (nowhere when null).
+    void SetMessageReport(UciMessageReport report, void* context);
     uint32_t LastNodes() const { return lastNodes; }
 
 private:

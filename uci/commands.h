@@ -33,14 +33,8 @@ void CmdGo(UciSession& session, UciArgs& args);
 // eval.cpp: the evaluation of the position and its parts.
 void CmdEval(UciSession& session, UciArgs& args);
 
-// search.cpp: the computer player's search ("go depth N", "go movetime MS")
-// and the bench.
-void GoDepth(UciSession& session, UciArgs& args);
-void GoMoveTime(UciSession& session, UciArgs& args);
-void CmdBench(UciSession& session, UciArgs& args);
-
 // perft.cpp: move-tree counting ("go perft N").
 void GoPerft(UciSession& session, UciArgs& args);
 
-// bench.cpp: the fixed-depth search of a set of positions ("bench [depth]").
+// bench.cpp: the search's signature ("bench [depth]").
 void CmdBench(UciSession& session, UciArgs& args);

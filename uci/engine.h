@@ -1,6 +1,7 @@
-// The engine behind "go": the program's own computer player searching a copy
-// of the position on a thread of its own, a watchdog that enforces the hard
-// time limit, and the "info" and "bestmove" lines.
+// The engine behind "go": the program's own computer player (through the
+// UciSearcher) searching a copy of the position on a thread of its own, a
+// watchdog that enforces the hard time limit, and the "info" and "bestmove"
+// lines.
 #pragma once
 
 #include <chrono>
@@ -11,7 +12,7 @@
 #include <thread>
 
 #include "board/board.h"
-#include "search/computer.h"
+#include "search/ucisearch.h"
 
 using UciClock = std::chrono::steady_clock;
 
@@ -43,12 +44,6 @@ public:
     // False, the old table kept, when the memory is missing.
     bool ResizeHash(int megabytes);
 
-    // Searches the position to a fixed iteration on the caller's thread,
-    // deterministically: a fresh player and an empty table, search bias 0,
-    // no library or tree, no info lines. Returns the visited count. The
-    // player is fresh again afterwards.
-    uint32_t FixedDepthCount(ChessBoard& position, int lastIteration);
-
     // Starts searching a copy of the board and returns at once; goTime is
     // when the "go" arrived, from which all limits are measured. The side to
     // move must have a legal move.
@@ -63,12 +58,11 @@ public:
 private:
     void Run();
     void Watch();
-    void ReportIteration(const ComputerChessPlayer& player, Move best);
-    static void IterationHook(void* context, const ComputerChessPlayer& player, Move best);
+    static void ReportIteration(void* context, const UciIteration& iteration);
+    static void ReportMessage(void* context, const char* text);
     int ElapsedMs() const;
 
-    std::unique_ptr<ChessUI> quietUI;
-    std::unique_ptr<ComputerChessPlayer> player;
+    std::unique_ptr<UciSearcher> searcher;
     std::unique_ptr<ChessBoard> board;  // the searched copy
     SearchLimits limits;
     UciClock::time_point goTime;
@@ -77,10 +71,7 @@ private:
     std::thread watchThread;
     std::mutex mutex;
     std::condition_variable changed;
-    bool running = false;  // the search thread has not yet written bestmove
-    bool stopped = false;  // "stop" or "quit" arrived for this search
+    bool running = false;        // the search thread has not yet written bestmove
+    bool stopped = false;        // "stop", "quit" or the watchdog ended this search
+    uint32_t reportedNodes = 0;  // the count of the last info line
 };
-
-// A score of the player (White's point of view) as UCI writes it for the
-// side to move: "cp N" or "mate N", N in moves, negative when mated.
-void FormatUciScore(Score whiteScore, bool whiteToMove, char* out, int size);

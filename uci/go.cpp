@@ -6,6 +6,7 @@
 // Limits combine: the search ends at the first one reached. With no limit
 // at all the search goes to the console's default depth. "go ponder" is
 // searched like "go infinite" (the engine offers no Ponder option).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -50,21 +51,34 @@ bool LooksLikeMove(const char* word) {
            word[1] <= '8';
 }
 
-// Unknown words and keywords without their number get a message and are
-// left out; the rest of the line is still read.
-void ParseGo(UciArgs& args, GoRequest& request) {
+// Keywords whose number must be above 0 (a clock may run below 0: some
+// GUIs send what is left even then, and it is taken as nothing left).
+bool MustBePositive(const char* keyword) {
+    return std::strcmp(keyword, "depth") == 0 || std::strcmp(keyword, "movetime") == 0 ||
+           std::strcmp(keyword, "nodes") == 0 || std::strcmp(keyword, "mate") == 0;
+}
+
+// False, with a message, for a keyword without its number or with a number
+// out of range: the command is not carried out. Unknown words get a message
+// and are left out.
+bool ParseGo(UciArgs& args, GoRequest& request) {
     for (const char* word = args.Next(); word != nullptr; word = args.Next()) {
         const NumberWord* keyword = nullptr;
         for (const NumberWord& w : NUMBER_WORDS)
             if (std::strcmp(word, w.name) == 0) keyword = &w;
         if (keyword != nullptr) {
             long long value = 0;
-            if (ReadInteger(args.Peek(), value)) {
-                args.Next();
-                request.*keyword->field = value;
-            } else {
-                UciReply("info string go: %s needs a number", keyword->name);
+            if (!ReadInteger(args.Peek(), value)) {
+                UciReply("info string go: %s needs a number; nothing searched", keyword->name);
+                return false;
             }
+            args.Next();
+            if (MustBePositive(keyword->name) && value <= 0) {
+                UciReply("info string go: %s needs a positive number; nothing searched",
+                         keyword->name);
+                return false;
+            }
+            request.*keyword->field = value < 0 ? 0 : value;
         } else if (std::strcmp(word, "infinite") == 0 || std::strcmp(word, "ponder") == 0) {
             request.infinite = true;
         } else if (std::strcmp(word, "searchmoves") == 0) {
@@ -77,40 +91,35 @@ void ParseGo(UciArgs& args, GoRequest& request) {
             UciReply("info string go: unknown word %s ignored", echo);
         }
     }
+    return true;
 }
 
 SearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
     SearchLimits limits;
     const bool white = session.board.WhiteToMove();
-    const long long remaining = white ? r.wtime : r.btime;
+    const long long remaining = white ? r.wtime : r.btime;  // -1: not given
     const long long increment = white ? r.winc : r.binc;
     const int overhead = session.options.moveOverhead;
     long long depth = r.depth;
-    if (r.mate >= 0 && (depth < 0 || 2 * r.mate < depth)) depth = 2 * r.mate;  // N moves: 2N plies
-    bool fixedDepth = depth >= 0;
-    if (fixedDepth) {
-        depth = depth < 1 ? 1 : (depth > MAX_UCI_DEPTH ? MAX_UCI_DEPTH : depth);
-        limits.lastIteration = int(depth) - 1;  // iteration 0 is depth 1
-    }
-    if (r.nodes >= 0)
-        limits.nodes = r.nodes < 1 ? 1 : (r.nodes > UINT32_MAX ? UINT32_MAX : uint32_t(r.nodes));
+    // A mate in N moves is found within 2N plies.
+    if (r.mate > 0 && (depth < 0 || 2 * r.mate < depth)) depth = 2 * r.mate;
+    bool fixedDepth = depth > 0;
+    if (fixedDepth) limits.lastIteration = int(std::min<long long>(depth, MAX_UCI_DEPTH)) - 1;
+    if (r.nodes > 0) limits.nodes = uint32_t(std::min<long long>(r.nodes, UINT32_MAX));
 
     TimeBudget budget;
     bool clock = false;
     if (r.infinite) {
         limits.infinite = true;
-    } else if (r.moveTime >= 0) {
+    } else if (r.moveTime > 0) {
         budget = BudgetForMoveTime(long(r.moveTime), overhead);
         clock = true;
     } else if (remaining >= 0 || (white ? r.btime : r.wtime) >= 0) {
         // Only the opponent's clock given: ours is taken as empty.
-        budget = BudgetForClock(long(remaining < 0 ? 0 : remaining), long(increment),
-                                int(r.movesToGo < 0      ? 0
-                                    : r.movesToGo > 1000 ? 1000
-                                                         : r.movesToGo),
-                                overhead);
+        budget = BudgetForClock(long(std::max(remaining, 0LL)), long(increment),
+                                int(std::min(r.movesToGo, 1000LL)), overhead);
         clock = true;
-    } else if (!fixedDepth && r.nodes < 0) {
+    } else if (!fixedDepth && r.nodes <= 0) {
         UciReply("info string go: no limit given; searching to depth %d",
                  DEFAULT_LAST_ITERATION + 1);
         limits.lastIteration = DEFAULT_LAST_ITERATION;
@@ -139,7 +148,7 @@ void CmdGo(UciSession& session, UciArgs& args) {
         return;
     }
     GoRequest request;
-    ParseGo(args, request);
+    if (!ParseGo(args, request)) return;
 
     MoveList legal;
     session.board.GenMoves(legal, nullptr);

@@ -41,24 +41,27 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 TEST(UciCommands, GoDepthPrintsEachIterationThenTheMove) {
-    auto lines = RunUci("position startpos moves e2e4\ngo depth 3\nquit\n");
+    // No quit: it would stop the search; the end of input lets it finish.
+    auto lines = RunUci("position startpos moves e2e4\ngo depth 3\n");
     ASSERT_EQ(lines.size(), 4u);
     for (int d = 1; d <= 3; ++d) {
         auto w = Words(lines[d - 1]);
-        ASSERT_GE(w.size(), 10u) << lines[d - 1];
+        ASSERT_GE(w.size(), 14u) << lines[d - 1];
         EXPECT_EQ(w[0], "info");
         EXPECT_EQ(w[1], "depth");
         EXPECT_EQ(w[2], std::to_string(d));
         EXPECT_EQ(w[3], "score");
         EXPECT_EQ(w[4], "cp");
         EXPECT_EQ(w[6], "nodes");
-        EXPECT_EQ(w[10], "pv") << lines[d - 1];
+        EXPECT_EQ(w[8], "nps");
+        EXPECT_EQ(w[10], "time");
+        EXPECT_EQ(w[12], "pv") << lines[d - 1];
     }
     auto last = Words(lines[2]);
     auto best = Words(lines[3]);
     ASSERT_EQ(best.size(), 2u);
     EXPECT_EQ(best[0], "bestmove");
-    EXPECT_EQ(best[1], last[11]) << "the move that heads the last line";
+    EXPECT_EQ(best[1], last[13]) << "the move that heads the last line";
     ChessBoard board;
     PlayMove(board, "e2e4");
     PlayMove(board, best[1].c_str());
@@ -67,13 +70,14 @@ TEST(UciCommands, GoDepthPrintsEachIterationThenTheMove) {
 TEST(UciCommands, MateAndMoveTimeAndBadArguments) {
     auto lines = RunUci(
         "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n"
-        "position startpos\ngo movetime 50\n"
+        "setoption name OwnBook value false\nposition startpos\ngo movetime 50\n"
         "go depth x\ngo movetime -5\n");
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("info depth 1 score mate 1 nodes ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "bestmove a1a8");
     const size_t n = lines.size();
-    for (size_t i = 2; i + 3 < n; ++i) EXPECT_EQ(lines[i].rfind("info depth ", 0), 0u);
+    // Iterations, and the totals of the one the clock cut short.
+    for (size_t i = 2; i + 3 < n; ++i) EXPECT_EQ(lines[i].rfind("info ", 0), 0u);
     ASSERT_EQ(lines[n - 3].rfind("bestmove ", 0), 0u) << lines[n - 3];
     ChessBoard board;
     PlayMove(board, lines[n - 3].substr(9).c_str());

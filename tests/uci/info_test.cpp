@@ -3,10 +3,12 @@
 // and the learning tree as options, bench and eval.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "search/ucisearch.h"
 #include "tests/uci/uciprocess.h"
 #include "tests/ui/tempdir.h"
 
@@ -61,7 +63,8 @@ std::vector<InfoLine> Search(const std::string& fen, const std::string& go, std:
     }
     EXPECT_EQ(engine.Finish(), 0);
     for (size_t i = 0; i < before.size(); ++i) {
-        if (i + 1 == before.size()) {
+        // A search cut short in an iteration ends with its totals.
+        if (i + 1 == before.size() && before[i].rfind("info nodes ", 0) == 0) {
             EXPECT_TRUE(
                 std::regex_match(before[i], std::regex("info nodes [0-9]+ nps [0-9]+ time [0-9]+")))
                 << before[i];
@@ -259,11 +262,10 @@ TEST(UciInfo, HashOptionsKeepTheEngineWorking) {
     EXPECT_EQ(engine.Finish(), 0);
 }
 
-// The node total of a small bench is the search's signature: it changes only
-// when what the search does changes (update it in that commit, saying so).
-// It does not depend on Hash.
-TEST(UciInfo, BenchSignature) {
-    const std::string SIGNATURE = "Nodes searched  : 244447";
+// The bench of the program is the search's bench (its signature is kept
+// with the search's tests), whatever size Hash gives the table.
+TEST(UciInfo, BenchIsTheSearchBenchWhateverTheHash) {
+    BenchResult expected = RunBench(3);
     UciProcess engine;
     ASSERT_TRUE(engine.Started());
     engine.Send("setoption name Hash value 32");
@@ -271,13 +273,19 @@ TEST(UciInfo, BenchSignature) {
     std::vector<std::string> before;
     std::string total;
     ASSERT_TRUE(engine.WaitFor("Nodes searched", BOUND_MS, &total, &before));
-    EXPECT_EQ(total, SIGNATURE);
-    int positions = 0;
-    for (const std::string& line : before)
-        positions += std::regex_match(line, std::regex("Position +[0-9]+/13: +[0-9]+  .*"));
-    EXPECT_EQ(positions, 13);
+    EXPECT_EQ(total, "Nodes searched  : " + std::to_string(expected.total));
+    ASSERT_EQ(before.size(), size_t(BENCH_POSITIONS + 1));
+    for (int i = 0; i < BENCH_POSITIONS; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Position %2d: %u", i + 1, expected.visited[i]);
+        EXPECT_EQ(before[i], line);
+    }
     std::string nps;
     EXPECT_TRUE(engine.WaitFor("Nodes/second    : ", BOUND_MS, &nps));
+    // The table is the size asked for again: the engine still plays.
+    engine.Send("position startpos moves e2e4");
+    engine.Send("go depth 3");
+    EXPECT_TRUE(engine.WaitFor("bestmove", BOUND_MS));
     EXPECT_EQ(engine.Finish(), 0);
 }
 

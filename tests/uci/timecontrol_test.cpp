@@ -17,12 +17,15 @@ const char* const KIWIPETE_BLACK =
 const char* const ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 const int LOADED_MACHINE_MARGIN_MS = 1000;
 
-// The time of the info line just before bestmove.
+// The time of the last info line before bestmove: the engine writes one
+// at the end of every iteration, and one more at the end of a search that
+// was cut short in an iteration.
 int ReportedTime(const std::vector<std::string>& before) {
-    static const std::regex totals("info nodes [0-9]+ nps [0-9]+ time ([0-9]+)");
+    static const std::regex timed("info .*nodes [0-9]+ nps [0-9]+ time ([0-9]+).*");
     std::smatch match;
-    if (before.empty() || !std::regex_match(before.back(), match, totals)) return -1;
-    return std::stoi(match[1]);
+    for (auto line = before.rbegin(); line != before.rend(); ++line)
+        if (std::regex_match(*line, match, timed)) return std::stoi(match[1]);
+    return -1;
 }
 
 }  // namespace
@@ -105,7 +108,7 @@ TEST(UciTime, NodeLimitEndsTheSearch) {
         std::vector<std::string> before;
         ASSERT_TRUE(engine.WaitFor("bestmove", 20000, &answer, &before)) << limit;
         ASSERT_FALSE(before.empty());
-        static const std::regex totals("info nodes ([0-9]+) nps [0-9]+ time [0-9]+");
+        static const std::regex totals("info (?:depth .*)?nodes ([0-9]+) nps .*");
         std::smatch match;
         ASSERT_TRUE(std::regex_match(before.back(), match, totals)) << before.back();
         unsigned long nodes = std::stoul(match[1]);
