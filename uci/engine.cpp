@@ -87,7 +87,20 @@ void UciEngine::Stop() {
     changed.notify_all();
 }
 
+// The searcher forgets a stop that comes before its search has begun, so a
+// stop is given again every millisecond until the search has answered.
 void UciEngine::Wait() {
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running) {
+            if (stopped) {
+                searcher->Stop();
+                changed.wait_for(lock, std::chrono::milliseconds(1));
+            } else {
+                changed.wait(lock);  // the answer, or a stop
+            }
+        }
+    }
     if (searchThread.joinable()) searchThread.join();
     if (watchThread.joinable()) watchThread.join();
 }
@@ -143,9 +156,11 @@ void UciEngine::Run() {
 void UciEngine::Watch() {
     std::unique_lock<std::mutex> lock(mutex);
     auto deadline = goTime + std::chrono::milliseconds(limits.hardMs);
-    if (!changed.wait_until(lock, deadline, [this] { return !running; })) {
-        stopped = true;
+    if (changed.wait_until(lock, deadline, [this] { return !running; })) return;
+    stopped = true;
+    while (running) {
         searcher->Stop();
+        changed.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
 
@@ -154,12 +169,6 @@ void UciEngine::Watch() {
 // score for the side to move, the counts and the line.
 void UciEngine::ReportIteration(void* context, const UciIteration& it) {
     UciEngine& engine = *static_cast<UciEngine*>(context);
-    {
-        // The searcher forgets a stop that comes before it has started;
-        // one that came that early is given again here.
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (engine.stopped) engine.searcher->Stop();
-    }
     char score[24];
     if (it.mateIn != 0)
         std::snprintf(score, sizeof score, "mate %d", it.mateIn);

@@ -50,7 +50,8 @@ public:
     void Start(const ChessBoard& board, const SearchLimits& limits, UciClock::time_point goTime);
     // Asks the search to end; returns at once. Does nothing when idle.
     void Stop();
-    // Waits until the search has written its bestmove.
+    // Waits until the search has written its bestmove (after a Stop, a
+    // matter of milliseconds).
     void Wait();
     bool Searching() const { return searchThread.joinable(); }
     bool Infinite() const { return limits.infinite; }
