@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             command += argv[i];
         }
         RunUciLine(session, command.data());
-        FinishUciInput(session);
+        FinishSearch(session);
         return 0;
     }
     std::string line;
@@ -84,6 +84,6 @@ int main(int argc, char** argv) {
         else
             RunUciLine(session, line.data());
     }
-    FinishUciInput(session);
+    FinishSearch(session);
     return 0;
 }

@@ -16,8 +16,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // What a command may do while a search runs.
 enum class DuringSearch {
-    LIVE,  // answered at once, the search goes on (isready, uci, stop, quit)
-    ENDS,  // needs the board or the player: the search is stopped first
+    LIVE,   // answered at once, the search goes on (isready, uci, stop, quit)
+    AFTER,  // needs the board or the player: carried out after the search
 };
 
 struct UciCommand {
@@ -37,13 +37,13 @@ const UciCommand COMMANDS[] = {
     {"quit", CmdQuit, DuringSearch::LIVE},
     {"debug", CmdIgnore, DuringSearch::LIVE},     // nothing extra to tell
     {"register", CmdIgnore, DuringSearch::LIVE},  // nothing to register
-    {"ucinewgame", CmdUciNewGame, DuringSearch::ENDS},
-    {"setoption", CmdSetOption, DuringSearch::ENDS},
-    {"position", CmdPosition, DuringSearch::ENDS},
-    {"go", CmdGo, DuringSearch::ENDS},
-    {"bench", CmdBench, DuringSearch::ENDS},
-    {"d", CmdDisplay, DuringSearch::ENDS},
-    {"eval", CmdEval, DuringSearch::ENDS},
+    {"ucinewgame", CmdUciNewGame, DuringSearch::AFTER},
+    {"setoption", CmdSetOption, DuringSearch::AFTER},
+    {"position", CmdPosition, DuringSearch::AFTER},
+    {"go", CmdGo, DuringSearch::AFTER},
+    {"bench", CmdBench, DuringSearch::AFTER},
+    {"d", CmdDisplay, DuringSearch::AFTER},
+    {"eval", CmdEval, DuringSearch::AFTER},
 };
 
 std::FILE* output = nullptr;
@@ -131,10 +131,7 @@ void RunUciLine(UciSession& session, char* line) {
     if (name == nullptr) return;
     for (const UciCommand& command : COMMANDS) {
         if (std::strcmp(command.name, name) != 0) continue;
-        if (command.duringSearch == DuringSearch::ENDS) {
-            session.engine.Stop();
-            session.engine.Wait();
-        }
+        if (command.duringSearch == DuringSearch::AFTER) FinishSearch(session);
         command.handler(session, args);
         return;
     }
@@ -143,7 +140,7 @@ void RunUciLine(UciSession& session, char* line) {
     UciReply("info string unknown command %s", echo);
 }
 
-void FinishUciInput(UciSession& session) {
+void FinishSearch(UciSession& session) {
     if (session.engine.Infinite()) session.engine.Stop();
     session.engine.Wait();
 }

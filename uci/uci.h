@@ -68,5 +68,8 @@ void UciReply(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "info string" line. The line is modified (split into words).
 void RunUciLine(UciSession& session, char* line);
 
-// End of input: a search with a limit is let finish, an infinite one stopped.
-void FinishUciInput(UciSession& session);
+// Waits for the search to answer: a search with a limit is let finish, an
+// infinite one is stopped. Commands that need the board or the player come
+// after the search this way (a GUI waits for bestmove anyway, a script of
+// commands piped in runs in order), and so does the end of input.
+void FinishSearch(UciSession& session);

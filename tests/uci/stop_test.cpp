@@ -141,23 +141,40 @@ TEST(UciStop, QuitAndEndOfInputDuringSearch) {
 }
 
 // A command that needs the board while a search runs (a GUI that did not
-// wait for bestmove) ends the search first: its bestmove comes, legal in its
-// own position, and the new command is carried out after it.
-TEST(UciStop, BoardCommandsDuringSearchEndItFirst) {
-    UciProcess engine;
-    ASSERT_TRUE(engine.Started());
-    engine.Send("position startpos");
-    engine.Send("go infinite");
-    ASSERT_TRUE(engine.WaitFor("info depth 2", SEARCH_BOUND_MS));
-    engine.Send("position startpos moves g1f3");
-    engine.Send("go depth 2");
-    std::string first, second;
-    ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &first));
-    ASSERT_TRUE(engine.WaitFor("bestmove", SEARCH_BOUND_MS, &second));
-    ChessBoard start;
-    Move move;
-    EXPECT_TRUE(LegalBestMove(start, first, move)) << first;
-    ChessBoard after = BoardAt("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
-    EXPECT_TRUE(LegalBestMove(after, second, move)) << second;
-    EXPECT_EQ(engine.Finish(), 0);
+// wait for bestmove, or a script piped in) comes after the search: an
+// infinite search is ended first, a limited one is let finish. Each
+// bestmove is legal in its own position.
+TEST(UciStop, BoardCommandsDuringSearchComeAfterIt) {
+    struct Case {
+        const char* go;
+        int iterations;  // info depth lines of the first search; -1: any
+    };
+    const Case cases[] = {{"go infinite", -1}, {"go depth 4", 4}, {"go nodes 3000", -1}};
+    for (const Case& c : cases) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send("setoption name OwnBook value false");
+        engine.Send("position startpos");
+        engine.Send(c.go);
+        if (c.iterations < 0) {
+            ASSERT_TRUE(engine.WaitFor("info depth 2", SEARCH_BOUND_MS));
+        }
+        engine.Send("position startpos moves g1f3");
+        engine.Send("go depth 2");
+        std::string first, second;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", SEARCH_BOUND_MS, &first, &before)) << c.go;
+        ASSERT_TRUE(engine.WaitFor("bestmove", SEARCH_BOUND_MS, &second)) << c.go;
+        if (c.iterations >= 0) {
+            int depths = 0;
+            for (const std::string& line : before) depths += line.rfind("info depth ", 0) == 0;
+            EXPECT_EQ(depths, c.iterations) << c.go;
+        }
+        ChessBoard start;
+        Move move;
+        EXPECT_TRUE(LegalBestMove(start, first, move)) << first;
+        ChessBoard after = BoardAt("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
+        EXPECT_TRUE(LegalBestMove(after, second, move)) << second;
+        EXPECT_EQ(engine.Finish(), 0);
+    }
 }
