@@ -105,6 +105,16 @@ TEST(EvalRook, FilesRanksSupportAndPins) {
         {"on the seventh rank", "7k/3R4/8/8/8/8/8/K7 w - - 0 1", "d7", 12},
         {"on the seventh, rank ray into the zone", "6k1/3R3p/8/8/8/8/8/K7 w - - 0 1", "d7", 12 + 7},
         {"on the eighth rank", "3R4/8/8/8/8/8/8/K6k w - - 0 1", "d8", 13},
+        // On the seventh or eighth rank only the file walk, the forward attack
+        // and the support are skipped; the later steps still count. a7: the
+        // rank ray stops on its own knight on b7, beside the king on a8 (+7);
+        // +12; shut in on its rank by the edge and the knight, a8 not its own
+        // (-5); the king one away (+10).
+        {"on the seventh, shut in and next to the king", "k7/RN6/8/8/8/8/8/7K b - - 0 1", "a7",
+         7 + 12 - 5 + 10},
+        // d8: +13; the line behind it meets the bishop on d5 and then the
+        // king on d3 (+13).
+        {"on the eighth, pinning down the file", "3R4/8/8/3b4/8/3k4/8/K7 w - - 0 1", "d8", 13 + 13},
         {"doubled on a file, the front rook", "k7/8/8/8/8/4R3/7K/4R3 w - - 0 1", "e3", 3 + 4},
         {"doubled on a file, the rear rook", "k7/8/8/8/8/4R3/7K/4R3 w - - 0 1", "e1", 1 + 6},
         {"a rook to its left", "7k/8/8/8/8/8/6K1/R3R3 w - - 0 1", "e1", 3 + 2},
