@@ -53,7 +53,6 @@ public:
     // Waits until the search has written its bestmove (after a Stop, a
     // matter of milliseconds).
     void Wait();
-    bool Searching() const { return searchThread.joinable(); }
     bool Infinite() const { return limits.infinite; }
 
 private:

@@ -10,7 +10,7 @@ namespace {
 
 // With no moves-to-go the rest of the game is taken as this many moves.
 constexpr int DEFAULT_MOVES_TO_GO = 30;
-// A share of the time is never planned for fewer moves than this.
+// More moves to go than this are planned as this many.
 constexpr int MAX_MOVES_TO_GO = 40;
 constexpr long SHORTEST_OVERRUN_LIMIT_MS = 100;
 
@@ -27,8 +27,9 @@ TimeBudget BudgetForClock(long remainingMs, long incrementMs, int movesToGo, int
     long share = available / moves + incrementMs * 3 / 4;
     long soft, hard;
     if (remainingMs < LOW_TIME_MS) {
-        // Little time left: a small share, and no overrun.
-        soft = std::min(share, available / 5);
+        // Under a second left: an answer at once, with a little thought only
+        // where the increment pays for it, and no overrun.
+        soft = std::min(incrementMs / 2, available / 10);
         hard = std::min(2 * soft, available / 3);
     } else {
         soft = std::min(share, available * 6 / 10);

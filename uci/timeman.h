@@ -9,7 +9,8 @@ struct TimeBudget {
     bool quick = false;           // no time worth a search: only the first iteration
 };
 
-// Time left below which the engine answers at once, with no overrun.
+// Time left below which the engine answers at once (thinking only up to half
+// the increment), with no overrun.
 constexpr long LOW_TIME_MS = 1000;
 // Below this a search is not worth starting: the first iteration only.
 constexpr int QUICK_MOVE_MS = 10;

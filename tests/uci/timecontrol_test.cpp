@@ -42,8 +42,9 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         {KIWIPETE, "go wtime -20 btime 1000", 50, 0},
         {KIWIPETE, "go wtime 50 btime 50", 50, 0},
         {KIWIPETE_BLACK, "go wtime 100000 btime 50", 50, 0},
-        {KIWIPETE, "go wtime 400 btime 400", 400, 0},
-        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 900, 0},
+        // Under a second left: at once, or with a little of the increment.
+        {KIWIPETE, "go wtime 400 btime 400", 100, 0},
+        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 200, 0},
         {KIWIPETE, "go wtime 2000 btime 2000 movestogo 1", 2000, 500},
         {KIWIPETE_BLACK, "go wtime 8000 btime 8000 winc 500 binc 500", 8000, 300},
         {KIWIPETE, "go movetime 1", 50, 0},
