@@ -5,7 +5,10 @@
 //
 // Limits combine: the search ends at the first one reached. With no limit
 // at all the search goes to the console's default depth. "go ponder" is
-// searched like "go infinite" (the engine offers no Ponder option).
+// searched like "go infinite" (the engine offers no Ponder option). A
+// keyword without its number, or a depth, movetime, nodes or mate that is not
+// positive, refuses the whole command with an info string: nothing is
+// searched and no bestmove comes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "uci/commands.h"
 
@@ -94,12 +95,30 @@ void SetUciOutput(std::FILE* out) { output = out; }
 std::FILE* UciOutput() { return output != nullptr ? output : stdout; }
 
 void UciReply(const char* format, ...) {
+    char small[1024];
+    std::string large;
+    std::va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    const char* text = small;
+    if (n >= int(sizeof small)) {
+        large.resize(size_t(n) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        text = large.data();
+    }
+    va_end(again);
+    if (n < 0) n = 0;
+
     std::lock_guard<std::mutex> lock(outputMutex);
     std::FILE* out = UciOutput();
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(out, format, args);
-    va_end(args);
+    // The protocol is plain text: input quoted back can hold no byte that
+    // would upset the GUI's reader.
+    for (const char* c = text; c < text + n; ++c) {
+        unsigned char byte = static_cast<unsigned char>(*c);
+        std::fputc(byte >= 32 && byte < 127 ? byte : '?', out);
+    }
     std::fputc('\n', out);
     std::fflush(out);
 }

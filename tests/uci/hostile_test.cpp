@@ -45,6 +45,9 @@ TEST(UciHostile, EveryLineIsAnsweredOrIgnored) {
         {"position startpos moves e2e5\n", "info string illegal move e2e5", nullptr},
         {"position startpos moves e2e4 e7e5 e1e3\n", "info string illegal move e1e3", nullptr},
         {"position startpos moves\n", nullptr, nullptr},
+        {"position startpos moves e2e4 \xff\xfe\x80\n", "info string malformed move ???", nullptr},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN\xc3\xa9 w - - 0 1\n",
+         "info string Invalid FEN", nullptr},
         {"position startpos moves " + Repeat("e2e4 ", 200000) + "\n",
          "info string illegal move e2e4", nullptr},
         {"position fen " + Repeat("x", 3 << 20) + "\n", "info string line longer than", nullptr},
@@ -112,6 +115,7 @@ TEST(UciHostile, EveryLineIsAnsweredOrIgnored) {
         bool replied = c.reply == nullptr;
         for (const std::string& line : lines) {
             if (c.reply != nullptr && line.rfind(c.reply, 0) == 0) replied = true;
+            for (char ch : line) EXPECT_TRUE(ch >= 32 && ch < 127) << label << ": " << line;
             if (line.rfind("bestmove ", 0) == 0) {
                 ChessBoard board;
                 if (c.searched != nullptr) {
