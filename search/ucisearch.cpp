@@ -5,23 +5,14 @@
 
 #include "board/ucimove.h"
 #include "search/computer.h"
-#include "ui/chessui.h"
+#include "ui/silentui.h"
 
 namespace {
 
-// A user interface that shows nothing: the UCI front end reports through
-// the iteration callback instead.
-class SilentUI : public ChessUI {
+// Shows nothing: the UCI front end reports through the iteration callback
+// instead, and hears of the player's messages through messageReport.
+class MessageForwardingUI : public SilentUI {
 public:
-    ChessPlayer* CreatePlayer(int) override { return nullptr; }
-    void ReportEndOfGame(int) override {}
-    void ReportResignation(int, int) override {}
-    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
-    int AskPawnPromote(int, int) override { return PROMOTE_QUEEN; }
-    void ReportChosenMove(const ChessBoard&, Move) override {}
-    void DisplayMove(ChessBoard&, Move, int) override {}
-    void DrawBoard(const ChessBoard&) override {}
-    void NotifyUser(const char*) override {}
     void ShowMessage(const char* text) override {
         if (messageReport) messageReport(messageContext, text);
     }
@@ -66,7 +57,7 @@ void ReportIteration(void* context, const ComputerChessPlayer& player, Move best
 }  // namespace
 
 UciSearcher::UciSearcher()
-    : silent(std::make_unique<SilentUI>()),
+    : silent(std::make_unique<MessageForwardingUI>()),
       player(std::make_unique<ComputerChessPlayer>(*silent)) {}
 
 UciSearcher::~UciSearcher() = default;
@@ -79,7 +70,7 @@ void UciSearcher::NewGame() {
 void UciSearcher::Stop() { player->RequestStop(); }
 
 void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
-    SilentUI& ui = static_cast<SilentUI&>(*silent);
+    MessageForwardingUI& ui = static_cast<MessageForwardingUI&>(*silent);
     ui.messageReport = report;
     ui.messageContext = context;
 }

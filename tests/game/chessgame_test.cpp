@@ -10,11 +10,12 @@
 #include "tests/ui/console.h"
 #include "tests/ui/tempdir.h"
 #include "ui/gamefile.h"
+#include "ui/silentui.h"
 
 namespace {
 
 // Everything the game tells the interface, in order, as short words.
-class RecordingUI : public ChessUI {
+class RecordingUI : public SilentUI {
 public:
     ChessPlayer* CreatePlayer(int side) override {
         events.push_back("create " + std::to_string(side));
@@ -24,16 +25,12 @@ public:
     void ReportResignation(int side, int reason) override {
         events.push_back("resign " + std::to_string(side) + " " + std::to_string(reason));
     }
-    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
-    int AskPawnPromote(int, int) override { return PROMOTE_QUEEN; }
-    void ReportChosenMove(const ChessBoard&, Move) override {}
     void DisplayMove(ChessBoard& board, Move move, int thinkTime) override {
         char uci[UCI_MOVE_SIZE];
         WriteUciMove(move, board.WhiteToMove(), uci);
         events.push_back(std::string("display ") + uci + " " + std::to_string(thinkTime));
     }
     void DrawBoard(const ChessBoard&) override { events.push_back("draw"); }
-    void NotifyUser(const char*) override {}
 
     std::vector<std::string> events;
 };

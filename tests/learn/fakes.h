@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "eval/evalcounter.h"
-#include "ui/chessui.h"
+#include "ui/silentui.h"
 
-class QuietUI : public ChessUI {
+class QuietUI : public SilentUI {
 public:
-    ChessPlayer* CreatePlayer(int) override { return nullptr; }
-    void ReportEndOfGame(int) override {}
-    void ReportResignation(int, int) override {}
-    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
-    int AskPawnPromote(int, int) override { return PROMOTE_QUEEN; }
-    void ReportChosenMove(const ChessBoard&, Move) override {}
-    void DisplayMove(ChessBoard&, Move, int) override {}
     void DrawBoard(const ChessBoard&) override { ++boardsDrawn; }
-    void NotifyUser(const char*) override {}
     void ShowMessage(const char* text) override { messages.push_back(text); }
 
     int boardsDrawn = 0;

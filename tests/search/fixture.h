@@ -14,19 +14,11 @@
 #include "board/board.h"
 #include "board/ucimove.h"
 #include "search/computer.h"
-#include "ui/chessui.h"
+#include "ui/silentui.h"
 
-class RecordingUI : public ChessUI {
+class RecordingUI : public SilentUI {
 public:
-    ChessPlayer* CreatePlayer(int) override { return nullptr; }
-    void ReportEndOfGame(int) override {}
-    void ReportResignation(int, int) override {}
-    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
-    int AskPawnPromote(int, int) override { return PROMOTE_QUEEN; }
     void ReportChosenMove(const ChessBoard&, Move move) override { chosen.push_back(move); }
-    void DisplayMove(ChessBoard&, Move, int) override {}
-    void DrawBoard(const ChessBoard&) override {}
-    void NotifyUser(const char*) override {}
     void ShowMessage(const char* text) override { messages.push_back(text); }
     void ReportComputerStats(int, uint32_t visited, uint32_t evaluated, uint32_t generated,
                              int depth, const uint32_t*, const uint32_t*) override {

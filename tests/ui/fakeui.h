@@ -2,24 +2,16 @@
 // counts the questions; everything else does nothing.
 #pragma once
 
-#include "ui/chessui.h"
+#include "ui/silentui.h"
 
-class FakeUI : public ChessUI {
+class FakeUI : public SilentUI {
 public:
-    ChessPlayer* CreatePlayer(int) override { return nullptr; }
-    void ReportEndOfGame(int) override {}
-    void ReportResignation(int, int) override {}
-    bool ReadMove(ChessBoard&, int&, int&) override { return false; }
     int AskPawnPromote(int square, int side) override {
         ++promotionQuestions;
         lastSquare = square;
         lastSide = side;
         return promotionAnswer;
     }
-    void ReportChosenMove(const ChessBoard&, Move) override {}
-    void DisplayMove(ChessBoard&, Move, int) override {}
-    void DrawBoard(const ChessBoard&) override {}
-    void NotifyUser(const char*) override {}
 
     int promotionAnswer = PROMOTE_QUEEN;
     int promotionQuestions = 0;
