@@ -8,30 +8,29 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/side.h"
 
 namespace evaldetail {
 
+// The board's side constants (pawn, rook, king and their enemy twins, the
+// own and enemy masks) and what the terms need besides.
 template <bool White>
-struct Side {
-    static constexpr int AHEAD = White ? 12 : -12;
+struct EvalSide : Side<White> {
+    using Base = Side<White>;
+    using Base::ENEMY;
+    using Base::OWN;
+    static constexpr int AHEAD = Base::FORWARD;
 
-    static constexpr PieceWord PAWN = White ? W_PAWN : B_PAWN;
     static constexpr PieceWord KNIGHT = White ? W_KNIGHT : B_KNIGHT;
     static constexpr PieceWord BISHOP = White ? W_BISHOP : B_BISHOP;
-    static constexpr PieceWord ROOK = White ? W_ROOK : B_ROOK;
     static constexpr PieceWord QUEEN = White ? W_QUEEN : B_QUEEN;
-    static constexpr PieceWord KING = White ? W_KING : B_KING;
 
-    static constexpr PieceWord ENEMY_PAWN = White ? B_PAWN : W_PAWN;
     static constexpr PieceWord ENEMY_KNIGHT = White ? B_KNIGHT : W_KNIGHT;
     static constexpr PieceWord ENEMY_BISHOP = White ? B_BISHOP : W_BISHOP;
-    static constexpr PieceWord ENEMY_ROOK = White ? B_ROOK : W_ROOK;
     static constexpr PieceWord ENEMY_QUEEN = White ? B_QUEEN : W_QUEEN;
     static constexpr PieceWord ENEMY_KING = White ? B_KING : W_KING;
 
-    // Low-bit masks: any own piece, any enemy piece, own piece or border.
-    static constexpr PieceWord OWN = White ? WHITE_MASK : BLACK_MASK;
-    static constexpr PieceWord ENEMY = White ? BLACK_MASK : WHITE_MASK;
+    // Own piece or border.
     static constexpr PieceWord OWN_OR_BORDER = OWN | OFF_BOARD;
     // Enemy knight, bishop, rook, queen or king (any enemy piece but a pawn).
     static constexpr PieceWord ENEMY_PIECE = ENEMY & ~PAWN_MASK;
@@ -42,7 +41,7 @@ struct Side {
     static constexpr PieceWord ENEMY_NB = White ? 0x0600 : 0x0006;
     static constexpr PieceWord OWN_RQ = White ? 0x0018 : 0x1800;
 
-    static constexpr int PAWN_INDEX = White ? WP_INDEX : BP_INDEX;
+    static constexpr int PAWN_INDEX = Base::INDEX_BASE;
     static constexpr int KNIGHT_INDEX = White ? WN_INDEX : BN_INDEX;
     static constexpr int BISHOP_INDEX = White ? WB_INDEX : BB_INDEX;
     static constexpr int ROOK_INDEX = White ? WR_INDEX : BR_INDEX;

@@ -43,7 +43,7 @@ Score CastlingTerm(const ChessBoard& board) {
 // in front of it guards it.
 template <bool White>
 Score CornerTerm(const PieceWord* b, int k) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     using C = CastlingSquares<White>;
     constexpr int U = S::AHEAD;  // one rank up from the back rank
     auto rooks = [b](int x) { return b[x] == S::ROOK ? -30 : 0; };
@@ -73,7 +73,7 @@ Score CornerTerm(const PieceWord* b, int k) {
 // walk passes empty squares and those pieces and stops at anything else.
 template <bool White>
 int HeavyAttackersOnFile(const PieceWord* b, int start) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     int count = 0;
     for (int t = start;; t += S::AHEAD) {
         if (b[t] & S::ENEMY_RQ)
@@ -88,7 +88,7 @@ int HeavyAttackersOnFile(const PieceWord* b, int start) {
 // open files beside it.
 template <bool White>
 Score ShelterTerm(const PieceWord* b, int k) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     constexpr int U = S::AHEAD;
     const bool low = RelativeRank<White>(k) <= 3;  // ranks 1 to 4 of the side
     auto pawnOrBorder = [b](int x) { return b[x] == S::PAWN || b[x] == OFF_BOARD; };

@@ -31,7 +31,7 @@ constexpr int RankStart(int rank) { return OFFSET_A1 + 12 * rank; }
 
 template <bool White>
 Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStartSquare) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     const PieceWord* b = board.board;
     const int s = square;

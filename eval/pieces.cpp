@@ -60,7 +60,7 @@ inline int RayStop(const PieceWord* b, int s, int step) {
 
 template <bool White>
 inline bool ZoneHit(const ChessBoard& board, int t) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     const PieceWord* b = board.board;
     if (b[t] == OFF_BOARD) return false;
@@ -80,7 +80,7 @@ bool KingZoneHit(const ChessBoard& board, int target) {
 
 template <bool White>
 Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     const PieceWord* b = board.board;
     Score score = KNIGHT_SQUARES[White][square];
     if (KingDistance(square, enemyKing) <= 3) Add(score, 8);
@@ -103,7 +103,7 @@ Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
 
 template <bool White>
 Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     const PieceWord* b = board.board;
     const int s = square;
@@ -152,7 +152,7 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
 
 template <bool White>
 Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
-    using S = Side<White>;
+    using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     const PieceWord* b = board.board;
     const int s = square;
@@ -208,7 +208,7 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
 
 template <bool White>
 Score EvalQueen(const ChessBoard& board, int square, int enemyKing) {
-    constexpr int F = Side<White>::AHEAD;
+    constexpr int F = EvalSide<White>::AHEAD;
     const PieceWord* b = board.board;
     Score score = QUEEN_SQUARES[White][square];
     const int distance = KingDistance(square, enemyKing);
