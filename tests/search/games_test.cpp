@@ -67,7 +67,6 @@ TEST(Games, ComputerAgainstComputerEndsInAResult) {
         auto board = BoardFromFen(c.fen);
         Game game = PlayOut(*board, *white, *black, MAX_GAME_PLIES - 1);
         EXPECT_NE(game.outcome, Outcome::UNFINISHED) << game.plies << " plies";
-        printf("outcome %d plies %d\n", int(game.outcome), game.plies);
     }
 }
 
