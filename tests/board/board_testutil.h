@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/ucimove.h"
@@ -19,6 +20,19 @@ namespace boardtest {
 inline const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // True when the sanitizer build runs the tests: deep loops are cut down.
+// The blank-separated words of a text, such as a list of moves.
+inline std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 inline bool Sanitized() { return std::getenv("ZARVELL_SANITIZED") != nullptr; }
 
 inline void SetFen(ChessBoard& board, const std::string& fen) {

@@ -14,18 +14,6 @@ using namespace boardtest;
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        if (end > at) out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
 // The legality pass applied by hand to a written-out candidate order.
 std::vector<std::string> AfterLegalityPass(std::vector<std::string> list,
                                            const std::set<std::string>& legal) {

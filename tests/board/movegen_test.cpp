@@ -25,28 +25,16 @@ std::vector<std::string> MoveOrder(ChessBoard& b) {
     return out;
 }
 
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        if (end > at) out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(MoveGen, InitialPositionInGenerationOrder) {
     ChessBoard b;
-    EXPECT_EQ(MoveOrder(b), Split("b1c3 b1a3 g1h3 g1f3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 "
+    EXPECT_EQ(MoveOrder(b), Words("b1c3 b1a3 g1h3 g1f3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 "
                                   "e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4"));
     // Black walks from rank 8 down, files still a to h, with the same knight
     // jump order as White.
     Play(b, "a2a3");
-    EXPECT_EQ(MoveOrder(b), Split("b8c6 b8a6 g8h6 g8f6 a7a6 a7a5 b7b6 b7b5 c7c6 c7c5 d7d6 d7d5 "
+    EXPECT_EQ(MoveOrder(b), Words("b8c6 b8a6 g8h6 g8f6 a7a6 a7a5 b7b6 b7b5 c7c6 c7c5 d7d6 d7d5 "
                                   "e7e6 e7e5 f7f6 f7f5 g7g6 g7g5 h7h6 h7h5"));
 }
 
@@ -67,7 +55,7 @@ TEST(MoveGen, PromotionsComeQueenRookBishopKnightAheadThenEastThenWest) {
         std::vector<std::string> pawn;
         for (const std::string& m : MoveOrder(b))
             if (m[0] == 'b') pawn.push_back(m);
-        EXPECT_EQ(pawn, Split(c.pawnMoves)) << c.fen;
+        EXPECT_EQ(pawn, Words(c.pawnMoves)) << c.fen;
     }
 }
 
@@ -152,7 +140,7 @@ TEST(MoveGen, PinsChecksAndMate) {
     for (const Case& c : cases) {
         ChessBoard b;
         SetFen(b, c.fen);
-        std::vector<std::string> expected = Split(c.moves);
+        std::vector<std::string> expected = Words(c.moves);
         std::set<std::string> want(expected.begin(), expected.end());
         EXPECT_EQ(MoveSet(b), want) << c.fen;
     }
