@@ -136,6 +136,9 @@ private:
     template <bool White>
     Score QuiesceT(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
     template <bool White>
+    Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
+                       bool fullWidth);
+    template <bool White>
     void OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& info, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);

@@ -22,4 +22,16 @@ struct SearchSide {
     static constexpr bool Better(int a, int b) { return White ? a > b : a < b; }
     // A score that says this side is being mated.
     static constexpr bool Lost(int s) { return White ? s <= -MATE_THRESHOLD : s >= MATE_THRESHOLD; }
+    // After a child's score: true for a cut-off (the score passes the far
+    // bound by more than the bias), otherwise the window is narrowed.
+    static bool CutOrNarrow(Score score, Score& alpha, Score& beta, Score bias) {
+        if constexpr (White) {
+            if (score >= beta + bias) return true;
+            if (score >= alpha) alpha = score;
+        } else {
+            if (score <= alpha - bias) return true;
+            if (score < beta) beta = score;
+        }
+        return false;
+    }
 };

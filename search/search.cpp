@@ -90,22 +90,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     bool haveBest = false;
     for (int i = 0; i < n; ++i) {
         Move& m = list.m[i];
-        ++visitedCount;
-        if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
-        const bool childFollow =
-            follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);
-        userInterface->TraceSearchMove(ply, board, m);
-        Move played = m;
-        UnmoveInfo info;
-        board.MakeMoveOf<White>(played, info, false, false);
-        Score score;
-        if constexpr (White)
-            score = ply < level ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
-                                : QuiesceBlack(board, ply + 1, alpha, beta, childFollow);
-        else
-            score = ply < level ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
-                                : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
-        board.UnmakeMoveOf<White>(played, info);
+        const Score score = SearchChildT<White>(board, ply, m, alpha, beta, follow, ply < level);
 
         if (S::Better(score, best)) {
             best = score;
@@ -114,13 +99,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
             haveBest = true;
             if (ply < LINE_PLY_LIMIT) RecordLine(ply, m);
         }
-        if constexpr (White) {
-            if (score >= beta + searchBias) break;
-            if (score >= alpha) alpha = score;
-        } else {
-            if (score <= alpha - searchBias) break;
-            if (score < beta) beta = score;
-        }
+        if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
     }
 
     if (haveBest) {
@@ -183,41 +162,42 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
     Score best = standPat;
     for (int i = 0; i < n; ++i) {
         Move& m = list.m[i];
-        ++visitedCount;
-        if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
-        const bool childFollow =
-            follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);
-        userInterface->TraceSearchMove(ply, board, m);
-        Move played = m;
-        UnmoveInfo info;
-        board.MakeMoveOf<White>(played, info, false, false);
         // A side in check answers with all its moves, and is mated if it
         // has none.
-        const bool check = White ? board.BlackInCheck() : board.WhiteInCheck();
-        Score score;
-        if constexpr (White)
-            score = check ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
-                          : QuiesceBlack(board, ply + 1, alpha, beta, childFollow);
-        else
-            score = check ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
-                          : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
-        board.UnmakeMoveOf<White>(played, info);
+        const Score score =
+            SearchChildT<White>(board, ply, m, alpha, beta, follow, m.GivesCheck());
 
         if (S::Better(score, best)) {
             best = score;
             m.score = score;
             if (ply < LINE_PLY_LIMIT) RecordLine(ply, m);
         }
-        if constexpr (White) {
-            if (score >= beta + searchBias) break;
-            if (score >= alpha) alpha = score;
-        } else {
-            if (score <= alpha - searchBias) break;
-            if (score < beta) beta = score;
-        }
+        if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
     }
     userInterface->TraceSearchScore(ply, board, best);
     return best;
+}
+
+// One child of a node: counted, shown to the trace, made, searched full
+// width or in quiescence for the other side, and taken back.
+template <bool White>
+Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Score alpha,
+                                        Score beta, bool follow, bool fullWidth) {
+    ++visitedCount;
+    if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
+    const bool childFollow = follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);
+    userInterface->TraceSearchMove(ply, board, m);
+    UnmoveInfo info;
+    board.MakeMoveOf<White>(m, info, false, false);
+    Score score;
+    if constexpr (White)
+        score = fullWidth ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
+                          : QuiesceBlack(board, ply + 1, alpha, beta, childFollow);
+    else
+        score = fullWidth ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
+                          : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
+    board.UnmakeMoveOf<White>(m, info);
+    return score;
 }
 
 bool ComputerChessPlayer::TimeIsUp() {
