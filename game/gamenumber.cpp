@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/safefile.h"
+
 unsigned long TakeGameNumber(const char* path) {
     unsigned long number = 1;
     if (FILE* in = fopen(path, "r")) {
@@ -18,12 +20,9 @@ unsigned long TakeGameNumber(const char* path) {
         }
         fclose(in);
     }
-    FILE* out = fopen(path, "w");
-    if (!out) {
+    char text[32];
+    int length = snprintf(text, sizeof text, "%lu\n", number == ULONG_MAX ? number : number + 1);
+    if (!WriteFileAtomically(path, text, size_t(length)))
         printf("Cannot open unique tag file '%s' for write!\n", path);
-        return number;
-    }
-    fprintf(out, "%lu\n", number == ULONG_MAX ? number : number + 1);
-    fclose(out);
     return number;
 }

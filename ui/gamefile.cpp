@@ -1,5 +1,9 @@
 #include "ui/gamefile.h"
 
+#include <vector>
+
+#include "ui/safefile.h"
+
 void EncodeGameRecord(Move record, uint8_t bytes[GAME_RECORD_BYTES]) {
     uint16_t score = uint16_t(record.score);
     bytes[0] = record.source;
@@ -64,13 +68,7 @@ bool ReadGameFileRecords(const char* path, Move* records, int maxRecords, int* c
 }
 
 bool WriteGameFileRecords(const char* path, const Move* records, int count) {
-    FILE* file = fopen(path, "wb");
-    if (!file) return false;
-    for (int i = 0; i < count; ++i) {
-        uint8_t bytes[GAME_RECORD_BYTES];
-        EncodeGameRecord(records[i], bytes);
-        for (uint8_t b : bytes) fputc(b, file);
-    }
-    fclose(file);
-    return true;
+    std::vector<uint8_t> bytes(size_t(count > 0 ? count : 0) * GAME_RECORD_BYTES);
+    for (int i = 0; i < count; ++i) EncodeGameRecord(records[i], &bytes[size_t(i) * GAME_RECORD_BYTES]);
+    return WriteFileAtomically(path, bytes.data(), bytes.size());
 }

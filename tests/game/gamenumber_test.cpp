@@ -6,6 +6,7 @@
 
 #include "tests/game/transcript.h"
 #include "tests/ui/tempdir.h"
+#include "ui/safefile.h"
 
 namespace {
 
@@ -46,6 +47,21 @@ TEST(GameNumber, FileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(TakeGameNumber(path.c_str()), 1u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot open unique tag file '" + path + "' for write!\n");
+}
+
+TEST(GameNumber, FailedWriteIsReportedAndKeepsTheOldNumber) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string path = dir.File("zarvell.id");
+    WriteFileBytes(path, "41\n");
+    SetFileWriteLimit(1);  // the disk fills after one byte
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TakeGameNumber(path.c_str()), 41u);
+    std::string out = testing::internal::GetCapturedStdout();
+    SetFileWriteLimit(-1);
+    EXPECT_EQ(out, "Cannot open unique tag file '" + path + "' for write!\n");
+    EXPECT_EQ(ReadFileBytes(path), "41\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 }  // namespace

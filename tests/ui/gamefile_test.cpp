@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/ui/tempdir.h"
+#include "ui/safefile.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ TEST(GameFileRecords, WrittenFileHoldsFourBytesPerRecordAndReadsBack) {
         EXPECT_TRUE(back[i].SameMove(moves[i]));
         EXPECT_EQ(back[i].score, moves[i].score);
     }
+}
+
+TEST(GameFileRecords, FailedWriteKeepsTheOldGame) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string path = dir.File("game.gam");
+    WriteBytes(path, {38, 62, 0, 0});
+    Move moves[] = {MakeMove(38, 62, 0), MakeMove(98, 74, 0)};
+    SetFileWriteLimit(6);  // the disk fills in the middle of the second record
+    bool ok = WriteGameFileRecords(path.c_str(), moves, 2);
+    SetFileWriteLimit(-1);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{38, 62, 0, 0}));
 }
 
 TEST(GameFileRecords, PartialTailIsIgnoredAndLongFilesStopAtTheLimit) {
