@@ -1,5 +1,6 @@
 #include "game/chessgame.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,22 @@ void ChessGame::EndGame(ChessPlayer* toMove, int result) {
     LearnGameResult(board, result);
 }
 
+void ChessGame::AutoSave() {
+    if (!autoSaveName) return;
+    if (SaveGame(board, autoSaveName)) {
+        autoSaveFailing = false;
+        return;
+    }
+    // Said once, not before every move; the file keeps the game as it was
+    // last saved, and a later success and failure are told again.
+    if (!autoSaveFailing)
+        fprintf(stderr,
+                "*** Warning:  Cannot auto-save the game to file '%s' (%s); the file keeps "
+                "the game as last saved.\n",
+                autoSaveName, strerror(errno));
+    autoSaveFailing = true;
+}
+
 void ChessGame::Play() {
     if (!whitePlayer || !blackPlayer) {
         printf("Chess player(s) not initialized!");
@@ -53,7 +70,7 @@ void ChessGame::Play() {
     Move answer;  // destination 0: no move yet
     for (;;) {
         ui->DrawBoard(board);
-        if (autoSaveName) SaveGame(board, autoSaveName);
+        AutoSave();
 
         bool white = board.WhiteToMove();
         ChessPlayer* mover = white ? whitePlayer : blackPlayer;

@@ -26,10 +26,14 @@ private:
     // or the game being drawn: tells that side's player, reports the result
     // and lets the learning tree take it in.
     void EndGame(ChessPlayer* toMove, int result);
+    // Rewrites the game file with the whole history; a failure is warned
+    // about on standard error and the game goes on.
+    void AutoSave();
 
     ChessBoard& board;
     ChessPlayer* whitePlayer = nullptr;
     ChessPlayer* blackPlayer = nullptr;
     ChessUI* ui;
     char* autoSaveName = nullptr;
+    bool autoSaveFailing = false;  // the last auto-save failed and was reported
 };

@@ -10,6 +10,7 @@
 #include "tests/ui/console.h"
 #include "tests/ui/tempdir.h"
 #include "ui/gamefile.h"
+#include "ui/safefile.h"
 #include "ui/silentui.h"
 
 namespace {
@@ -155,6 +156,28 @@ TEST(ChessGame, AutoSaveHoldsTheHistoryBeforeEveryMove) {
     EXPECT_TRUE(records[1].SameMove(MakeMove(OffsetOf(4, 6), OffsetOf(4, 4))));
     EXPECT_TRUE(g.game.SetAutoSave(nullptr));
     EXPECT_EQ(g.game.AutoSaveName(), nullptr);
+}
+
+TEST(ChessGame, FailingAutoSaveWarnsOnceKeepsTheLastSavedGameAndPlaysOn) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string path = dir.File("auto.gam");
+    Game g({"e2e4", "g1f3", "give up"}, {"e7e5", "b8c6"});
+    ASSERT_TRUE(g.game.SetAutoSave(path.c_str()));
+    // Room for the empty game and the one record after e2e4, then the disk is full.
+    SetFileWriteLimit(4);
+    testing::internal::CaptureStderr();
+    g.game.Play();
+    std::string err = testing::internal::GetCapturedStderr();
+    SetFileWriteLimit(-1);
+    EXPECT_EQ(err, "*** Warning:  Cannot auto-save the game to file '" + path +
+                       "' (No space left on device); the file keeps the game as last saved.\n");
+    EXPECT_EQ(g.board.GetPlyCount(), 4);  // every move was still played
+    Move records[8];
+    int count = 0;
+    ASSERT_TRUE(ReadGameFileRecords(path.c_str(), records, 8, &count));
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(records[0].SameMove(MakeMove(OffsetOf(4, 1), OffsetOf(4, 3))));
 }
 
 }  // namespace
