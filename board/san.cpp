@@ -186,7 +186,11 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
 
     // What is left between the piece and the target: an optional source
     // file and/or rank, then an optional capture mark or dash.
-    if (n > i && (buf[n - 1] == 'x' || buf[n - 1] == ':' || buf[n - 1] == '-')) --n;
+    bool captureMark = false;
+    if (n > i && (buf[n - 1] == 'x' || buf[n - 1] == ':' || buf[n - 1] == '-')) {
+        captureMark = buf[n - 1] != '-';
+        --n;
+    }
     int fromFile = -1, fromRank = -1;
     for (int k = i; k < n; ++k) {
         char c = buf[k];
@@ -198,8 +202,10 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
             return SanStatus::MALFORMED;
         }
     }
-    // A pawn that names no file moves straight ahead.
-    if (kind == 0 && fromFile < 0) fromFile = tf - 'a';
+    // A pawn that names no file moves straight ahead, unless the text says it
+    // captures ("Pxd5"): then it comes from a neighbouring file, either one.
+    const bool pawnCapturesFromAnyFile = kind == 0 && fromFile < 0 && captureMark;
+    if (kind == 0 && fromFile < 0 && !captureMark) fromFile = tf - 'a';
 
     int matches = 0, unnamedPromotions = 0;
     for (int k = 0; k < legal.count; ++k) {
@@ -209,6 +215,7 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
         if (PieceKind(board.board[from]) != kind) continue;
         if (MoveDestination(m, white) != target) continue;
         if (fromFile >= 0 && FileOf(from) != fromFile) continue;
+        if (pawnCapturesFromAnyFile && FileOf(from) == FileOf(target)) continue;
         if (fromRank >= 0 && RankOf(from) != fromRank) continue;
         if (PromotionOf(m) != promotion) {
             // A pawn reaching the last rank without a piece named could

@@ -72,6 +72,7 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
         fputc('\a', err);
         fflush(err);
     }
+    typedPromotion = 0;
     char prompt[16];
     snprintf(prompt, sizeof prompt, "%s move> ", board.WhiteToMove() ? "White" : "Black");
     fprintf(out, "%s", prompt);
@@ -93,7 +94,10 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
             case Command::READ_ON:
                 break;
             case Command::NONE:
+                // The program's own notation first, so that every text it
+                // reads keeps its meaning; standard notation for the rest.
                 if (ParseMove(line, board, source, dest)) return true;
+                if (ParseStandardMove(line, board, source, dest, typedPromotion)) return true;
                 fprintf(out, "??? ");
                 break;
         }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "board/san.h"
 #include "ui/chessui.h"
 
 namespace {
@@ -92,6 +93,25 @@ void Match(ChessBoard& board, const char* left, const char* right, bool capture,
 
 bool SameText(const char* text, const char* word) { return strcasecmp(text, word) == 0; }
 
+int PromotionPiece(Move m) {
+    int kind = m.dest & 0xF0;
+    bool promotes = m.IsSpecial() && (kind == PROMOTE_AHEAD || kind == PROMOTE_CAPTURE_EAST ||
+                                      kind == PROMOTE_CAPTURE_WEST);
+    return promotes ? m.dest & 7 : 0;
+}
+
+// The text with "=Q" put in front of its trailing marks: "exd8+" -> "exd8=Q+".
+bool NameTheQueen(const char* text, char* named, size_t size) {
+    size_t length = strlen(text);
+    size_t core = length;
+    while (core > 0 && strchr("+#!?", text[core - 1])) --core;
+    if (length + 3 > size) return false;
+    memcpy(named, text, core);
+    memcpy(named + core, "=Q", 2);
+    memcpy(named + core + 2, text + core, length - core + 1);
+    return true;
+}
+
 }  // namespace
 
 void MatchNonCapture(ChessBoard& board, const char* left, const char* right, MoveList& fits) {
@@ -141,6 +161,27 @@ bool ParseMove(const char* text, ChessBoard& board, int& source, int& dest) {
     }
     if (fits.count != 1) return false;
     MoveToSquares(fits.m[0], board, source, dest);
+    return true;
+}
+
+bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& dest,
+                       int& promotion) {
+    promotion = 0;
+    MoveList legal;
+    board.GenMoves(legal, nullptr);
+    Move move;
+    SanStatus status = FindSanMove(board, legal, text, move);
+    if (status == SanStatus::AMBIGUOUS) {
+        // Ambiguous only by the promotion piece: one move, asked for later.
+        char named[MAX_TYPED_MOVE];
+        if (!NameTheQueen(text, named, sizeof named)) return false;
+        if (FindSanMove(board, legal, named, move) != SanStatus::OK) return false;
+    } else if (status == SanStatus::OK) {
+        promotion = PromotionPiece(move);
+    } else {
+        return false;
+    }
+    MoveToSquares(move, board, source, dest);
     return true;
 }
 

@@ -16,6 +16,16 @@
 
 class ChessUI;
 
+// A text that ParseMove refuses, read as standard algebraic notation
+// (board/san.h): Nf3, exd5, Nbd2, e8=Q, Qxf7#, 0-0, Ng1-f3, ... True with the
+// squares of the one legal move it names. promotion receives the piece the
+// text names for a promoting pawn (PROMOTE_KNIGHT .. PROMOTE_QUEEN), or 0: a
+// pawn move to the last rank without a piece counts as one move, as in the
+// program's own notation, and its piece is asked for when the squares become
+// a Move.
+bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& dest,
+                       int& promotion);
+
 // True with the move's squares when the text names exactly one legal move.
 bool ParseMove(const char* text, ChessBoard& board, int& source, int& dest);
 

@@ -44,6 +44,12 @@ void ChessUI_stdio::ReportEndOfGame(int result) {
 }
 
 int ChessUI_stdio::AskPawnPromote(int, int) {
+    // A promotion typed with its piece ("e8=N") is not asked again.
+    if (typedPromotion) {
+        int piece = typedPromotion;
+        typedPromotion = 0;
+        return piece;
+    }
     fprintf(out, "Promote pawn to what kind of piece (Q,R,B,N)? ");
     fflush(out);
     char line[LINE_SIZE];

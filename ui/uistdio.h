@@ -71,4 +71,7 @@ private:
     FILE* in;
     FILE* out;
     FILE* err;
+    // The promotion piece of the move just read in standard notation, which
+    // the promotion question then answers without asking; 0 when none.
+    int typedPromotion = 0;
 };

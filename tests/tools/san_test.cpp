@@ -152,6 +152,13 @@ const ParseCase PARSE_CASES[] = {
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "exd6e.p.", SanStatus::OK, "e5d6"},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5:d6", SanStatus::OK, "e5d6"},
     {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "ed5", SanStatus::OK, "e4d5"},
+    // a pawn capture that names the pawn but not its file: either neighbour
+    {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "Pxd5", SanStatus::OK, "e4d5"},
+    {"4k3/8/8/3n4/2P5/8/8/4K3 w - - 0 1", "Pxd5", SanStatus::OK, "c4d5"},
+    {"4k3/8/8/8/8/2p5/1P6/4K3 w - - 0 1", "Pxc3", SanStatus::OK, "b2c3"},
+    {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "Pxd5", SanStatus::AMBIGUOUS, nullptr},
+    // ... and never a straight move
+    {"4k3/8/8/8/8/8/2P5/4K3 w - - 0 1", "Pxc3", SanStatus::ILLEGAL, nullptr},
     // a check mark that is wrong does not change which move it is
     {START, "e4+", SanStatus::OK, "e2e4"},
     // ambiguous: two knights, a promotion without its piece
