@@ -12,6 +12,22 @@ namespace {
 // Destination byte 0 (the game was replaced) or an edit record: a command has
 // already changed the board and nothing is to be made.
 bool IsPseudoMove(Move move) { return move.dest == 0 || move.dest >= EDIT_RECORD; }
+
+// The result of a game the side to move stopped: a resignation (or a reason
+// this program does not know) wins it for the opponent, a claim for the side
+// that made it, and quitting leaves the game unfinished.
+int ResultOfGivingUp(bool whiteStopped, int reason) {
+    const int own = whiteStopped ? RESULT_WHITE_WON : RESULT_BLACK_WON;
+    const int opponent = whiteStopped ? RESULT_BLACK_WON : RESULT_WHITE_WON;
+    switch (reason) {
+        case GIVE_UP_QUITS:
+            return RESULT_NONE;
+        case GIVE_UP_CLAIMS_WIN:
+            return own;
+        default:
+            return opponent;
+    }
+}
 }  // namespace
 
 ChessGame::ChessGame(ChessBoard& board, ChessUI& ui) : board(board), ui(&ui) {
@@ -89,9 +105,10 @@ void ChessGame::Play() {
         }
         int thinkTime = 0;
         if (!mover->GetMove(board, answer, thinkTime)) {
+            const int reason = mover->QueryResignReason();
             opponent->InformResignation();
-            ui->ReportResignation(white ? SIDE_WHITE : SIDE_BLACK, mover->QueryResignReason());
-            LearnGameResult(board, white ? RESULT_BLACK_WON : RESULT_WHITE_WON);
+            ui->ReportResignation(white ? SIDE_WHITE : SIDE_BLACK, reason);
+            LearnGameResult(board, ResultOfGivingUp(white, reason));
             return;
         }
         if (IsPseudoMove(answer)) continue;

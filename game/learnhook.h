@@ -1,5 +1,5 @@
 // The one place where a finished game reaches the learning tree: the end of
-// a game in the game loop and the console's "quit", "resign" and "iwin".
+// a game in the game loop, whether by mate, a draw or a player giving up.
 #pragma once
 
 #include "board/board.h"

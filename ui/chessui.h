@@ -15,6 +15,12 @@ constexpr int RESULT_NONE = 0;
 constexpr int RESULT_WHITE_WON = 1;
 constexpr int RESULT_BLACK_WON = 2;
 
+// Why a player gave up, as QueryResignReason answers it; the game driver
+// turns it into the game's result.
+constexpr int GIVE_UP_RESIGNS = 0;     // the opponent wins
+constexpr int GIVE_UP_CLAIMS_WIN = 1;  // the side that stopped claims the win
+constexpr int GIVE_UP_QUITS = 2;       // the game stops unfinished: no result
+
 constexpr int PLAYER_HUMAN = 1;
 constexpr int PLAYER_COMPUTER = 2;
 
@@ -23,11 +29,12 @@ public:
     explicit ChessPlayer(ChessUI& ui) : userInterface(&ui) {}
     virtual ~ChessPlayer() {}
     // Fills move and thinkTime (hundredths of a second); false means the
-    // player gives up (resigns or quits).
+    // player gives up (resigns, claims the win or quits).
     virtual bool GetMove(ChessBoard& board, Move& move, int& thinkTime) = 0;
     virtual void InformResignation() {}
     virtual void InformGameOver(const ChessBoard&) {}
-    virtual int QueryResignReason() { return 0; }
+    // After GetMove answered false: how the player gave up (GIVE_UP_...).
+    virtual int QueryResignReason() { return GIVE_UP_RESIGNS; }
 
 protected:
     ChessUI* userInterface;
@@ -40,6 +47,8 @@ public:
     virtual void ReportEndOfGame(int result) = 0;
     virtual void ReportResignation(int side, int reason) = 0;
     virtual bool ReadMove(ChessBoard& board, int& source, int& dest) = 0;
+    // After ReadMove answered false: how the user gave up (GIVE_UP_...).
+    virtual int GiveUpReason() const { return GIVE_UP_RESIGNS; }
     virtual int AskPawnPromote(int square, int side) = 0;
     virtual void ComputerIsThinking(bool) {}
     virtual void ReportChosenMove(const ChessBoard& board, Move move) = 0;

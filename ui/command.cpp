@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/human.h"
-#include "game/learnhook.h"
 #include "ui/gameload.h"
 #include "ui/moveparse.h"
 #include "ui/uistdio.h"
@@ -78,6 +77,9 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
     fprintf(out, "%s", prompt);
     fflush(out);
     char line[LINE_SIZE];
+    // The end of input stops the game unfinished; it is saved and can be
+    // continued.
+    giveUpReason = GIVE_UP_QUITS;
     if (!ReadLine(line, sizeof line)) return false;
     for (;;) {
         line[strcspn(line, "\r\n")] = 0;
@@ -89,7 +91,14 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
         switch (RunCommand(board, line, source, dest)) {
             case Command::ANSWER:
                 return true;
-            case Command::GIVE_UP:
+            case Command::QUIT:
+                giveUpReason = GIVE_UP_QUITS;
+                return false;
+            case Command::RESIGN:
+                giveUpReason = GIVE_UP_RESIGNS;
+                return false;
+            case Command::CLAIM_WIN:
+                giveUpReason = GIVE_UP_CLAIMS_WIN;
                 return false;
             case Command::READ_ON:
                 break;
@@ -112,18 +121,10 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
     bool white = board.WhiteToMove();
     const char* rest;
     char word[LINE_SIZE];
-    if (strcmp(line, "quit") == 0) {
-        LearnGameResult(board, RESULT_NONE);
-        return Command::GIVE_UP;
-    }
-    if (strcmp(line, "resign") == 0) {
-        LearnGameResult(board, white ? RESULT_BLACK_WON : RESULT_WHITE_WON);
-        return Command::GIVE_UP;
-    }
-    if (strcmp(line, "iwin") == 0) {
-        LearnGameResult(board, white ? RESULT_WHITE_WON : RESULT_BLACK_WON);
-        return Command::GIVE_UP;
-    }
+    // The game driver decides what the end of the game means for its result.
+    if (strcmp(line, "quit") == 0) return Command::QUIT;
+    if (strcmp(line, "resign") == 0) return Command::RESIGN;
+    if (strcmp(line, "iwin") == 0) return Command::CLAIM_WIN;
     if (strcmp(line, "clear") == 0) {
         // The clearing is recorded, so that a game saved afterwards
         // reproduces the position.

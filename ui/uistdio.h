@@ -24,6 +24,9 @@ public:
     void ReportEndOfGame(int result) override;
     void ReportResignation(int, int) override {}
     bool ReadMove(ChessBoard& board, int& source, int& dest) override;  // ui/command.cpp
+    // "quit" and the end of input stop the game unfinished; "resign" and
+    // "iwin" end it with a result.
+    int GiveUpReason() const override { return giveUpReason; }
     int AskPawnPromote(int square, int side) override;
     void ReportChosenMove(const ChessBoard&, Move) override {}
     void DisplayMove(ChessBoard& board, Move move, int thinkTime) override;
@@ -54,7 +57,10 @@ private:
     bool ReadLine(char* buffer, int size);
 
     // The commands of the move prompt (ui/command.cpp).
-    enum class Command { NONE, READ_ON, ANSWER, GIVE_UP };
+    // What a line did: nothing (not a command), a command done with the
+    // prompt to come back, a move or pseudo-move to hand back, or the end of
+    // the game as the user asked for it.
+    enum class Command { NONE, READ_ON, ANSWER, QUIT, RESIGN, CLAIM_WIN };
     Command RunCommand(ChessBoard& board, const char* line, int& source, int& dest);
     Command EditSquare(ChessBoard& board, const char* text, int& source, int& dest);
     Command ReplaceGame(ChessBoard& board, bool wasWhiteToMove, int& source, int& dest);
@@ -74,4 +80,5 @@ private:
     // The promotion piece of the move just read in standard notation, which
     // the promotion question then answers without asking; 0 when none.
     int typedPromotion = 0;
+    int giveUpReason = GIVE_UP_QUITS;
 };

@@ -58,33 +58,78 @@ std::vector<LearnBranch> KnownGame() {
             Branch("g1f3")};
 }
 
-TEST_F(Console, GivingUpUpdatesThePathOnceForTheCommandAndOnceForTheGame) {
+TEST_F(Console, AGameGivenUpReachesTheTreeOnceWithTheRightWinner) {
+    // KnownGame's records: 0 e4, 1 d4, 2 e5, 3 Nf3; the balances afterwards
+    // of e4 and e5 (White wins count +1, Black wins -1).
     struct Case {
-        const char* command;
-        int32_t balance;  // of every branch on the path afterwards
+        const char* input;  // after the two player answers
+        int32_t e4, e5;
     } cases[] = {
-        {"resign", -2},  // Black wins twice
-        {"iwin", 0},     // White wins, then Black as White gave up
-        {"quit", -1},    // no result, then Black
+        {"e2e4\ne7e5\nresign\n", -1, -1},  // White resigns: Black wins once
+        {"e2e4\nresign\n", 1, 0},           // Black resigns: White wins once
+        {"e2e4\ne7e5\niwin\n", 1, 1},      // White claims the win
+        {"e2e4\niwin\n", -1, 0},            // Black claims the win
+        {"e2e4\ne7e5\nquit\n", 0, 0},      // no result: the game can go on
+        {"e2e4\ne7e5\n", 0, 0},             // the end of input is no result either
     };
     for (const Case& c : cases) {
         WriteRecords(KnownGame());
-        const ProgramRun run = Program({}, std::string("h\nh\ne2e4\ne7e5\n") + c.command + "\n");
-        EXPECT_EQ(run.status, 0) << c.command << "\n" << run.out << run.err;
+        const ProgramRun run = Program({}, std::string("h\nh\n") + c.input);
+        EXPECT_EQ(run.status, 0) << c.input << "\n" << run.out << run.err;
         auto expected = KnownGame();
-        expected[0].winBalance = expected[2].winBalance = c.balance;
+        expected[0].winBalance = c.e4;
+        expected[2].winBalance = c.e5;
         const Bytes got = TreeBytes();
         WriteRecords(expected);
-        EXPECT_EQ(got, TreeBytes()) << c.command;
+        EXPECT_EQ(got, TreeBytes()) << c.input;
     }
 }
 
-TEST_F(Console, AGameToMateIsLearnedOnce) {
-    WriteRecords({Branch("f2f3", 0, 0, 1), Branch("e7e5", 0, 0, 2), Branch("g2g4", 0, 0, 3),
-                  Branch("d8h4")});
-    const ProgramRun run = Program({}, "h\nh\nf2f3\ne7e5\ng2g4\nd8h4\n");
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    for (const LearnBranch& b : Records()) EXPECT_EQ(b.winBalance, -1);
+TEST_F(Console, AGameStoppedWithQuitIsSavedAndCanBeContinued) {
+    WriteRecords(KnownGame());
+    ProgramRun run = Program({"game.gam"}, "h\nh\ne2e4\ne7e5\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(dir + "/game.gam"), (Bytes{42, 66, 0, 0, 102, 78, 0, 0}));
+    // Continued, and Black resigns after 2.Nf3: White's win is learned once,
+    // along the whole game.
+    run = Program({"game.gam"}, "h\nh\ng1f3\nresign\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    auto expected = KnownGame();
+    expected[0].winBalance = expected[2].winBalance = expected[3].winBalance = 1;
+    const Bytes got = TreeBytes();
+    WriteRecords(expected);
+    EXPECT_EQ(got, TreeBytes());
+}
+
+TEST_F(Console, AGameToMateIsLearnedOnceForTheMatingSide) {
+    struct Case {
+        const char* moves;
+        int32_t balance;  // of every branch on the path afterwards
+    } cases[] = {
+        {"f2f3 e7e5 g2g4 d8h4", -1},                // Black mates
+        {"e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7", 1},  // White mates
+    };
+    for (const Case& c : cases) {
+        // The game's moves as one line of the tree, each the child of the one
+        // before.
+        std::vector<LearnBranch> line;
+        std::string input = "h\nh\n";
+        const std::string moves = c.moves;
+        for (size_t at = 0; at < moves.size(); at += 5) {
+            const std::string move = moves.substr(at, 4);
+            line.push_back(Branch(move.c_str()));
+            input += move + "\n";
+        }
+        for (size_t i = 0; i + 1 < line.size(); ++i) line[i].child = int32_t(i + 1);
+        WriteRecords(line);
+        const ProgramRun run = Program({}, input);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.balance > 0 ? "White wins." : "Black wins."), std::string::npos)
+            << run.out;
+        const auto records = Records();
+        ASSERT_EQ(records.size(), line.size());
+        for (const LearnBranch& b : records) EXPECT_EQ(b.winBalance, c.balance) << c.moves;
+    }
 }
 
 TEST_F(Console, TrainingAbsorbsTheGameFilesAndOpensTheTrainer) {
