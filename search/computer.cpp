@@ -60,18 +60,19 @@ void ComputerChessPlayer::SetSearchBias(Score bias) {
 }
 
 bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent) {
-    int start = ElapsedHundredths();
     timeSpent = 0;
-    if (timedSearch) {
-        lastTimeCheck = start;
-        stopTime = start + timeLimit;
-        timeCheckCounter = 0;
-    }
     searchAborted = false;
     userInterface->ComputerIsThinking(true);
     PickEvaluators(board);
     // Results of earlier searches stay usable but give way first to new ones.
     ProgramTranspositionTable().MarkAllStale();
+    // The move's clock starts when everything is ready for the search.
+    int start = ElapsedHundredths();
+    if (timedSearch) {
+        lastTimeCheck = start;
+        stopTime = start + timeLimit;
+        timeCheckCounter = 0;
+    }
     if (board.WhiteToMove())
         ChooseWhiteMove(board, move);
     else

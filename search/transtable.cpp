@@ -16,12 +16,12 @@ TranspositionEntry* NewHalf(uint32_t entries) {
     return half;
 }
 
-void Receive(TranspositionEntry& slot, uint32_t hash, int depth, int ply, Move move, Score alpha,
-             Score beta) {
+void Receive(TranspositionEntry& slot, uint16_t generation, uint32_t hash, int depth, int ply,
+             Move move, Score alpha, Score beta) {
     slot.hashCode = hash;
     slot.depth = uint8_t(depth);
     slot.ply = uint8_t(ply);
-    slot.flags = 0;
+    slot.generation = generation;
     slot.move = move;
     slot.alpha = alpha;
     slot.beta = beta;
@@ -64,10 +64,17 @@ void TranspositionTable::Clear() {
 }
 
 void TranspositionTable::MarkAllStale() {
-    for (uint32_t i = 0; i < size; ++i) {
-        whiteEntries[i].flags |= ENTRY_STALE;
-        blackEntries[i].flags |= ENTRY_STALE;
+    if (generation < UINT16_MAX) {
+        ++generation;
+        return;
     }
+    // Once in 65535 move choices: no entry may keep a generation that
+    // comes round again.
+    for (uint32_t i = 0; i < size; ++i) {
+        whiteEntries[i].generation = 0;
+        blackEntries[i].generation = 0;
+    }
+    generation = 1;
 }
 
 template <bool White>
@@ -103,7 +110,7 @@ void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Mov
     for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
         TranspositionEntry& slot = slotAt(probe);
         if (slot.hashCode == 0) {
-            Receive(slot, hash, depth, ply, move, alpha, beta);
+            Receive(slot, generation, hash, depth, ply, move, alpha, beta);
             return;
         }
         if (slot.hashCode != hash) continue;
@@ -117,15 +124,15 @@ void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Mov
         } else {
             replace = ply < slot.ply;
         }
-        if (replace) Receive(slot, hash, depth, ply, move, alpha, beta);
+        if (replace) Receive(slot, generation, hash, depth, ply, move, alpha, beta);
         return;
     }
 
     // Pass 2: a result of an earlier move choice gives way first.
     for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
         TranspositionEntry& slot = slotAt(probe);
-        if (slot.flags & ENTRY_STALE) {
-            Receive(slot, hash, depth, ply, move, alpha, beta);
+        if (IsStale(slot)) {
+            Receive(slot, generation, hash, depth, ply, move, alpha, beta);
             return;
         }
     }
@@ -137,7 +144,7 @@ void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Mov
         bool better = White ? move.score > slot.move.score : move.score < slot.move.score;
         if (depth > slot.depth || (depth == slot.depth && ply < slot.ply) ||
             (depth == slot.depth && ply == slot.ply && better)) {
-            Receive(slot, hash, depth, ply, move, alpha, beta);
+            Receive(slot, generation, hash, depth, ply, move, alpha, beta);
             return;
         }
     }

@@ -3,6 +3,11 @@
 // The position hash leaves out the side to move, so the table has one half
 // for positions with White to move and one for Black to move. A position's
 // probe window is the 16 slots from hashCode % size on, wrapping round.
+//
+// Results of earlier move choices stay usable but give way first to new
+// ones. An entry knows the move choice that stored it by its generation:
+// it is stale when that is not the table's current one, so starting a move
+// choice costs nothing, whatever the size of the table.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +16,21 @@
 
 constexpr uint32_t TRANSPOSITION_TABLE_SIZE = 49663;  // entries per half
 constexpr int TRANSPOSITION_PROBES = 16;
-constexpr uint8_t ENTRY_STALE = 0x01;  // the entry comes from an earlier move choice
 
 struct TranspositionEntry {
-    uint32_t hashCode = 0;  // 0 marks an empty slot; real hash codes are never 0
-    uint8_t depth = 0;      // full-width depth that remained below the node
-    uint8_t ply = 0;        // ply at which the node was searched
-    uint8_t flags = 0;
-    Move move;  // the node's best move; its score is the node's result
+    uint32_t hashCode = 0;    // 0 marks an empty slot; real hash codes are never 0
+    uint8_t depth = 0;        // full-width depth that remained below the node
+    uint8_t ply = 0;          // ply at which the node was searched
+    uint16_t generation = 0;  // the move choice that stored it; 0 for none
+    Move move;                // the node's best move; its score is the node's result
     Score alpha = 0;
     Score beta = 0;
 
     // The stored result lies inside the window it was searched with.
     bool IsExact() const { return alpha <= move.score && move.score <= beta; }
 };
+// The table's size in megabytes (the UCI Hash option) counts on it.
+static_assert(sizeof(TranspositionEntry) == 16, "a table entry is 16 bytes");
 
 class TranspositionTable {
 public:
@@ -39,7 +45,10 @@ public:
     bool Resize(uint32_t entriesPerHalf);
 
     void Clear();
+    // Every entry, empty or not, becomes one of an earlier move choice.
     void MarkAllStale();
+    // The entry comes from an earlier move choice than the current one.
+    bool IsStale(const TranspositionEntry& entry) const { return entry.generation != generation; }
 
     const TranspositionEntry* LookupWhite(const ChessBoard& board) const;
     const TranspositionEntry* LookupBlack(const ChessBoard& board) const;
@@ -60,6 +69,9 @@ private:
     void StoreT(const ChessBoard& board, int level, int ply, Move move, Score alpha, Score beta);
 
     uint32_t size = 0;
+    // The current move choice, 1 .. 65535; entries of every other one are
+    // stale. When it runs out, all entries are set back to 0 once.
+    uint16_t generation = 1;
     TranspositionEntry* whiteEntries = nullptr;
     TranspositionEntry* blackEntries = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(TableFixture, StoredFieldsAndDepthNeverNegative) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->depth, 3);
     EXPECT_EQ(e->ply, 2);
-    EXPECT_EQ(e->flags, 0);
+    EXPECT_FALSE(table.IsStale(*e));
     EXPECT_TRUE(e->move.SameMove(MakeMove(30, 42)));
     EXPECT_EQ(e->move.score, 15);
     EXPECT_EQ(e->alpha, -10);
@@ -89,13 +90,13 @@ TEST_F(TableFixture, StaleEntriesAnswerAndGiveWayFirst) {
     for (uint32_t i = 0; i < 16; ++i) {
         const TranspositionEntry* e = Find(10 + i + SMALL * 5);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->flags & ENTRY_STALE, ENTRY_STALE);
+        EXPECT_TRUE(table.IsStale(*e));
     }
     // Refresh the first three, so the first stale slot is the fourth.
     for (uint32_t i = 0; i < 3; ++i) Store(10 + i + SMALL * 5, 7, 1, 0, -50, 50);
     Store(10, 1, 3, 42, -50, 50);
     EXPECT_EQ(table.WhiteSlot(13).hashCode, 10u);
-    EXPECT_EQ(table.WhiteSlot(13).flags, 0);
+    EXPECT_FALSE(table.IsStale(table.WhiteSlot(13)));
     EXPECT_EQ(Find(10 + 3 + SMALL * 5), nullptr);
 }
 
@@ -144,6 +145,114 @@ TEST_F(TableFixture, WindowWrapsAndLookupStopsAtEmptySlot) {
     // its hash sits in the table's other slots' way.
     EXPECT_EQ(Find(5), nullptr);
     EXPECT_EQ(Find(62 + 3 * SMALL), nullptr);
+}
+
+// The table as it was when every move choice swept a stale bit into every
+// slot: the model that the generation number must agree with, decision for
+// decision (one half is enough, the halves never meet).
+struct SweptTable {
+    struct Slot {
+        uint32_t hash = 0;
+        int depth = 0, ply = 0, score = 0, alpha = 0, beta = 0;
+        bool stale = false;
+    };
+    std::vector<Slot> slots;
+    explicit SweptTable(uint32_t size) : slots(size) {}
+
+    Slot& At(uint32_t hash, int probe) {
+        return slots[(hash % slots.size() + probe) % slots.size()];
+    }
+    const Slot* Lookup(uint32_t hash) {
+        for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+            Slot& slot = At(hash, probe);
+            if (slot.hash == hash) return &slot;
+            if (slot.hash == 0) return nullptr;
+        }
+        return nullptr;
+    }
+    void MarkAllStale() {
+        for (Slot& slot : slots) slot.stale = true;
+    }
+    void Store(uint32_t hash, int depth, int ply, int score, int alpha, int beta) {
+        const Slot fresh{hash, depth, ply, score, alpha, beta, false};
+        for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+            Slot& slot = At(hash, probe);
+            if (slot.hash == 0) {
+                slot = fresh;
+                return;
+            }
+            if (slot.hash != hash) continue;
+            bool oldExact = slot.alpha <= slot.score && slot.score <= slot.beta;
+            bool newExact = alpha <= score && score <= beta;
+            if (depth != slot.depth ? depth > slot.depth
+                                    : !oldExact && (newExact || ply < slot.ply))
+                slot = fresh;
+            return;
+        }
+        for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+            if (At(hash, probe).stale) {
+                At(hash, probe) = fresh;
+                return;
+            }
+        }
+        for (int probe = 0; probe < TRANSPOSITION_PROBES; ++probe) {
+            Slot& slot = At(hash, probe);
+            if (depth > slot.depth || (depth == slot.depth && ply < slot.ply) ||
+                (depth == slot.depth && ply == slot.ply && score > slot.score)) {
+                slot = fresh;
+                return;
+            }
+        }
+    }
+};
+
+// Random stores into crowded windows, move choices between them (bursts of
+// them too, so that the generation runs out and starts again more than
+// once), and after every step the same answer to every lookup and the same
+// staleness as the swept table.
+TEST_F(TableFixture, GenerationDecidesAsTheSweepDid) {
+    SweptTable model(SMALL);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int choices = 0;
+    for (int step = 0; step < 20000; ++step) {
+        uint32_t r = next(100);
+        if (r < 4) {
+            // A burst of move choices with no search in between, now and then
+            // a whole round of the generation's values or one short of it.
+            int count = r == 0 && next(10) == 0 ? 65535 + int(next(2)) : 1 + int(next(3));
+            for (int i = 0; i < count; ++i) table.MarkAllStale();
+            model.MarkAllStale();
+            choices += count;
+        } else {
+            // 200 positions over 64 slots: full windows are common.
+            uint32_t hash = 1 + next(200) * 7;
+            int depth = int(next(6)), ply = 1 + int(next(5)), score = int(next(41)) - 20;
+            Store(hash, depth, ply, score, -10, 10);
+            model.Store(hash, depth, ply, score, -10, 10);
+        }
+        for (uint32_t i = 0; i < SMALL; ++i) {
+            const TranspositionEntry& slot = table.WhiteSlot(i);
+            const SweptTable::Slot& expected = model.slots[i];
+            ASSERT_EQ(slot.hashCode, expected.hash) << "step " << step << " slot " << i;
+            ASSERT_EQ(slot.move.score, expected.score) << "step " << step << " slot " << i;
+            ASSERT_EQ(slot.depth, expected.depth) << "step " << step << " slot " << i;
+            if (slot.hashCode != 0) {
+                ASSERT_EQ(table.IsStale(slot), expected.stale) << "step " << step << " slot " << i;
+            }
+        }
+        uint32_t probe = 1 + next(200) * 7;
+        const SweptTable::Slot* expected = model.Lookup(probe);
+        const TranspositionEntry* found = Find(probe);
+        ASSERT_EQ(found != nullptr, expected != nullptr) << "step " << step;
+        if (found) {
+            ASSERT_EQ(found->move.score, expected->score) << "step " << step;
+        }
+    }
+    EXPECT_GT(choices, 3 * 65535) << "the generation ran out and started again";
 }
 
 TEST(TranspositionTable, ProgramTableHasTheDefaultSizeAndResizes) {

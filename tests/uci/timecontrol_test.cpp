@@ -4,9 +4,11 @@
 // loaded machine, by the test's clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
+#include "tests/board/board_testutil.h"
 #include "tests/uci/uciprocess.h"
 
 namespace {
@@ -117,4 +119,39 @@ TEST(UciTime, NodeLimitEndsTheSearch) {
         EXPECT_LE(nodes, limit + 500) << limit;
         EXPECT_EQ(engine.Finish(), 0);
     }
+}
+
+// A big table costs nothing at the start of a move: with Hash 1024 a short
+// move time still searches several iterations, move after move, and answers
+// in its time.
+TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send("setoption name Hash value 1024");
+    engine.Send("setoption name OwnBook value false");
+    engine.Send("isready");
+    ASSERT_TRUE(engine.WaitFor("readyok", 60000));
+    const char* positions[] = {
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "position startpos moves e2e4 e7e5", "position startpos moves e2e4"};
+    for (const char* position : positions) {
+        engine.Send(position);
+        engine.Send("go movetime 100");
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", 100 + LOADED_MACHINE_MARGIN_MS, nullptr, &before))
+            << position;
+        static const std::regex iteration("info depth ([0-9]+) .*nodes ([0-9]+) .*");
+        int depth = 0;
+        unsigned long nodes = 0;
+        std::smatch match;
+        for (const std::string& line : before) {
+            if (!std::regex_match(line, match, iteration)) continue;
+            depth = std::max(depth, std::stoi(match[1]));
+            nodes = std::max(nodes, std::stoul(match[2]));
+        }
+        EXPECT_GE(depth, boardtest::Sanitized() ? 1 : 2) << position;
+        EXPECT_GE(nodes, boardtest::Sanitized() ? 500u : 5000u) << position;
+        EXPECT_LE(ReportedTime(before), 100) << position;
+    }
+    EXPECT_EQ(engine.Finish(), 0);
 }
