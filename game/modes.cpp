@@ -1,5 +1,8 @@
 #include "game/modes.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "game/chessgame.h"
 #include "ui/gameload.h"
 #include "ui/uistdio.h"
@@ -12,16 +15,43 @@ void PrintBanner(FILE* out) {
     fprintf(out, "https://zarvell.example.org/\n\n");
 }
 
+namespace {
+
+// Keeps the bytes of a game file that did not load whole before the first
+// auto-save replaces it. False when no copy could be made: the file is then
+// not to be replaced at all.
+bool KeepDamagedFile(const char* name) {
+    char kept[4096];
+    if (KeepDamagedGameFile(name, kept, sizeof kept)) {
+        fprintf(stderr,
+                "*** Warning:  Game file '%s' did not load whole; its original bytes are kept "
+                "in '%s'.\n",
+                name, kept);
+        return true;
+    }
+    fprintf(stderr,
+            "*** Warning:  Game file '%s' did not load whole and no copy of it can be made "
+            "(%s); this game is not auto-saved, so that the file stays as it is.\n",
+            name, strerror(errno));
+    return false;
+}
+
+}  // namespace
+
 int RunInteractive(const CommandLine& command) {
     ChessBoard board;
     ChessUI_stdio ui;
     if (command.deleteGameFile) remove(command.gameFile);
-    if (LoadGame(board, command.gameFile))
+    bool whole = true;
+    bool autoSave = true;
+    if (LoadGame(board, command.gameFile, &whole)) {
+        if (!whole) autoSave = KeepDamagedFile(command.gameFile);
         printf("Continuing game in file '%s'\n", command.gameFile);
-    else
+    } else {
         printf("Will auto-save new game to '%s'\n", command.gameFile);
+    }
     ChessGame game(board, ui);
-    if (!game.SetAutoSave(command.gameFile)) {
+    if (!game.SetAutoSave(autoSave ? command.gameFile : nullptr)) {
         fprintf(stderr, "Error:  Auto-save '%s' option has failed (out of memory?)\a\n",
                 command.gameFile);
         return 1;

@@ -1,10 +1,16 @@
 #include "ui/gameload.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "ui/gamefile.h"
+#include "ui/safefile.h"
 
 namespace {
+
+// Earlier copies are never overwritten; past this many names a copy fails.
+constexpr int MAX_DAMAGED_COPIES = 1000;
 
 void WarnStopped(const char* path, int recordNumber, const char* what) {
     fprintf(stderr,
@@ -35,7 +41,8 @@ bool SaveGame(const ChessBoard& board, const char* path) {
     return WriteGameFileRecords(path, board.gameHistory, stored);
 }
 
-bool LoadGame(ChessBoard& board, const char* path) {
+bool LoadGame(ChessBoard& board, const char* path, bool* whole) {
+    if (whole) *whole = true;
     GameFileReader reader(path);
     if (!reader.IsOpen()) return false;
     board.Reset();
@@ -47,10 +54,12 @@ bool LoadGame(ChessBoard& board, const char* path) {
                     "*** Warning:  Game file '%s' holds more than %d records; the rest is "
                     "ignored.\n",
                     path, MAX_GAME_PLIES);
+            if (whole) *whole = false;
             break;
         }
         if (const char* fault = RecordFault(board, record)) {
             WarnStopped(path, number, fault);
+            if (whole) *whole = false;
             break;
         }
         if (record.dest >= EDIT_RECORD) {
@@ -62,4 +71,25 @@ bool LoadGame(ChessBoard& board, const char* path) {
         }
     }
     return true;
+}
+
+bool KeepDamagedGameFile(const char* path, char* keptName, size_t size) {
+    FILE* file = fopen(path, "rb");
+    if (!file) return false;
+    std::vector<unsigned char> bytes;
+    for (int c; (c = fgetc(file)) != EOF;) bytes.push_back((unsigned char)c);
+    bool readWhole = !ferror(file);
+    fclose(file);
+    if (!readWhole) return false;
+    for (int n = 0; n < MAX_DAMAGED_COPIES; ++n) {
+        int length = n == 0 ? snprintf(keptName, size, "%s.damaged", path)
+                            : snprintf(keptName, size, "%s.damaged.%d", path, n);
+        if (length < 0 || size_t(length) >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (CreateNewFile(keptName, bytes.data(), bytes.size())) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }

@@ -2,6 +2,8 @@
 // onto a board (record layout in ui/gamefile.h).
 #pragma once
 
+#include <cstddef>
+
 #include "board/board.h"
 
 // Writes history entries 0 .. ply count - 1, replacing the file. Only the
@@ -18,5 +20,13 @@ bool SaveGame(const ChessBoard& board, const char* path);
 // error with the file name and the record number, at the first record that
 // is not a legal move of the side to move, an edit of a square that is not a
 // playing square, or an edit with an invalid piece code, and after
-// MAX_GAME_PLIES records. A trailing partial record is ignored.
-bool LoadGame(ChessBoard& board, const char* path);
+// MAX_GAME_PLIES records. A trailing partial record is ignored. *whole, when
+// given, tells whether every record was replayed; a game that was not should
+// be kept (KeepDamagedGameFile) before its file is replaced.
+bool LoadGame(ChessBoard& board, const char* path, bool* whole = nullptr);
+
+// Copies the file's bytes, as they are, to a new file beside it named
+// NAME.damaged, or NAME.damaged.1, .2, ... when that name is taken, never
+// replacing an earlier copy; the name used goes to keptName. False, with
+// errno telling why, when no copy was made.
+bool KeepDamagedGameFile(const char* path, char* keptName, size_t size);

@@ -77,15 +77,41 @@ bool WriteInPlace(const std::string& name, const unsigned char* bytes, size_t si
 }
 
 // Creates a fresh temporary file beside the target; its name goes to *temporary.
+// The name is hidden and begins with the target's (shortened, so that a
+// long name still leaves room), so that one left by a crash is recognised.
 int CreateTemporary(const std::string& target, std::string* temporary) {
+    std::string folder = FolderOf(target);
+    std::string base = target.substr(folder.size(), 64);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[48];
         snprintf(suffix, sizeof suffix, ".tmp%ld-%u", long(getpid()), temporaryCounter++);
-        *temporary = target + suffix;
+        *temporary = folder + "." + base + suffix;
         int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Writes the bytes to a fresh temporary file beside the target, flushed to
+// the disk and closed; on failure the temporary file is gone again and errno
+// tells why. With a mode, the file gets those permissions.
+bool WriteTemporary(const std::string& target, const unsigned char* bytes, size_t size,
+                    const mode_t* mode, std::string* temporary) {
+    int fd = CreateTemporary(target, temporary);
+    if (fd < 0) return false;
+    // A failure to set the permissions leaves those of a new file.
+    if (mode) (void)fchmod(fd, *mode);
+    bool ok = WriteAll(fd, bytes, size) && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temporary->c_str());
+        errno = saved;
+    }
+    return ok;
 }
 
 // Makes the rename itself last through a crash. The new contents are already
@@ -104,7 +130,7 @@ void SetFileWriteLimit(long bytes) { bytesAllowed = bytes; }
 
 bool WriteFileAtomically(const char* path, const void* bytes, size_t size) {
     const unsigned char* data = static_cast<const unsigned char*>(bytes);
-    struct stat info;
+    struct stat info = {};
     bool exists = false;
     std::string target = FollowLinks(path, &info, &exists);
     if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, data, size);
@@ -112,24 +138,32 @@ bool WriteFileAtomically(const char* path, const void* bytes, size_t size) {
     // opened for writing.
     if (exists && access(target.c_str(), W_OK) != 0) return false;
 
+    // The replacement keeps the permissions of the file it replaces.
+    mode_t mode = info.st_mode & 07777;
     std::string temporary;
-    int fd = CreateTemporary(target, &temporary);
-    if (fd < 0) return false;
-    // The replacement keeps the permissions of the file it replaces; a failure
-    // leaves the new file with the usual permissions of a new file.
-    if (exists) (void)fchmod(fd, info.st_mode & 07777);
-    bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
+    if (!WriteTemporary(target, data, size, exists ? &mode : nullptr, &temporary)) return false;
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        int saved = errno;
         unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    SyncFolder(target);
+    return true;
+}
+
+bool CreateNewFile(const char* path, const void* bytes, size_t size) {
+    std::string target = path;
+    std::string temporary;
+    if (!WriteTemporary(target, static_cast<const unsigned char*>(bytes), size, nullptr,
+                        &temporary))
+        return false;
+    // A hard link never replaces a name that exists, so the file appears
+    // whole under its name or not at all.
+    bool ok = link(temporary.c_str(), target.c_str()) == 0;
+    int saved = errno;
+    unlink(temporary.c_str());
+    if (!ok) {
         errno = saved;
         return false;
     }

@@ -20,6 +20,10 @@
 // (a device or fifo written in place may have received part of the bytes).
 bool WriteFileAtomically(const char* path, const void* bytes, size_t size);
 
+// Writes a new file that appears whole under its name or not at all, and
+// never replaces anything: false with errno EEXIST when the name is taken.
+bool CreateNewFile(const char* path, const void* bytes, size_t size);
+
 // Stands in for a full disk in tests: after this many more bytes are
 // written, every write fails with ENOSPC; -1 (the default) lifts the limit.
 void SetFileWriteLimit(long bytes);

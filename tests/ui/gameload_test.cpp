@@ -44,9 +44,10 @@ void ExpectSamePosition(const ChessBoard& a, const ChessBoard& b) {
 }
 
 // Loads a file and returns what LoadGame said on standard error.
-std::string LoadCapturingWarnings(ChessBoard& board, const std::string& path, bool* opened) {
+std::string LoadCapturingWarnings(ChessBoard& board, const std::string& path, bool* opened,
+                                  bool* whole = nullptr) {
     testing::internal::CaptureStderr();
-    *opened = LoadGame(board, path.c_str());
+    *opened = LoadGame(board, path.c_str(), whole);
     return testing::internal::GetCapturedStderr();
 }
 
@@ -176,8 +177,10 @@ TEST_F(GameLoad, DamagedRecordStopsTheReplayWithAWarning) {
         WriteRecords(File(), c.records);
         ChessBoard board;
         bool opened = false;
-        std::string warning = LoadCapturingWarnings(board, File(), &opened);
+        bool whole = true;
+        std::string warning = LoadCapturingWarnings(board, File(), &opened, &whole);
         EXPECT_TRUE(opened) << c.what;
+        EXPECT_FALSE(whole) << c.what;
         std::string expected = "*** Warning:  Record " + std::to_string(c.goodRecords + 1) +
                                " of game file '" + File() + "' is " + c.reason +
                                "; the game is loaded up to the record before it.\n";
@@ -229,7 +232,9 @@ TEST_F(GameLoad, VeryLongFileStopsAtTheHistoryLimit) {
     WriteRecords(File(), records);
     ChessBoard board;
     bool opened = false;
-    std::string warning = LoadCapturingWarnings(board, File(), &opened);
+    bool whole = true;
+    std::string warning = LoadCapturingWarnings(board, File(), &opened, &whole);
+    EXPECT_FALSE(whole);
     EXPECT_EQ(warning, "*** Warning:  Game file '" + File() +
                            "' holds more than 1500 records; "
                            "the rest is ignored.\n");
@@ -254,6 +259,51 @@ TEST_F(GameLoad, LongGameIsSavedAsItsStoredPlies) {
 TEST_F(GameLoad, SaveReportsAFileThatCannotBeWritten) {
     ChessBoard board;
     EXPECT_FALSE(SaveGame(board, dir.File("no/such/folder.gam").c_str()));
+}
+
+TEST_F(GameLoad, SoundFileLoadsWholeEvenWithAPartialTail) {
+    for (int strayBytes : {0, 3}) {
+        WriteRecords(File(), {Rec("e2", "e4"), Rec("e7", "e5")});
+        if (strayBytes) {
+            FILE* f = fopen(File().c_str(), "ab");
+            ASSERT_NE(f, nullptr);
+            fwrite("\x2a\x42\x00", 1, size_t(strayBytes), f);
+            fclose(f);
+        }
+        ChessBoard board;
+        bool whole = false;
+        EXPECT_TRUE(LoadGame(board, File().c_str(), &whole));
+        EXPECT_TRUE(whole) << strayBytes;
+        EXPECT_EQ(board.GetPlyCount(), 2);
+    }
+}
+
+TEST_F(GameLoad, DamagedFileIsKeptUnderANameNotYetTaken) {
+    const std::string original("\x2a\x42\x00\x00\x65\x4d\x00\x00\x01", 9);
+    {
+        FILE* f = fopen(File().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(original.data(), 1, original.size(), f);
+        fclose(f);
+    }
+    const char* expected[] = {".damaged", ".damaged.1", ".damaged.2"};
+    for (const char* suffix : expected) {
+        char kept[512];
+        ASSERT_TRUE(KeepDamagedGameFile(File().c_str(), kept, sizeof kept)) << suffix;
+        EXPECT_EQ(kept, File() + suffix);
+        FILE* f = fopen(kept, "rb");
+        ASSERT_NE(f, nullptr);
+        char bytes[16];
+        size_t n = fread(bytes, 1, sizeof bytes, f);
+        fclose(f);
+        EXPECT_EQ(std::string(bytes, n), original) << suffix;
+    }
+    char kept[512];
+    EXPECT_FALSE(KeepDamagedGameFile(dir.File("missing.gam").c_str(), kept, sizeof kept));
+    // A name that does not fit the buffer is refused rather than cut short.
+    char tooSmall[8];
+    EXPECT_FALSE(KeepDamagedGameFile(File().c_str(), tooSmall, sizeof tooSmall));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 4);
 }
 
 }  // namespace

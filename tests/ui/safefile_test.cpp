@@ -175,4 +175,33 @@ TEST(SafeFile, FifoIsWrittenInPlaceWithEveryWriteChecked) {
     EXPECT_EQ(Names(dir.path), std::vector<std::string>{"pipe"});
 }
 
+TEST(SafeFile, NameAtTheLengthLimitIsStillReplaced) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string name(251, 'g');
+    name += ".gam";  // 255 characters, the most a folder entry may have
+    ASSERT_TRUE(Write(dir.File(name), "first"));
+    ASSERT_TRUE(Write(dir.File(name), "second"));
+    EXPECT_EQ(ReadText(dir.File(name)), "second");
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{name});
+}
+
+TEST(SafeFile, NewFileNeverReplacesAnExistingOne) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string path = dir.File("copy");
+    ASSERT_TRUE(CreateNewFile(path.c_str(), "kept", 4));
+    EXPECT_EQ(ReadText(path), "kept");
+    EXPECT_FALSE(CreateNewFile(path.c_str(), "other", 5));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadText(path), "kept");
+
+    std::string fresh = dir.File("fresh");
+    {
+        WriteLimit limit(1);
+        EXPECT_FALSE(CreateNewFile(fresh.c_str(), "abc", 3));
+    }
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"copy"});
+}
+
 }  // namespace
