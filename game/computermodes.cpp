@@ -9,15 +9,17 @@
 #include "learn/trainer.h"
 #include "search/computer.h"
 #include "search/random.h"
+#include "search/transtable.h"
 #include "ui/uistdio.h"
 
 namespace {
 
-// Both computer players, White's first; false (and nothing kept) when either
-// cannot be created.
-bool CreateComputers(ChessUI& ui, ComputerChessPlayer*& white, ComputerChessPlayer*& black) {
-    white = new (std::nothrow) ComputerChessPlayer(ui);
-    black = white ? new (std::nothrow) ComputerChessPlayer(ui) : nullptr;
+// Both computer players, White's first, sharing the one table; false (and
+// nothing kept) when either cannot be created.
+bool CreateComputers(ChessUI& ui, TranspositionTable& table, ComputerChessPlayer*& white,
+                     ComputerChessPlayer*& black) {
+    white = new (std::nothrow) ComputerChessPlayer(ui, table);
+    black = white ? new (std::nothrow) ComputerChessPlayer(ui, table) : nullptr;
     if (white && black) return true;
     printf("Out of memory!\n");
     delete white;
@@ -29,10 +31,11 @@ bool CreateComputers(ChessUI& ui, ComputerChessPlayer*& white, ComputerChessPlay
 
 int RunSelfPlay(const CommandLine& command) {
     ChessBoard board;
+    TranspositionTable table;
     ChessUI_stdio ui;
     ComputerChessPlayer* white;
     ComputerChessPlayer* black;
-    if (!CreateComputers(ui, white, black)) return 1;
+    if (!CreateComputers(ui, table, white, black)) return 1;
     for (ComputerChessPlayer* player : {white, black}) {
         player->SetTimeLimit(command.secondsPerMove * 100);
         player->extendedSearch = true;
@@ -53,10 +56,11 @@ int RunSelfPlay(const CommandLine& command) {
 
 int RunTraining(const CommandLine& command) {
     ChessBoard board;
+    TranspositionTable table;
     ChessUI_stdio ui;
     ComputerChessPlayer* white;
     ComputerChessPlayer* black;
-    if (!CreateComputers(ui, white, black)) return 1;
+    if (!CreateComputers(ui, table, white, black)) return 1;
     int timeLimit = command.secondsPerMove * 100;
     for (ComputerChessPlayer* player : {white, black}) {
         player->SetTimeLimit(timeLimit);

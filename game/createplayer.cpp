@@ -7,6 +7,7 @@
 
 #include "game/human.h"
 #include "search/computer.h"
+#include "search/transtable.h"
 #include "ui/fatal.h"
 #include "ui/uistdio.h"
 
@@ -64,7 +65,11 @@ ChessPlayer* ChessUI_stdio::CreatePlayer(int side) {
 // "p" and a number searches to that depth, otherwise the answer is seconds
 // per move (10 when missing or below 0.1).
 ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
-    ComputerChessPlayer* computer = new (std::nothrow) ComputerChessPlayer(*this);
+    if (!computerTable) return nullptr;
+    // A new player starts from an empty table, which the two players of a
+    // game then share.
+    computerTable->Clear();
+    ComputerChessPlayer* computer = new (std::nothrow) ComputerChessPlayer(*this, *computerTable);
     if (!computer) return nullptr;
     fprintf(out, "Enter think time in seconds [10]: ");
     fflush(out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/chessgame.h"
+#include "search/transtable.h"
 #include "ui/gameload.h"
 #include "ui/uistdio.h"
 
@@ -40,7 +41,9 @@ bool KeepDamagedFile(const char* name) {
 
 int RunInteractive(const CommandLine& command) {
     ChessBoard board;
+    TranspositionTable table;
     ChessUI_stdio ui;
+    ui.SetComputerTable(table);
     if (command.deleteGameFile) remove(command.gameFile);
     bool whole = true;
     bool autoSave = true;

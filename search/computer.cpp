@@ -25,11 +25,10 @@ Score* NewHistory() {
 
 }  // namespace
 
-ComputerChessPlayer::ComputerChessPlayer(ChessUI& ui)
-    : ChessPlayer(ui), whiteEvaluator(nullptr), blackEvaluator(nullptr) {
+ComputerChessPlayer::ComputerChessPlayer(ChessUI& ui, TranspositionTable& table)
+    : ChessPlayer(ui), whiteEvaluator(nullptr), blackEvaluator(nullptr), table(table) {
     whiteHistory = NewHistory();
     blackHistory = NewHistory();
-    ProgramTranspositionTable().Clear();
 }
 
 ComputerChessPlayer::~ComputerChessPlayer() {
@@ -65,7 +64,7 @@ bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent)
     userInterface->ComputerIsThinking(true);
     PickEvaluators(board);
     // Results of earlier searches stay usable but give way first to new ones.
-    ProgramTranspositionTable().MarkAllStale();
+    table.MarkAllStale();
     // The move's clock starts when everything is ready for the search.
     int start = ElapsedHundredths();
     if (timedSearch) {

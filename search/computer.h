@@ -16,6 +16,8 @@
 #include "search/scores.h"
 #include "ui/chessui.h"
 
+class TranspositionTable;
+
 constexpr int HISTORY_SIZE = 4096;
 constexpr int PER_PLY_COUNTERS = 100;
 constexpr int MAX_ROOT_PATHS = 200;
@@ -28,7 +30,9 @@ constexpr Score HISTORY_STEP = 35;
 
 class ComputerChessPlayer : public ChessPlayer, public MoveOrderer, public EvalCounter {
 public:
-    explicit ComputerChessPlayer(ChessUI& ui);
+    // The player searches in the table it is given, which outlives it and
+    // may be shared with other players that never search at the same time.
+    ComputerChessPlayer(ChessUI& ui, TranspositionTable& table);
     ~ComputerChessPlayer() override;
     ComputerChessPlayer(const ComputerChessPlayer&) = delete;
     ComputerChessPlayer& operator=(const ComputerChessPlayer&) = delete;
@@ -117,6 +121,7 @@ public:
     int lastCompletedLevel = 0;
     uint32_t pathHashes[MAX_PATH_MOVES] = {};
     Move hashMove;
+    TranspositionTable& table;
     Score* whiteHistory = nullptr;
     Score* blackHistory = nullptr;
     bool useOpeningBook = true;

@@ -51,7 +51,6 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
 
     orderPly = ply;
     orderFollow = follow;
-    TranspositionTable& table = ProgramTranspositionTable();
     const TranspositionEntry* found = White ? table.LookupWhite(board) : table.LookupBlack(board);
     TranspositionEntry entry;
     if (found) entry = *found;

@@ -168,11 +168,6 @@ void TranspositionTable::StoreBlack(const ChessBoard& board, int level, int ply,
     StoreT<false>(board, level, ply, move, alpha, beta);
 }
 
-TranspositionTable& ProgramTranspositionTable() {
-    static TranspositionTable table;
-    return table;
-}
-
 Score AdjustStoredScore(const TranspositionEntry& entry, int ply) {
     int s = entry.move.score;
     if (s > MATE_THRESHOLD)

@@ -1,4 +1,7 @@
-// The program's one transposition table, shared by every computer player.
+// The transposition table: results of searched positions, kept between the
+// moves of a game. Its owner (a program, a front end, a trainer's worker)
+// creates it, hands it to its computer players and clears it when it starts
+// afresh.
 //
 // The position hash leaves out the side to move, so the table has one half
 // for positions with White to move and one for Black to move. A position's
@@ -75,9 +78,6 @@ private:
     TranspositionEntry* whiteEntries = nullptr;
     TranspositionEntry* blackEntries = nullptr;
 };
-
-// The table of the program: built on first use, lives until the program ends.
-TranspositionTable& ProgramTranspositionTable();
 
 // A stored result moved to another ply: a mate found further from the top
 // level is worth less.

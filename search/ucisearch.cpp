@@ -5,6 +5,7 @@
 
 #include "board/ucimove.h"
 #include "search/computer.h"
+#include "search/transtable.h"
 #include "ui/silentui.h"
 
 namespace {
@@ -58,14 +59,25 @@ void ReportIteration(void* context, const ComputerChessPlayer& player, Move best
 
 UciSearcher::UciSearcher()
     : silent(std::make_unique<MessageForwardingUI>()),
-      player(std::make_unique<ComputerChessPlayer>(*silent)) {}
+      table(std::make_unique<TranspositionTable>()),
+      player(std::make_unique<ComputerChessPlayer>(*silent, *table)) {}
 
 UciSearcher::~UciSearcher() = default;
 
 void UciSearcher::NewGame() {
     player.reset();
-    player = std::make_unique<ComputerChessPlayer>(*silent);
+    table->Clear();
+    player = std::make_unique<ComputerChessPlayer>(*silent, *table);
 }
+
+void UciSearcher::ClearTable() { table->Clear(); }
+
+bool UciSearcher::ResizeTable(uint32_t entriesPerHalf) {
+    if (entriesPerHalf == table->Size()) return true;
+    return table->Resize(entriesPerHalf);
+}
+
+uint32_t UciSearcher::TableSize() const { return table->Size(); }
 
 void UciSearcher::Stop() { player->RequestStop(); }
 

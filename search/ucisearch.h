@@ -12,6 +12,7 @@
 
 class ComputerChessPlayer;
 class ChessUI;
+class TranspositionTable;
 
 // One completed iteration. depth is the iteration + 1 (iteration 0 already
 // searches every top-level move, followed by the quiescence search).
@@ -60,12 +61,19 @@ public:
     void Stop();
     // Forgets everything learnt: table, history, predicted line.
     void NewGame();
+    // The searcher's own transposition table: emptied, or replaced by an
+    // empty one of the given entries per half (false, the old one kept, when
+    // the memory is missing). Never during a search.
+    void ClearTable();
+    bool ResizeTable(uint32_t entriesPerHalf);
+    uint32_t TableSize() const;
     // Where the player's messages go (nowhere when null).
     void SetMessageReport(UciMessageReport report, void* context);
     uint32_t LastNodes() const { return lastNodes; }
 
 private:
     std::unique_ptr<ChessUI> silent;
+    std::unique_ptr<TranspositionTable> table;
     std::unique_ptr<ComputerChessPlayer> player;
     uint32_t lastNodes = 0;
 };

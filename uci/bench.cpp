@@ -1,8 +1,8 @@
 // "bench [depth]": the fixed set of positions of the search's bench, each
 // searched to the same depth with no randomness, library or learning tree.
 // The total of the visited counts is a signature of the search: any change
-// to what the search does changes it, and nothing else does (the table has
-// its default size for the bench, whatever Hash says).
+// to what the search does changes it, and nothing else does (the bench's
+// searchers own tables of the default size, whatever Hash says).
 #include "search/ucisearch.h"
 #include "uci/commands.h"
 
@@ -19,13 +19,9 @@ void CmdBench(UciSession& session, UciArgs& args) {
         UciReply("info string bench needs a depth from 1 to %d", BENCH_MAX_DEPTH);
         return;
     }
-    session.engine.ResizeHash(HASH_DEFAULT_MB);
     BenchResult result = RunBench(int(depth));
-    // The bench's players leave an empty table and no game behind them.
+    // A search after the bench starts a new game, as it always has.
     session.engine.NewGame();
-    if (!session.engine.ResizeHash(session.options.hashMegabytes))
-        UciReply("info string not enough memory for Hash %d; the table keeps its size",
-                 session.options.hashMegabytes);
     for (int i = 0; i < BENCH_POSITIONS; ++i)
         UciReply("Position %2d: %u", i + 1, result.visited[i]);
     const long long ms = result.elapsedMs > 0 ? result.elapsedMs : 1;

@@ -46,7 +46,7 @@ UciEngine::~UciEngine() {
 
 void UciEngine::NewGame() { searcher->NewGame(); }
 
-void UciEngine::ClearHash() { ProgramTranspositionTable().Clear(); }
+void UciEngine::ClearHash() { searcher->ClearTable(); }
 
 // The table's slot is hashCode % size, so the size is kept prime, as the
 // console's 49663 is, whatever the bits of the hash codes.
@@ -61,8 +61,7 @@ uint32_t UciEngine::EntriesForMegabytes(int megabytes) {
 
 bool UciEngine::ResizeHash(int megabytes) {
     uint32_t entries = EntriesForMegabytes(megabytes);
-    if (entries == ProgramTranspositionTable().Size()) return true;
-    return ProgramTranspositionTable().Resize(entries);
+    return searcher->ResizeTable(entries);
 }
 
 void UciEngine::Start(const ChessBoard& position, const SearchLimits& newLimits,

@@ -9,6 +9,8 @@
 
 #include "ui/chessui.h"
 
+class TranspositionTable;
+
 constexpr int BOARD_STYLE_LETTERS = 0;
 constexpr int BOARD_STYLE_PICTURES = 1;
 
@@ -20,6 +22,10 @@ public:
     ChessUI_stdio(const ChessUI_stdio&) = delete;
     ChessUI_stdio& operator=(const ChessUI_stdio&) = delete;
 
+    // The table the computer players it creates search in (the owner's,
+    // outliving them); emptied each time one is created. Without one, a
+    // computer player cannot be created.
+    void SetComputerTable(TranspositionTable& table) { computerTable = &table; }
     ChessPlayer* CreatePlayer(int side) override;  // game/createplayer.cpp
     void ReportEndOfGame(int result) override;
     void ReportResignation(int, int) override {}
@@ -81,4 +87,5 @@ private:
     // the promotion question then answers without asking; 0 when none.
     int typedPromotion = 0;
     int giveUpReason = GIVE_UP_QUITS;
+    TranspositionTable* computerTable = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "game/human.h"
 #include "search/computer.h"
+#include "search/transtable.h"
 #include "tests/ui/console.h"
 
 namespace {
@@ -78,6 +79,33 @@ TEST(CreatePlayer, TwoComputersShowScores) {
     }
 }
 
+// The two computer players of a console game search in the one table the
+// console was handed; creating a computer player starts it empty.
+TEST(CreatePlayer, ComputersShareTheConsoleTableEmptiedAtEachCreation) {
+    Console console("c\np1\nc\np1\n");
+    auto used = [&] {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < console.table.Size(); ++i)
+            n += (console.table.WhiteSlot(i).hashCode != 0) +
+                 (console.table.BlackSlot(i).hashCode != 0);
+        return n;
+    };
+    ChessBoard board;
+    Move move;
+    move.score = 5;
+    console.table.StoreWhite(board, 1, 0, move, -10, 10);
+    std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
+    EXPECT_EQ(used(), 0u);
+    auto* computer = static_cast<ComputerChessPlayer*>(white.get());
+    computer->useOpeningBook = false;
+    int time = 0;
+    ASSERT_TRUE(white->GetMove(board, move, time));
+    EXPECT_GT(used(), 0u) << "White searched in the console's table";
+    std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
+    EXPECT_EQ(used(), 0u);
+    EXPECT_EQ(&static_cast<ComputerChessPlayer*>(black.get())->table, &console.table);
+}
+
 TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
     Console console("c\n\nh\ntime 5\ntime 0\nquit\n");
     std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
@@ -109,6 +137,15 @@ TEST(CreatePlayer, EndOfInputAndBadSidesAreFatal) {
         },
         testing::ExitedWithCode(1),
         "Fatal chess error: Invalid call to ChessUI_stdio::CreatePlayer\\(\\)");
+    // A console that was handed no table has nowhere for a computer to search.
+    EXPECT_EXIT(
+        {
+            char answers[] = "c\n\n";
+            FILE* in = fmemopen(answers, sizeof answers - 1, "r");
+            ChessUI_stdio ui(in, stdout, stderr);
+            ui.CreatePlayer(SIDE_WHITE);
+        },
+        testing::ExitedWithCode(1), "Fatal chess error: Failure to create a ChessPlayer object!");
 }
 
 }  // namespace

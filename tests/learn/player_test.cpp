@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "search/computer.h"
+#include "search/transtable.h"
 #include "tests/learn/fakes.h"
 #include "tests/learn/treefixture.h"
 
@@ -23,8 +24,9 @@ protected:
         return move;
     }
 
+    TranspositionTable table;
     QuietUI ui;
-    ComputerChessPlayer player{ui};
+    ComputerChessPlayer player{ui, table};
 };
 
 TEST_F(PlayerTree, PlaysAStoredMoveOfALongerSearchWithoutSearching) {
@@ -61,7 +63,7 @@ TEST_F(PlayerTree, UntimedOrTreelessPlayersLeaveTheTreeAlone) {
     WriteRecords({Branch("d2d4", 5000, 0, -1, -1, -33)});
     const Bytes before = TreeBytes();
     {
-        ComputerChessPlayer fixedDepth(ui);
+        ComputerChessPlayer fixedDepth(ui, table);
         fixedDepth.useOpeningBook = false;
         fixedDepth.SetMaxDepth(1);
         ChessBoard board;

@@ -238,7 +238,7 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
         // The chosen move is one with a completed score.
         EXPECT_NE(move.score, -32000);
         // Nothing cut short by the stop went into the table.
-        const TranspositionTable& table = ProgramTranspositionTable();
+        const TranspositionTable& table = f.table;
         for (uint32_t i = 0; i < table.Size(); ++i) {
             for (const TranspositionEntry* e : {&table.WhiteSlot(i), &table.BlackSlot(i)}) {
                 if (e->hashCode != 0) {
@@ -415,8 +415,9 @@ TEST(DeepenCalls, UserInterfaceHearsOfTheMoveChoiceInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen ? c.fen : "initial position");
+        TranspositionTable table;
         CallOrderUI ui;
-        ComputerChessPlayer player(ui);
+        ComputerChessPlayer player(ui, table);
         player.useOpeningBook = c.book;
         player.useLearnTree = false;
         player.SetMaxDepth(c.depth);
@@ -483,20 +484,30 @@ TEST_F(Deepen, SettingsAndTheirMessages) {
     EXPECT_EQ(player->lastCompletedLevel, 2);
 }
 
-TEST_F(Deepen, NewPlayerEmptiesTheTable) {
+TEST_F(Deepen, PlayersSearchOnlyInTheTableTheyAreHanded) {
+    auto used = [](const TranspositionTable& t) {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < t.Size(); ++i)
+            n += (t.WhiteSlot(i).hashCode != 0) + (t.BlackSlot(i).hashCode != 0);
+        return n;
+    };
     auto board = BoardFromFen(MIDDLEGAME);
     player->SetMaxDepth(2);
     Think(*board);
-    const TranspositionTable& table = ProgramTranspositionTable();
-    auto used = [&] {
-        uint32_t n = 0;
-        for (uint32_t i = 0; i < table.Size(); ++i)
-            n += (table.WhiteSlot(i).hashCode != 0) + (table.BlackSlot(i).hashCode != 0);
-        return n;
-    };
-    EXPECT_GT(used(), 0u);
+    const uint32_t filled = used(table);
+    EXPECT_GT(filled, 0u);
+    // Creating another player leaves this table as it was, and its searches
+    // go into its own table only.
     PlayerFixture other;
-    EXPECT_EQ(used(), 0u);
+    EXPECT_EQ(used(table), filled);
+    other.player->useOpeningBook = false;
+    other.player->SetMaxDepth(1);
+    Move move;
+    int time;
+    auto second = BoardFromFen(MIDDLEGAME);
+    other.player->GetMove(*second, move, time);
+    EXPECT_GT(used(other.table), 0u);
+    EXPECT_EQ(used(table), filled);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "board/ucimove.h"
 #include "search/computer.h"
+#include "search/transtable.h"
 #include "ui/silentui.h"
 
 class RecordingUI : public SilentUI {
@@ -89,8 +90,9 @@ inline void PlayMove(ChessBoard& board, const char* text) {
 
 // A computer player with its evaluators fixed as the search tests need them.
 struct PlayerFixture {
+    TranspositionTable table;
     RecordingUI ui;
-    std::unique_ptr<ComputerChessPlayer> player = std::make_unique<ComputerChessPlayer>(ui);
+    std::unique_ptr<ComputerChessPlayer> player = std::make_unique<ComputerChessPlayer>(ui, table);
 };
 
 // The colour-mirrored position: ranks reversed, colours and side to move

@@ -55,9 +55,10 @@ TEST(Games, ComputerAgainstComputerEndsInAResult) {
     };
     for (const GameCase& c : cases) {
         SCOPED_TRACE(c.fen);
+        TranspositionTable table;
         RecordingUI ui;
-        auto white = std::make_unique<ComputerChessPlayer>(ui);
-        auto black = std::make_unique<ComputerChessPlayer>(ui);
+        auto white = std::make_unique<ComputerChessPlayer>(ui, table);
+        auto black = std::make_unique<ComputerChessPlayer>(ui, table);
         for (auto* p : {white.get(), black.get()}) {
             p->useOpeningBook = false;
             p->SetSearchBias(0);
@@ -71,9 +72,10 @@ TEST(Games, ComputerAgainstComputerEndsInAResult) {
 }
 
 TEST(Games, QueenAgainstBareKingIsMated) {
+    TranspositionTable table;
     RecordingUI ui;
-    auto white = std::make_unique<ComputerChessPlayer>(ui);
-    auto black = std::make_unique<ComputerChessPlayer>(ui);
+    auto white = std::make_unique<ComputerChessPlayer>(ui, table);
+    auto black = std::make_unique<ComputerChessPlayer>(ui, table);
     for (auto* p : {white.get(), black.get()}) {
         p->useOpeningBook = false;
         p->SetSearchBias(0);

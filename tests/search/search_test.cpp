@@ -68,7 +68,7 @@ TEST_F(Search, CutOffNeedsScoreBeyondTheWindowByTheBias) {
         player->visitedPerPly[1] = 0;
         player->searchBias = Score(c.bias);
         player->level = 1;
-        ProgramTranspositionTable().Clear();
+        table.Clear();
         Score result = board->WhiteToMove() ? player->SearchWhite(*board, 1, -100, 50, false)
                                             : player->SearchBlack(*board, 1, -50, 100, false);
         EXPECT_EQ(result, c.childScore);
@@ -82,7 +82,7 @@ struct TableCutOff : Search {
     // of an iteration at the given level would.
     void Store(ChessBoard& board, int level, Move move, int score, int alpha, int beta) {
         move.score = Score(score);
-        ProgramTranspositionTable().StoreWhite(board, level, 1, move, Score(alpha), Score(beta));
+        table.StoreWhite(board, level, 1, move, Score(alpha), Score(beta));
     }
     // Searches the node at ply 1 of a level-1 iteration; true if it was
     // answered from the table (no move searched).
@@ -102,7 +102,7 @@ TEST_F(TableCutOff, UsedOnlyWhenDeepEnoughLegalAndAnswering) {
     fixedScore = 7;
     Score result;
 
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     Store(*board, 1, legal, 77, -31000, 31000);
     EXPECT_TRUE(AnsweredFromTable(*board, -100, 100, result));
     EXPECT_EQ(result, 77);
@@ -110,27 +110,27 @@ TEST_F(TableCutOff, UsedOnlyWhenDeepEnoughLegalAndAnswering) {
 
     // The stored move is not legal here: searched, but the move is still
     // the table move for the ordering.
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     Store(*board, 1, illegal, 77, -31000, 31000);
     EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result));
     EXPECT_EQ(result, 7);
     EXPECT_TRUE(player->hashMove.SameMove(illegal));
 
     // Not deep enough: stored with nothing left below, needed 1.
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     Store(*board, 1, legal, 77, -31000, 31000);
     EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result, 1, 2));
     EXPECT_TRUE(AnsweredFromTable(*board, -100, 100, result, 2, 2)) << "one ply further down";
 
     // An inexact result answers only a window inside its own.
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     Store(*board, 1, legal, 150, -31000, 100);
     EXPECT_TRUE(AnsweredFromTable(*board, -50, 50, result));
     EXPECT_EQ(result, 150);
     EXPECT_FALSE(AnsweredFromTable(*board, -50, 200, result));
 
     // A mate score moves with the ply: stored at ply 1, found at ply 3.
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     Store(*board, 3, legal, 29950, -31000, 31000);
     EXPECT_TRUE(AnsweredFromTable(*board, -100, 100, result, 3));
     EXPECT_EQ(result, 29930);
@@ -143,7 +143,7 @@ TEST_F(TableCutOff, NotUsedInAPositionThatOccurredTwice) {
     ASSERT_EQ(twice.hashCode, once.hashCode);
     fixedScore = 3;
     Score result;
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     Store(once, 1, UciMove(once, "e2e4"), 55, -31000, 31000);
     EXPECT_TRUE(AnsweredFromTable(once, -100, 100, result));
     EXPECT_FALSE(AnsweredFromTable(twice, -100, 100, result));
@@ -153,11 +153,11 @@ TEST_F(TableCutOff, NotUsedInAPositionThatOccurredTwice) {
 TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
     auto board = BoardFromFen(QUIET);
     for (int i = 0; i < HISTORY_SIZE; ++i) player->whiteHistory[i] = 2799;
-    ProgramTranspositionTable().Clear();
+    table.Clear();
     player->level = 1;
     fixedScore = 5;
     player->SearchWhite(*board, 1, -100, 100, false);
-    const TranspositionEntry* entry = ProgramTranspositionTable().LookupWhite(*board);
+    const TranspositionEntry* entry = table.LookupWhite(*board);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->move.score, 5);
     EXPECT_EQ(entry->alpha, 5) << "alpha as raised by the loop";
@@ -176,7 +176,7 @@ TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
     auto black = BoardFromFen(QUIET_BLACK);
     fixedScore = -5;
     player->SearchBlack(*black, 1, -100, 100, false);
-    entry = ProgramTranspositionTable().LookupBlack(*black);
+    entry = table.LookupBlack(*black);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->alpha, -100);
     EXPECT_EQ(entry->beta, -5);

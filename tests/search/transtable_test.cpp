@@ -255,14 +255,13 @@ TEST_F(TableFixture, GenerationDecidesAsTheSweepDid) {
     EXPECT_GT(choices, 3 * 65535) << "the generation ran out and started again";
 }
 
-TEST(TranspositionTable, ProgramTableHasTheDefaultSizeAndResizes) {
+TEST(TranspositionTable, HasTheDefaultSizeAndResizes) {
     TranspositionTable table;
     EXPECT_EQ(table.Size(), TRANSPOSITION_TABLE_SIZE);
     EXPECT_TRUE(table.Resize(1000));
     EXPECT_EQ(table.Size(), 1000u);
     EXPECT_FALSE(table.Resize(0));
     EXPECT_EQ(table.Size(), 1000u);
-    EXPECT_EQ(&ProgramTranspositionTable(), &ProgramTranspositionTable());
 }
 
 TEST(AdjustStoredScore, MatesLoseTenPerPlyOthersUnchanged) {

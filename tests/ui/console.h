@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "search/transtable.h"
 #include "ui/uistdio.h"
 
 class Console {
@@ -16,6 +17,7 @@ public:
         out = open_memstream(&outText, &outSize);
         err = open_memstream(&errText, &errSize);
         ui = new ChessUI_stdio(in, out, err);
+        ui->SetComputerTable(table);
     }
     ~Console() {
         delete ui;
@@ -45,5 +47,6 @@ public:
     size_t outSize = 0;
     char* errText = nullptr;
     size_t errSize = 0;
+    TranspositionTable table;  // for the computer players the console creates
     ChessUI_stdio* ui;
 };
