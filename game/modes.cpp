@@ -53,6 +53,7 @@ int RunInteractive(const CommandLine& command) {
     } else {
         printf("Will auto-save new game to '%s'\n", command.gameFile);
     }
+    ui.autoSaveName = autoSave ? command.gameFile : nullptr;
     ChessGame game(board, ui);
     if (!game.SetAutoSave(autoSave ? command.gameFile : nullptr)) {
         fprintf(stderr, "Error:  Auto-save '%s' option has failed (out of memory?)\a\n",

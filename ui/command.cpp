@@ -1,11 +1,16 @@
 // The move prompt and its commands.
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "game/human.h"
 #include "ui/gameload.h"
 #include "ui/moveparse.h"
+#include "ui/pgnwrite.h"
+#include "ui/safefile.h"
 #include "ui/uistdio.h"
 #include "ui/undopath.h"
 
@@ -64,6 +69,45 @@ int ReadEditArgument(const char* rest, char* text, int size) {
     return n;
 }
 
+// What "help" prints: every command on a line of its own, then each form a
+// move may be typed in, with an example.
+constexpr const char* HELP_TEXT =
+    "Commands:\n"
+    "  help, ?          this list\n"
+    "  undo, redo       take back / replay a move of each side\n"
+    "  new              a new game from the initial position\n"
+    "  load FILE        continue the game in a game file\n"
+    "  save FILE        save the game to a game file\n"
+    "  pgn FILE         write the game so far as PGN\n"
+    "  edit Pe4         put a piece on a square (PNBRQK White, pnbrqk Black)\n"
+    "  edit .e4         empty a square\n"
+    "  clear            empty the board but for the two kings\n"
+    "  rotate           turn the board round\n"
+    "  color            letter diagram or coloured picture diagram\n"
+    "  beep             ring the bell at every prompt\n"
+    "  scores           show the search's scores and best lines\n"
+    "  combat           all display switches on, single legal moves made for you\n"
+    "  time 10          seconds a move for the computer players\n"
+    "  resign           give up the game\n"
+    "  iwin             claim the game\n"
+    "  quit             end the game\n"
+    "Moves:\n"
+    "  e2e4             from and to square (e7e8 asks for the promotion piece)\n"
+    "  e4               a pawn to a square\n"
+    "  N-f3             a piece, '-', the square it goes to\n"
+    "  e2-e4            a pawn's square, '-', the square it goes to\n"
+    "  NxB              a piece, 'x', the piece it takes\n"
+    "  e4xd5            a pawn's square, 'x', the square of the pawn it takes\n"
+    "  o-o, o-o-o       castling\n"
+    "  ep               the en-passant capture\n"
+    "  Nf3              standard notation: piece letter in capitals, square\n"
+    "  exd5             pawn capture, its file first (the b-pawn: Pxc3 or b2c3)\n"
+    "  Nbd2             file or rank of the piece that moves, where two could\n"
+    "  e8=Q             promotion with its piece\n"
+    "  Qxf7#            with check, mate or comment marks (+ # ! ?)\n"
+    "  Ng1-f3           long notation, both squares\n"
+    "  0-0, 0-0-0       castling\n";
+
 }  // namespace
 
 bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
@@ -121,6 +165,10 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
     bool white = board.WhiteToMove();
     const char* rest;
     char word[LINE_SIZE];
+    if (strcmp(line, "help") == 0 || strcmp(line, "?") == 0) {
+        fputs(HELP_TEXT, out);
+        return Command::READ_ON;
+    }
     // The game driver decides what the end of the game means for its result.
     if (strcmp(line, "quit") == 0) return Command::QUIT;
     if (strcmp(line, "resign") == 0) return Command::RESIGN;
@@ -164,6 +212,10 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
             fprintf(out, "Game successfully saved to file '%s'\n", word);
         else
             fprintf(err, "Error opening file '%s' for write!\a\n", word);
+        return Command::READ_ON;
+    }
+    if ((rest = AfterWord(line, "pgn")) && ReadWordArgument(rest, word, sizeof word)) {
+        WritePgn(board, word);
         return Command::READ_ON;
     }
     if (strcmp(line, "scores") == 0) {
@@ -232,6 +284,28 @@ ChessUI_stdio::Command ChessUI_stdio::EditSquare(ChessBoard& board, const char* 
     source = record.source;
     dest = record.dest;
     return Command::ANSWER;
+}
+
+// "pgn": the game so far as PGN, written whole or not at all. The GameFile
+// tag names the auto-save file, which holds the same game, so the text is
+// the one zarvell-tool pgn writes from that file on the same day.
+void ChessUI_stdio::WritePgn(const ChessBoard& board, const char* name) {
+    PgnTags tags;
+    tags.date = PgnDate(time(nullptr));
+    if (autoSaveName) {
+        const char* slash = strrchr(autoSaveName, '/');
+        tags.gameFile = slash ? slash + 1 : autoSaveName;
+    }
+    std::string pgn, error;
+    if (!WritePgnGame(board.gameHistory, board.GetPlyCount(), tags, pgn, error)) {
+        fprintf(err, "Cannot write this game as PGN: %s\a\n", error.c_str());
+        return;
+    }
+    if (!WriteFileAtomically(name, pgn.data(), pgn.size())) {
+        fprintf(err, "Error writing PGN file '%s': %s\a\n", name, strerror(errno));
+        return;
+    }
+    fprintf(out, "Game written as PGN to file '%s'\n", name);
 }
 
 void ChessUI_stdio::Combat(ChessBoard& board) {

@@ -56,6 +56,9 @@ public:
     ChessPlayer* whitePlayer = nullptr;  // not owned
     ChessPlayer* blackPlayer = nullptr;  // not owned
     int boardStyle = BOARD_STYLE_LETTERS;
+    // The game's auto-save file, named in the PGN the "pgn" command writes;
+    // not owned, null when there is none.
+    const char* autoSaveName = nullptr;
 
 private:
     // One line of at most size - 1 characters (the rest of a longer line is
@@ -71,6 +74,7 @@ private:
     Command EditSquare(ChessBoard& board, const char* text, int& source, int& dest);
     Command ReplaceGame(ChessBoard& board, bool wasWhiteToMove, int& source, int& dest);
     void Combat(ChessBoard& board);
+    void WritePgn(const ChessBoard& board, const char* name);
     // "time": the time limit of each computer player (game/createplayer.cpp).
     void SetComputerTimeLimits(int seconds);
 
