@@ -1,13 +1,13 @@
 #include "game/cmdline.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "search/computer.h"
+
 namespace {
 
-// The most seconds whose hundredths still fit an int.
-constexpr long MAX_SECONDS_PER_MOVE = INT_MAX / 100;
+constexpr long MAX_SECONDS_PER_MOVE = MAX_TIME_LIMIT_SECONDS;
 
 // The number right after the option letter, read the way atol reads one but
 // without its overflow: too large a number is held at the largest usable one.

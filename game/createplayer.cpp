@@ -16,8 +16,7 @@ namespace {
 constexpr int LINE_SIZE = 80;  // an answer of up to 79 characters
 constexpr double DEFAULT_THINK_SECONDS = 10.0;
 constexpr double MIN_THINK_SECONDS = 0.1;
-// The most seconds whose hundredths still fit an int.
-constexpr double MAX_THINK_SECONDS = 21474836.0;
+constexpr double MAX_THINK_SECONDS = MAX_TIME_LIMIT_SECONDS;
 constexpr int DEFAULT_FIXED_DEPTH = 3;
 // A fixed depth is kept within the iterations a timed search may start.
 constexpr int MAX_FIXED_DEPTH = 99;
@@ -96,13 +95,17 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
     return computer;
 }
 
-void ChessUI_stdio::SetComputerTimeLimits(int seconds) {
+void ChessUI_stdio::SetComputerTimeLimits(long seconds) {
+    if (seconds <= 0 || seconds > MAX_TIME_LIMIT_SECONDS) {
+        fprintf(out, "!!! Ignoring invalid time limit\n");
+        return;
+    }
     if (whitePlayerType == PLAYER_COMPUTER && whitePlayer) {
-        AsComputer(whitePlayer)->SetTimeLimit(seconds * 100);
-        fprintf(out, "Set White's search time limit to %d seconds\n", seconds);
+        AsComputer(whitePlayer)->SetTimeLimit(int(seconds * 100));
+        fprintf(out, "Set White's search time limit to %ld seconds\n", seconds);
     }
     if (blackPlayerType == PLAYER_COMPUTER && blackPlayer) {
-        AsComputer(blackPlayer)->SetTimeLimit(seconds * 100);
-        fprintf(out, "Set Black's search time limit to %d seconds\n", seconds);
+        AsComputer(blackPlayer)->SetTimeLimit(int(seconds * 100));
+        fprintf(out, "Set Black's search time limit to %ld seconds\n", seconds);
     }
 }

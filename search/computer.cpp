@@ -1,5 +1,6 @@
 #include "search/computer.h"
 
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -41,7 +42,7 @@ void ComputerChessPlayer::SetTimeLimit(int hundredths) {
     maxLevel = 99;
     timedSearch = true;
     searchAborted = false;
-    timeLimit = hundredths;
+    timeLimit = hundredths > MAX_TIME_LIMIT ? MAX_TIME_LIMIT : hundredths;
 }
 
 void ComputerChessPlayer::SetMaxDepth(int iterations) {
@@ -69,7 +70,8 @@ bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent)
     int start = ElapsedHundredths();
     if (timedSearch) {
         lastTimeCheck = start;
-        stopTime = start + timeLimit;
+        // Held at the clock's end rather than wrapping round.
+        stopTime = timeLimit > INT_MAX - start ? INT_MAX : start + timeLimit;
         timeCheckCounter = 0;
     }
     if (board.WhiteToMove())

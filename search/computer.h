@@ -28,6 +28,13 @@ constexpr int PATH_HASH_PLIES = 50;
 constexpr Score HISTORY_LIMIT = 2800;
 constexpr Score HISTORY_STEP = 35;
 
+// The longest think time a computer player takes, about eleven and a half
+// days: its hundredths added to the program clock stay far inside an int for
+// any run shorter than seven months, so every time up to it is searched as
+// asked. Longer answers are cut to it or refused by whoever reads them.
+constexpr int MAX_TIME_LIMIT_SECONDS = 1000000;
+constexpr int MAX_TIME_LIMIT = MAX_TIME_LIMIT_SECONDS * 100;
+
 class ComputerChessPlayer : public ChessPlayer, public MoveOrderer, public EvalCounter {
 public:
     // The player searches in the table it is given, which outlives it and
@@ -41,7 +48,8 @@ public:
     // move); never resigns. The board is left as it was received.
     bool GetMove(ChessBoard& board, Move& move, int& timeSpent) override;
 
-    void SetTimeLimit(int hundredths);  // timed search, hundredths per move
+    // Timed search, hundredths per move (at most MAX_TIME_LIMIT).
+    void SetTimeLimit(int hundredths);
     void SetMaxDepth(int iterations);   // untimed search, last iteration run
     void SetSearchBias(Score bias);     // refused when negative
 

@@ -18,9 +18,6 @@ namespace {
 
 constexpr int LINE_SIZE = 80;  // a typed line of up to 79 characters
 
-// The most seconds whose hundredths still fit an int.
-constexpr long MAX_TIME_LIMIT_SECONDS = 21474836;
-
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
 
@@ -238,10 +235,7 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
     }
     long seconds = 0;
     if ((rest = AfterWord(line, "time")) && ReadNumberArgument(rest, seconds)) {
-        if (seconds <= 0 || seconds > MAX_TIME_LIMIT_SECONDS)
-            fprintf(out, "!!! Ignoring invalid time limit\n");
-        else
-            SetComputerTimeLimits(int(seconds));
+        SetComputerTimeLimits(seconds);
         return Command::READ_ON;
     }
     if ((rest = AfterWord(line, "edit")) && ReadEditArgument(rest, word, sizeof word) == 3)

@@ -75,8 +75,9 @@ private:
     Command ReplaceGame(ChessBoard& board, bool wasWhiteToMove, int& source, int& dest);
     void Combat(ChessBoard& board);
     void WritePgn(const ChessBoard& board, const char* name);
-    // "time": the time limit of each computer player (game/createplayer.cpp).
-    void SetComputerTimeLimits(int seconds);
+    // "time": the time limit of each computer player, or the refusal of a
+    // time no computer player takes (game/createplayer.cpp).
+    void SetComputerTimeLimits(long seconds);
 
     void DrawLetters(const ChessBoard& board, bool whiteAtBottom);
     void DrawPictures(const ChessBoard& board, bool whiteAtBottom);

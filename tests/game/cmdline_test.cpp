@@ -32,7 +32,8 @@ TEST(CommandLine, ChoosesTheModeFromTheFirstArgument) {
         {{"-s 7"}, RunMode::SELF_PLAY, "chess.gam", true, 7},  // leading blanks, like atol
         {{"-s12x"}, RunMode::SELF_PLAY, "chess.gam", true, 12},
         {{"-s5", "more", "args"}, RunMode::SELF_PLAY, "chess.gam", true, 5},
-        {{"-s99999999999999999999"}, RunMode::SELF_PLAY, "chess.gam", true, 21474836},
+        {{"-s99999999999999999999"}, RunMode::SELF_PLAY, "chess.gam", true, 1000000},
+        {{"-t1000001"}, RunMode::TRAINING, "chess.gam", true, 1000000},
         {{"-t5"}, RunMode::TRAINING, "chess.gam", true, 5},
         {{"-time"}, RunMode::TRAINING, "chess.gam", true, 10},
         {{"-x"}, RunMode::USAGE, "chess.gam", true, 10},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
 #include "game/human.h"
+#include "search/clock.h"
 #include "search/computer.h"
 #include "search/transtable.h"
 #include "tests/ui/console.h"
@@ -36,7 +38,8 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
         {"2.5\n", true, 250, 0},  {"0.05\n", true, 1000, 0},
         {"0.1\n", true, 10, 0},   {"7 seconds\n", true, 700, 0},
         {"", true, 1000, 0},      {"-3\n", true, 1000, 0},
-        {"nan\n", true, 1000, 0}, {"1e300\n", true, 2147483600, 0},
+        {"nan\n", true, 1000, 0}, {"1e300\n", true, MAX_TIME_LIMIT, 0},
+        {"1000000\n", true, 100000000, 0}, {"1000001\n", true, 100000000, 0},
         {"p\n", false, 0, 3},     {"p5\n", false, 0, 5},
         {"p 4\n", false, 0, 4},   {"px\n", false, 0, 3},
         {"p0\n", false, 0, 1},    {"p1000\n", false, 0, 99},
@@ -121,6 +124,46 @@ TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
               "Black move> !!! Ignoring invalid time limit\n"
               "Black move> ");
     EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->timeLimit, 500);
+}
+
+// The longest think time the prompt or "time" accepts is searched as asked:
+// the search runs on until something else stops it (here a node limit)
+// instead of finding its time up at the first look at the clock.
+TEST(CreatePlayer, TheLongestThinkTimeIsSearchedAsAsked) {
+    struct {
+        const char* input;
+        const char* output;  // of the move prompt
+    } cases[] = {
+        {"c\n1e300\n", ""},
+        {"c\n1\ntime 1000001\ntime 1000000\nquit\n",
+         "White move> !!! Ignoring invalid time limit\n"
+         "White move> Set White's search time limit to 1000000 seconds\n"
+         "White move> "},
+    };
+    for (const auto& c : cases) {
+        Console console(c.input);
+        std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_WHITE));
+        auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
+        ASSERT_NE(computer, nullptr);
+        console.Out();
+        ChessBoard board;
+        int source, dest;
+        if (*c.output) {
+            EXPECT_FALSE(console.ui->ReadMove(board, source, dest));
+        }
+        EXPECT_EQ(console.Out(), c.output) << c.input;
+        EXPECT_EQ(computer->timeLimit, MAX_TIME_LIMIT) << c.input;
+
+        // As in any real game the program clock has been running for a while
+        // when the computer is asked, and the limit is added to it.
+        while (ElapsedHundredths() < 60) usleep(10000);
+        computer->useOpeningBook = computer->useLearnTree = false;
+        computer->nodeLimit = 3000;
+        Move move;
+        int spent = 0;
+        EXPECT_TRUE(computer->GetMove(board, move, spent));
+        EXPECT_GE(computer->visitedCount, 3000u) << c.input;
+    }
 }
 
 TEST(CreatePlayer, EndOfInputAndBadSidesAreFatal) {

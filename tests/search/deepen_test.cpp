@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <regex>
 
@@ -463,6 +464,10 @@ TEST_F(Deepen, SettingsAndTheirMessages) {
     EXPECT_TRUE(player->timedSearch);
     EXPECT_EQ(player->timeLimit, 5);
     EXPECT_EQ(player->maxLevel, 99);
+    // A longer time than any reader of think times accepts is held at the
+    // longest, whose hundredths still leave the clock room.
+    player->SetTimeLimit(INT_MAX);
+    EXPECT_EQ(player->timeLimit, MAX_TIME_LIMIT);
 
     player->SetSearchBias(4);
     testing::internal::CaptureStdout();
