@@ -226,6 +226,7 @@ bool ComputerChessPlayer::TimeIsUp() {
         maxLevel = level;
         timedSearch = false;
         searchAborted = false;
+        userInterface->ReportOvertime(level, prevLevelBestScore, currentBestScore);
         return false;
     }
     // Read too late: read more often next time.

@@ -66,4 +66,8 @@ public:
     virtual void ReportMateIn(int) {}
     virtual void TraceSearchMove(int /*ply*/, const ChessBoard&, Move) {}
     virtual void TraceSearchScore(int /*ply*/, const ChessBoard&, Score) {}
+    // The search's time is up, but its best score has fallen from previous
+    // (the last finished iteration) to current, so the iteration at depth
+    // goes on to its end without a clock.
+    virtual void ReportOvertime(int /*depth*/, Score /*previous*/, Score /*current*/) {}
 };

@@ -46,6 +46,7 @@ public:
     void DisplayCurrentMove(const ChessBoard& board, Move move, int depth) override;
     void DisplayBestPath(const ChessBoard& board, const BestPath& path) override;
     void ReportMateIn(int moves) override;
+    void ReportOvertime(int depth, Score previous, Score current) override;
 
     int whitePlayerType = 0;
     int blackPlayerType = 0;

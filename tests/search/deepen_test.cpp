@@ -267,6 +267,9 @@ TEST_F(Deepen, OverrunFinishesTheIterationAndRestoresTheTimeLimit) {
     };
     Think(*board);
     EXPECT_TRUE(forced);
+    ASSERT_EQ(ui.overtimes.size(), 1u);
+    EXPECT_EQ(ui.overtimes[0].depth, 2);
+    EXPECT_EQ(ui.overtimes[0].previous, 20000);
     EXPECT_EQ(player->lastCompletedLevel, 2);
     EXPECT_FALSE(player->searchAborted);
     EXPECT_TRUE(player->timedSearch);

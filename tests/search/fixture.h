@@ -42,6 +42,9 @@ public:
     void TraceSearchScore(int ply, const ChessBoard&, Score score) override {
         scoreTrace.push_back({ply, score});
     }
+    void ReportOvertime(int depth, Score previous, Score current) override {
+        overtimes.push_back({depth, previous, current});
+    }
 
     struct Stats {
         uint32_t visited, evaluated, generated;
@@ -58,6 +61,11 @@ public:
     std::vector<BestPath> paths;
     std::vector<Move> rootTrace;
     std::vector<ScoreAt> scoreTrace;
+    struct Overtime {
+        int depth;
+        Score previous, current;
+    };
+    std::vector<Overtime> overtimes;
     std::function<void(int, const ChessBoard&, Move)> onTraceMove;
 };
 

@@ -346,7 +346,17 @@ TEST_F(Search, OverrunWhenTheBestScoreHasDropped) {
         player->level = 4;
         player->stopTime = ElapsedHundredths() - 5000;
         player->timeCheckCounter = player->timeCheckInterval;
+        ui.overtimes.clear();
         EXPECT_EQ(player->TimeIsUp(), !c.overrun);
+        // The user hears of the overrun once, when it starts.
+        ASSERT_EQ(ui.overtimes.size(), c.overrun ? 1u : 0u);
+        if (c.overrun) {
+            EXPECT_EQ(ui.overtimes[0].depth, 4);
+            EXPECT_EQ(ui.overtimes[0].previous, c.previous);
+            EXPECT_EQ(ui.overtimes[0].current, c.current);
+            EXPECT_FALSE(player->TimeIsUp());
+            EXPECT_EQ(ui.overtimes.size(), 1u);
+        }
         EXPECT_EQ(player->searchAborted, !c.overrun);
         EXPECT_EQ(player->timedSearch, !c.overrun);
         EXPECT_EQ(player->maxLevel, c.overrun ? 4 : 99);

@@ -48,7 +48,13 @@ TEST(Console, ProgressLinesWithAndWithoutScores) {
     EXPECT_EQ(console.Out(), "\rBest so far: depth=4  move=[N-f3]                \n");
     console.ui->DisplayCurrentMove(board, move, 4);
     EXPECT_EQ(console.Out(), "\rdepth=4  m=[N-f3]               ");
+    console.ui->ReportOvertime(5, 40, -25);  // the overrun is part of the scores display
+    EXPECT_EQ(console.Out(), "");
     console.ui->showScores = true;
+    console.ui->ReportOvertime(5, 40, -25);
+    EXPECT_EQ(console.Out(),
+              "\r>>> Time is up, but the score fell from 40 to -25: depth 5 is searched to its "
+              "end\n");
     console.ui->DisplayBestMoveSoFar(board, move, 4);
     EXPECT_EQ(console.Out(), "\rBest so far: depth=4  score=-35  move=[N-f3]              \n");
     console.ui->DisplayCurrentMove(board, move, 4);
