@@ -162,10 +162,10 @@ public:
     bool whiteToMove;
     int16_t pieceCount[PIECE_INDEX_COUNT];
     Move lastMove;
-    int16_t plyCount;
+    int32_t plyCount;  // wide enough never to wrap, however many edits a game records
     Move gameHistory[MAX_GAME_PLIES];
     bool editedFlag;
-    int16_t lastIrreversiblePly;
+    int32_t lastIrreversiblePly;
     uint32_t hashCode;
     // Occurrence counters by hashCode mod 7001, one per side to move
     // ([0] White to move, [1] Black), so neither count can carry into the other.
@@ -177,7 +177,7 @@ public:
     uint16_t rootFlags = 0;
     bool rootWhiteToMove = true;
     Move rootLastMove;
-    int16_t rootLastIrreversiblePly = -1;
+    int32_t rootLastIrreversiblePly = -1;
     int rootFullMove = 1;  // the FEN's move number, for writing FEN back
 
 private:

@@ -158,7 +158,7 @@ struct UnmoveInfo {
     int16_t whiteMaterial;
     int16_t blackMaterial;
     Move lastMove;
-    int16_t lastIrreversiblePly;
+    int32_t lastIrreversiblePly;
     uint32_t hashCode;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/ui/console.h"
 #include "tests/ui/tempdir.h"
 #include "ui/gamefile.h"
+#include "ui/gameload.h"
 #include "ui/safefile.h"
 #include "ui/silentui.h"
 
@@ -178,6 +179,35 @@ TEST(ChessGame, FailingAutoSaveWarnsOnceKeepsTheLastSavedGameAndPlaysOn) {
     ASSERT_TRUE(ReadGameFileRecords(path.c_str(), records, 8, &count));
     ASSERT_EQ(count, 1);
     EXPECT_TRUE(records[0].SameMove(MakeMove(OffsetOf(4, 1), OffsetOf(4, 3))));
+}
+
+TEST(ChessGame, FortyThousandEditsAndAMoveKeepTheCountAndTheStoredGame) {
+    // Far more records than a 16-bit count holds; only the first
+    // MAX_GAME_PLIES are stored, the rest are counted.
+    const int edits = 40000;
+    std::string input;
+    for (int i = 0; i < edits; ++i) input += "edit Ne4\n";
+    input += "g1f3\n";
+    Console console(input);
+    ChessBoard board;
+    ChessGame game(board, *console.ui, new HumanChessPlayer(*console.ui),
+                   new HumanChessPlayer(*console.ui));
+    game.Play();
+    EXPECT_EQ(board.GetPlyCount(), edits + 1);
+    EXPECT_TRUE(board.IsConsistent());
+    EXPECT_EQ(board.GetSquareAt(5, 2), W_KNIGHT);
+    EXPECT_EQ(board.GetSquareAt(4, 3), W_KNIGHT);
+
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string path = dir.File("long.gam");
+    ASSERT_TRUE(SaveGame(board, path.c_str()));
+    std::vector<Move> records(MAX_GAME_PLIES + 1);
+    int count = 0;
+    ASSERT_TRUE(ReadGameFileRecords(path.c_str(), records.data(), MAX_GAME_PLIES + 1, &count));
+    ASSERT_EQ(count, MAX_GAME_PLIES);
+    const Move edit = MakeMove(OffsetOf(4, 3), EDIT_RECORD + PieceCodeFromWord(W_KNIGHT));
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(records[size_t(i)].SameMove(edit)) << i;
 }
 
 }  // namespace
