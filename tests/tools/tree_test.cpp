@@ -186,6 +186,79 @@ TEST_F(TreeTool, CheckReportsEachKindOfDamagePrecisely) {
     }
 }
 
+TEST_F(TreeTool, CheckWarnsOfValuesNoRunWritesAndStillPasses) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Record>&)> change;
+        const char* warning;  // null: none
+    };
+    const Case cases[] = {
+        {"a sound tree", [](std::vector<Record>&) {}, nullptr},
+        // a step on the way to a searched position: use count 0 is normal
+        {"an unsearched step", [](std::vector<Record>& t) { t[1].useCount = 0; }, nullptr},
+        {"a negative search time", [](std::vector<Record>& t) { t[2].searchTime = -250; },
+         "record 2: search time -2.50s is negative"},
+        {"a searched record never used", [](std::vector<Record>& t) { t[4].useCount = 0; },
+         "record 4: searched for 12.34s but never used (use count 0)"},
+        {"a negative use count", [](std::vector<Record>& t) { t[3].useCount = -2; },
+         "record 3: use count -2 is negative"},
+        {"evaluations without a search", [](std::vector<Record>& t) { t[1].nodes = 777; },
+         "record 1: 777 positions evaluated by a search without a time limit"},
+        {"an absurd win balance",
+         [](std::vector<Record>& t) {
+             t[0].winBalance = 560293729;
+             t[0].searchTime = 1651663200;
+         },
+         "record 0: win balance +560293729 is more games than any run plays"},
+        {"an absurd loss balance", [](std::vector<Record>& t) { t[3].winBalance = -2000000; },
+         "record 3: win balance -2000000 is more games than any run plays"},
+        {"an absurd use count", [](std::vector<Record>& t) { t[2].useCount = 1000001; },
+         "record 2: use count 1000001 is more than any run reaches"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Record> tree = SmallTree();
+        c.change(tree);
+        Save("t.tre", tree);
+        ToolRun run = RunTool(dir, "tree --check t.tre");
+        EXPECT_EQ(run.status, 0) << c.what << ":\n" << run.out << run.err;
+        EXPECT_NE(run.out.find("5 in the tree, 3 plies deep: no damage found\n"),
+                  std::string::npos)
+            << c.what << ":\n" << run.out;
+        if (c.warning == nullptr) {
+            EXPECT_EQ(run.out.find("warning"), std::string::npos) << c.what << ":\n" << run.out;
+            continue;
+        }
+        EXPECT_NE(run.out.find(std::string("t.tre: warning: ") + c.warning + "\n"),
+                  std::string::npos)
+            << c.what << ":\n" << run.out;
+        EXPECT_NE(run.out.find("t.tre: 1 warning: values no run of the program writes\n"),
+                  std::string::npos)
+            << c.what << ":\n" << run.out;
+    }
+
+    // The tree keeps the first 31 plies of a game: a 33-ply line has two
+    // records past them. Warnings come with damage as well.
+    const char* moves[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    std::vector<Record> line;
+    for (int i = 0; i < 33; ++i)
+        line.push_back({Sq(moves[i % 4][0]), Sq(moves[i % 4][1]), 0, 0, 0, i + 1 < 33 ? i + 1 : -1,
+                        -1, 0, 1});
+    line[0].searchTime = -1;
+    line[32].child = 99;
+    Save("line.tre", line);
+    ToolRun run = RunTool(dir, "tree --check line.tre");
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const char* text : {"line.tre: warning: record 0: search time -0.01s is negative\n",
+                             "line.tre: warning: record 31: a move at ply 32, past the 31 plies "
+                             "the tree keeps\n",
+                             "line.tre: warning: record 32: a move at ply 33, past the 31 plies "
+                             "the tree keeps\n",
+                             "line.tre: 3 warnings: values no run of the program writes\n",
+                             "line.tre: 1 problem found\n"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    EXPECT_EQ(run.out.find("record 30: a move"), std::string::npos) << run.out;
+}
+
 TEST_F(TreeTool, EmptyMissingAndHostileFiles) {
     WriteBytes(dir.File("zarvell.tre"), {});
     ToolRun run = RunTool(dir, "tree --check");

@@ -29,6 +29,9 @@ constexpr const char* DEFAULT_TREE_FILE = "zarvell.tre";
 // tree the program grows comes near it.
 constexpr int64_t MAX_CHECKED_RECORDS = 100000000;
 constexpr int MAX_REPORTED_PROBLEMS = 100;
+// More games or uses than any run of this program comes near: a game takes
+// seconds at the least, and one position is met at most once a game.
+constexpr int32_t MAX_PLAUSIBLE_COUNT = 1000000;
 constexpr int MAX_INDENT_PLIES = 60;
 constexpr int LABEL_COLUMNS = 30;  // indentation and move, before the numbers
 
@@ -224,6 +227,9 @@ private:
     };
 
     void Problem(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Report(int& count, const char* kind, const char* format, std::va_list args);
+    void CheckValues(int32_t index, const LearnBranch& b, int depth);
     std::string LinkText(int32_t from, bool child) const;
     std::string PathText() const;
     void Visit(int32_t target, int32_t from, bool child, int depth, bool boardValid);
@@ -235,18 +241,60 @@ private:
     std::vector<Frame> stack;
     std::unique_ptr<ChessBoard> board = std::make_unique<ChessBoard>();
     int problems = 0;
+    int warnings = 0;
     int deepest = 0;
 };
 
 void TreeChecker::Problem(const char* format, ...) {
-    ++problems;
-    if (problems > MAX_REPORTED_PROBLEMS) return;
     std::va_list args;
     va_start(args, format);
-    std::printf("%s: ", path);
+    Report(problems, "", format, args);
+    va_end(args);
+}
+
+// A value that no run of the program writes, though the file's links are
+// sound: reported, and the check still passes.
+void TreeChecker::Warning(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    Report(warnings, "warning: ", format, args);
+    va_end(args);
+}
+
+// One line of the report, counted; after the first hundred of a kind only
+// counted.
+void TreeChecker::Report(int& count, const char* kind, const char* format, std::va_list args) {
+    ++count;
+    if (count > MAX_REPORTED_PROBLEMS) return;
+    std::printf("%s: %s", path, kind);
     std::vprintf(format, args);
     std::printf("\n");
-    va_end(args);
+}
+
+// The counters of a record against what the program can have written there.
+// A record is made with use count 1 by a search or a game file (time and
+// evaluations 0), or with use count 0 as a step on the way to a searched
+// position; a search that improves it adds 1 and sets a positive time limit
+// and its evaluations together. No position after the first
+// MAX_TREE_PLIES + 1 plies is stored.
+void TreeChecker::CheckValues(int32_t index, const LearnBranch& b, int depth) {
+    if (b.searchTime < 0)
+        Warning("record %d: search time %s is negative", index, Hundredths(b.searchTime).c_str());
+    if (b.useCount < 0) Warning("record %d: use count %d is negative", index, b.useCount);
+    if (b.searchTime > 0 && b.useCount == 0)
+        Warning("record %d: searched for %s but never used (use count 0)", index,
+                Hundredths(b.searchTime).c_str());
+    if (b.nodesEvaluated > 0 && b.searchTime == 0)
+        Warning("record %d: %d positions evaluated by a search without a time limit", index,
+                b.nodesEvaluated);
+    if (b.winBalance > MAX_PLAUSIBLE_COUNT || b.winBalance < -MAX_PLAUSIBLE_COUNT)
+        Warning("record %d: win balance %+d is more games than any run plays", index,
+                b.winBalance);
+    if (b.useCount > MAX_PLAUSIBLE_COUNT)
+        Warning("record %d: use count %d is more than any run reaches", index, b.useCount);
+    if (depth > MAX_TREE_PLIES)
+        Warning("record %d: a move at ply %d, past the %d plies the tree keeps", index, depth + 1,
+                MAX_TREE_PLIES + 1);
 }
 
 std::string TreeChecker::LinkText(int32_t from, bool child) const {
@@ -290,6 +338,7 @@ void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, boo
         Problem("record %d cannot be read", target);
         return;
     }
+    CheckValues(target, f.branch, depth);
     state[size_t(target)] = OPEN;
     reachedBy[size_t(target)] = from < 0 ? -1 : 2 * int64_t(from) + (child ? 0 : 1);
     f.depth = depth;
@@ -357,6 +406,8 @@ int TreeChecker::Run() {
     }
     if (problems > MAX_REPORTED_PROBLEMS)
         std::printf("%s: ... and %d more problems\n", path, problems - MAX_REPORTED_PROBLEMS);
+    if (warnings > MAX_REPORTED_PROBLEMS)
+        std::printf("%s: ... and %d more warnings\n", path, warnings - MAX_REPORTED_PROBLEMS);
     if (unlinkedCount > 0)
         std::printf(
             "%s: note: %lld record%s not linked into the tree (%s%s); an interrupted "
@@ -366,6 +417,9 @@ int TreeChecker::Run() {
     std::printf("%s: %lld records, %lld in the tree, %d plies deep: %s\n", path,
                 (long long)tree.records, (long long)reached, deepest,
                 problems == 0 ? "no damage found" : "damaged");
+    if (warnings > 0)
+        std::printf("%s: %d warning%s: values no run of the program writes\n", path, warnings,
+                    warnings == 1 ? "" : "s");
     if (problems > 0) {
         std::printf("%s: %d problem%s found\n", path, problems, problems == 1 ? "" : "s");
         return TOOL_BAD_INPUT;
