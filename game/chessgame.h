@@ -1,7 +1,7 @@
 // One game between two players on a board, shown through a user interface.
 #pragma once
 
-#include "ui/chessui.h"
+#include "play/chessui.h"
 
 class ChessGame {
 public:

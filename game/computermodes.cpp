@@ -6,9 +6,9 @@
 #include "game/gamenumber.h"
 #include "game/modes.h"
 #include "learn/lrntree.h"
+#include "learn/random.h"
 #include "learn/trainer.h"
 #include "search/computer.h"
-#include "search/random.h"
 #include "search/transtable.h"
 #include "ui/uistdio.h"
 

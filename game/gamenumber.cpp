@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/safefile.h"
+#include "board/safefile.h"
 
 unsigned long TakeGameNumber(const char* path) {
     unsigned long number = 1;

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "board/gamefile.h"
+#include "board/notation.h"
 #include "learn/lrntree.h"
-#include "ui/gamefile.h"
-#include "ui/notation.h"
 
 bool LearnTree::AbsorbGameFile(const char* path) {
     if (treeVerbose) std::printf("Game file: %s ", path);

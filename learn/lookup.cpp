@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "learn/lrntree.h"
-#include "search/random.h"
+#include "learn/random.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ui/notation.h"
+#include "board/notation.h"
 
 TrainerProgress trainerProgress;
 

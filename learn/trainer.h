@@ -10,7 +10,7 @@
 #include "board/board.h"
 #include "eval/evalcounter.h"
 #include "learn/lrntree.h"
-#include "ui/chessui.h"
+#include "play/chessui.h"
 
 // Depths 0 .. 31 are counted; training runs over depths 0 .. 30.
 constexpr int TRAINER_DEPTHS = MAX_TREE_PLIES + 2;

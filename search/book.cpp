@@ -1,6 +1,6 @@
 #include "search/book.h"
 
-#include "search/random.h"
+#include "learn/random.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <new>
 
+#include "board/fatal.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "learn/lrntree.h"
 #include "search/book.h"
 #include "search/clock.h"
 #include "search/transtable.h"
-#include "ui/fatal.h"
 
 namespace {
 

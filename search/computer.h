@@ -12,9 +12,9 @@
 
 #include "board/board.h"
 #include "eval/evalcounter.h"
+#include "play/chessui.h"
 #include "search/bestpath.h"
 #include "search/scores.h"
-#include "ui/chessui.h"
 
 class TranspositionTable;
 

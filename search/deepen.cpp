@@ -2,8 +2,8 @@
 // the opponent's reply.
 #include <cstdio>
 
+#include "learn/random.h"
 #include "search/computer.h"
-#include "search/random.h"
 
 namespace {
 

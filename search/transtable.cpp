@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "board/fatal.h"
 #include "search/scores.h"
-#include "ui/fatal.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "board/ucimove.h"
+#include "play/silentui.h"
 #include "search/computer.h"
 #include "search/transtable.h"
-#include "ui/silentui.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <new>
 
+#include "board/fatal.h"
 #include "board/ucimove.h"
 #include "search/transtable.h"
 #include "uci/uci.h"
-#include "ui/fatal.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <ctime>
 #include <string>
 
-#include "game/human.h"
+#include "board/safefile.h"
 #include "ui/gameload.h"
+#include "ui/human.h"
 #include "ui/moveparse.h"
 #include "ui/pgnwrite.h"
-#include "ui/safefile.h"
 #include "ui/uistdio.h"
 #include "ui/undopath.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "ui/gamefile.h"
-#include "ui/safefile.h"
+#include "board/gamefile.h"
+#include "board/safefile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Saving a board's move history as a game file and replaying a game file
-// onto a board (record layout in ui/gamefile.h).
+// onto a board (record layout in board/gamefile.h).
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/san.h"
-#include "ui/chessui.h"
+#include "play/chessui.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "ui/fatal.h"
+#include "board/fatal.h"
+#include "board/notation.h"
+#include "search/bestpath.h"
 #include "ui/gamelog.h"
-#include "ui/notation.h"
 #include "ui/undopath.h"
 
 namespace {

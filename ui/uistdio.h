@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "ui/chessui.h"
+#include "play/chessui.h"
 
 class TranspositionTable;
 
@@ -26,7 +26,7 @@ public:
     // outliving them); emptied each time one is created. Without one, a
     // computer player cannot be created.
     void SetComputerTable(TranspositionTable& table) { computerTable = &table; }
-    ChessPlayer* CreatePlayer(int side) override;  // game/createplayer.cpp
+    ChessPlayer* CreatePlayer(int side) override;  // ui/createplayer.cpp
     void ReportEndOfGame(int result) override;
     void ReportResignation(int, int) override {}
     bool ReadMove(ChessBoard& board, int& source, int& dest) override;  // ui/command.cpp
@@ -77,13 +77,13 @@ private:
     void Combat(ChessBoard& board);
     void WritePgn(const ChessBoard& board, const char* name);
     // "time": the time limit of each computer player, or the refusal of a
-    // time no computer player takes (game/createplayer.cpp).
+    // time no computer player takes (ui/createplayer.cpp).
     void SetComputerTimeLimits(long seconds);
 
     void DrawLetters(const ChessBoard& board, bool whiteAtBottom);
     void DrawPictures(const ChessBoard& board, bool whiteAtBottom);
 
-    // The computer branch of CreatePlayer (game/createplayer.cpp).
+    // The computer branch of CreatePlayer (ui/createplayer.cpp).
     ChessPlayer* CreateComputerPlayer();
 
     FILE* in;

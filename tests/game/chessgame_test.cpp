@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "board/gamefile.h"
+#include "board/safefile.h"
 #include "board/ucimove.h"
-#include "game/human.h"
+#include "play/silentui.h"
 #include "tests/ui/console.h"
 #include "tests/ui/tempdir.h"
-#include "ui/gamefile.h"
 #include "ui/gameload.h"
-#include "ui/safefile.h"
-#include "ui/silentui.h"
+#include "ui/human.h"
 
 namespace {
 

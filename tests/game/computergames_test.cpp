@@ -9,9 +9,9 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/gamefile.h"
 #include "tests/game/transcript.h"
 #include "tests/ui/tempdir.h"
-#include "ui/gamefile.h"
 
 namespace {
 

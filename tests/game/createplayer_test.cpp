@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "game/human.h"
 #include "search/clock.h"
 #include "search/computer.h"
 #include "search/transtable.h"
 #include "tests/ui/console.h"
+#include "ui/human.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "board/safefile.h"
 #include "tests/game/transcript.h"
 #include "tests/ui/tempdir.h"
-#include "ui/safefile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/human.h"
+#include "ui/human.h"
 
 #include <gtest/gtest.h>
 

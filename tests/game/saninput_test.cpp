@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board/ucimove.h"
-#include "game/human.h"
 #include "tests/ui/console.h"
+#include "ui/human.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "board/gamefile.h"
 #include "tests/learn/treefixture.h"
-#include "ui/gamefile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "eval/evalcounter.h"
-#include "ui/silentui.h"
+#include "play/silentui.h"
 
 class QuietUI : public SilentUI {
 public:

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/random.h"
+#include "learn/random.h"
 #include "tests/learn/treefixture.h"
 
 namespace {

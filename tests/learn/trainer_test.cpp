@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/notation.h"
 #include "tests/learn/fakes.h"
 #include "tests/learn/treefixture.h"
-#include "ui/notation.h"
 
 namespace {
 

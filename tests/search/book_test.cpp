@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/ucimove.h"
+#include "learn/random.h"
 #include "search/bookcompile.h"
-#include "search/random.h"
 
 namespace {
 

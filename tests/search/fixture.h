@@ -13,9 +13,9 @@
 
 #include "board/board.h"
 #include "board/ucimove.h"
+#include "play/silentui.h"
 #include "search/computer.h"
 #include "search/transtable.h"
-#include "ui/silentui.h"
 
 class RecordingUI : public SilentUI {
 public:

@@ -1,4 +1,4 @@
-#include "search/random.h"
+#include "learn/random.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/gamefile.h"
 #include "board/ucimove.h"
 #include "tests/ui/tempdir.h"
-#include "ui/gamefile.h"
 
 struct ToolRun {
     int status = -1;  // the exit status, -1 when the tool did not exit normally

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/ucimove.h"
+#include "search/bestpath.h"
 #include "tests/ui/fakeui.h"
 #include "ui/gamelog.h"
 #include "ui/uistdio.h"

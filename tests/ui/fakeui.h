@@ -2,7 +2,7 @@
 // counts the questions; everything else does nothing.
 #pragma once
 
-#include "ui/silentui.h"
+#include "play/silentui.h"
 
 class FakeUI : public SilentUI {
 public:

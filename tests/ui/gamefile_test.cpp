@@ -1,4 +1,4 @@
-#include "ui/gamefile.h"
+#include "board/gamefile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "board/safefile.h"
 #include "tests/ui/tempdir.h"
-#include "ui/safefile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "board/gamefile.h"
 #include "board/ucimove.h"
 #include "tests/ui/fakeui.h"
 #include "tests/ui/tempdir.h"
-#include "ui/gamefile.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "board/notation.h"
 #include "board/ucimove.h"
 #include "tests/ui/fakeui.h"
-#include "ui/notation.h"
 
 namespace {
 

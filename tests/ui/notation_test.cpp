@@ -1,4 +1,4 @@
-#include "ui/notation.h"
+#include "board/notation.h"
 
 #include <gtest/gtest.h>
 

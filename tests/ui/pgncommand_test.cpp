@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "board/safefile.h"
 #include "tests/tools/toolrun.h"
 #include "tests/ui/console.h"
-#include "ui/safefile.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "board/gamefile.h"
+#include "board/safefile.h"
 #include "tests/ui/console.h"
 #include "tests/ui/tempdir.h"
-#include "ui/gamefile.h"
-#include "ui/safefile.h"
 
 namespace {
 

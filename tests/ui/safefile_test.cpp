@@ -1,4 +1,4 @@
-#include "ui/safefile.h"
+#include "board/safefile.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

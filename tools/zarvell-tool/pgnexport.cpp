@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/gamefile.h"
 #include "tools/zarvell-tool/tool.h"
-#include "ui/gamefile.h"
 #include "ui/pgnwrite.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/gamefile.h"
 #include "board/san.h"
 #include "tools/zarvell-tool/pgnlexer.h"
 #include "tools/zarvell-tool/tool.h"
-#include "ui/gamefile.h"
 
 namespace {
 

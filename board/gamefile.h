@@ -56,7 +56,7 @@ private:
 bool ReadGameFileRecords(const char* path, Move* records, int maxRecords, int* count,
                          bool* truncated = nullptr);
 
-// Writes count records, replacing the file as one step (ui/safefile.h).
+// Writes count records, replacing the file as one step (board/safefile.h).
 // False, with errno telling why and the old file as it was, when the file
 // cannot be written.
 bool WriteGameFileRecords(const char* path, const Move* records, int count);

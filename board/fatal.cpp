@@ -1,4 +1,4 @@
-#include "ui/fatal.h"
+#include "board/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

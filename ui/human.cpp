@@ -1,4 +1,4 @@
-#include "game/human.h"
+#include "ui/human.h"
 
 #include "search/clock.h"
 #include "ui/moveparse.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "game/human.h"
+#include "board/fatal.h"
 #include "search/computer.h"
 #include "search/transtable.h"
-#include "ui/fatal.h"
+#include "ui/human.h"
 #include "ui/uistdio.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the operations they want to watch.
 #pragma once
 
-#include "ui/chessui.h"
+#include "play/chessui.h"
 
 class SilentUI : public ChessUI {
 public:

@@ -1,8 +1,8 @@
-#include "ui/gamefile.h"
+#include "board/gamefile.h"
 
 #include <vector>
 
-#include "ui/safefile.h"
+#include "board/safefile.h"
 
 void EncodeGameRecord(Move record, uint8_t bytes[GAME_RECORD_BYTES]) {
     uint16_t score = uint16_t(record.score);

@@ -1,7 +1,7 @@
 // The human player: moves come from the console's move prompt.
 #pragma once
 
-#include "ui/chessui.h"
+#include "play/chessui.h"
 
 class HumanChessPlayer : public ChessPlayer {
 public:

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/bestpath.h"
 
 class ChessUI;
+struct BestPath;  // a line the search found (search/bestpath.h)
 
 constexpr int SIDE_WHITE = 1;
 constexpr int SIDE_BLACK = 2;

@@ -1,4 +1,4 @@
-#include "ui/safefile.h"
+#include "board/safefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
