@@ -107,6 +107,16 @@ constexpr const char* HELP_TEXT =
 
 }  // namespace
 
+bool ChessUI_stdio::ReadPromptLine(char* line, int size, const char* prompt) {
+    for (;;) {
+        bool tooLong = false;
+        if (!ReadLine(line, size, &tooLong)) return false;
+        if (!tooLong) return true;
+        fprintf(out, "??? %s", prompt);
+        fflush(out);
+    }
+}
+
 bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
     if (beepOnPrompt) {
         fputc('\a', err);
@@ -121,7 +131,7 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
     // The end of input stops the game unfinished; it is saved and can be
     // continued.
     giveUpReason = GIVE_UP_QUITS;
-    if (!ReadLine(line, sizeof line)) return false;
+    if (!ReadPromptLine(line, sizeof line, prompt)) return false;
     for (;;) {
         line[strcspn(line, "\r\n")] = 0;
         if (IsFile(line[0]) && IsRank(line[1]) && IsFile(line[2]) && IsRank(line[3])) {
@@ -153,7 +163,7 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
         }
         fprintf(out, "%s", prompt);
         fflush(out);
-        if (!ReadLine(line, sizeof line)) return false;
+        if (!ReadPromptLine(line, sizeof line, prompt)) return false;
     }
 }
 

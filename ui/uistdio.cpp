@@ -20,11 +20,26 @@ ChessUI_stdio::ChessUI_stdio(FILE* in, FILE* out, FILE* err) : in(in), out(out),
 
 ChessUI_stdio::~ChessUI_stdio() {}
 
-bool ChessUI_stdio::ReadLine(char* buffer, int size) {
-    if (!fgets(buffer, size, in)) {
+bool ChessUI_stdio::ReadLine(char* buffer, int size, bool* tooLong) {
+    if (tooLong) *tooLong = false;
+    int n = 0;
+    int c = getc(in);
+    if (c == EOF) {
         buffer[0] = 0;
         return false;
     }
+    // Read to the line end whatever its length, so that the rest of a long
+    // line is never taken for the next one. A carriage return that does not
+    // fit is part of the line end, not of the line.
+    for (; c != EOF; c = getc(in)) {
+        if (n < size - 1) {
+            buffer[n++] = char(c);
+        } else if (c != '\r' && c != '\n' && tooLong) {
+            *tooLong = true;
+        }
+        if (c == '\n') break;
+    }
+    buffer[n] = 0;
     return true;
 }
 

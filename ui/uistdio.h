@@ -62,9 +62,13 @@ public:
     const char* autoSaveName = nullptr;
 
 private:
-    // One line of at most size - 1 characters (the rest of a longer line is
-    // the next read); false at the end of input.
-    bool ReadLine(char* buffer, int size);
+    // One line of at most size - 1 characters; the rest of a longer line is
+    // read and discarded, and *tooLong, when given, tells that there was
+    // one. False at the end of input.
+    bool ReadLine(char* buffer, int size, bool* tooLong = nullptr);
+    // The next line at the move prompt: a line longer than the prompt takes
+    // is answered "??? " and the prompt again, and nothing of it runs.
+    bool ReadPromptLine(char* line, int size, const char* prompt);
 
     // The commands of the move prompt (ui/command.cpp).
     // What a line did: nothing (not a command), a command done with the

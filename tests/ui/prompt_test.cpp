@@ -49,4 +49,61 @@ TEST(Prompt, SaveThatCannotBeWrittenIsAnErrorAndKeepsTheOldFile) {
     EXPECT_EQ(ReadText(path).size(), 4u);
 }
 
+TEST(Prompt, LineLongerThanThePromptTakesIsRefusedWholeAndNothingOfItRuns) {
+    const std::string name74(74, 'n');  // "save " and this name fill the 79 characters
+    struct Case {
+        const char* what;
+        std::string input;
+        bool answers;  // a move is handed back at the end
+        int prompts;   // "??? " answers before it
+    } cases[] = {
+        {"a move after a long name", "save " + name74 + "e2e4\n", false, 1},
+        {"a command after a long name", "save " + name74 + "new\n", false, 1},
+        {"a move in the rest", std::string(79, 'x') + "e2e4\ne7e5\n", true, 1},
+        {"a line of thousands", std::string(5000, 'y') + "load x\n" + "e7e5\n", true, 1},
+        {"without a line end", std::string(100, 'z'), false, 1},
+        {"two long lines", std::string(90, 'a') + "\n" + std::string(80, 'b') + "\ne7e5\n", true,
+         2},
+    };
+    for (const Case& c : cases) {
+        ChessBoard board;
+        UnmoveInfo info;
+        Move e4 = MakeMove(OffsetOf(4, 1), OffsetOf(4, 3));
+        board.MakeMoveForSide(e4, info, true, true);
+        Console console(c.input);
+        int source = 0, dest = 0;
+        EXPECT_EQ(console.ui->ReadMove(board, source, dest), c.answers) << c.what;
+        std::string expected = "Black move> ";
+        for (int i = 0; i < c.prompts; ++i) expected += "??? Black move> ";
+        EXPECT_EQ(console.Out(), expected) << c.what;
+        EXPECT_EQ(console.Err(), "") << c.what;
+        if (c.answers) {
+            EXPECT_EQ(source, OffsetOf(4, 6)) << c.what;
+            EXPECT_EQ(dest, OffsetOf(4, 4)) << c.what;
+        }
+        EXPECT_EQ(board.GetPlyCount(), 1) << c.what;  // the game was not replaced
+        EXPECT_EQ(ReadText(name74), "(missing)") << c.what;
+        EXPECT_EQ(ReadText("x"), "(missing)") << c.what;
+    }
+}
+
+TEST(Prompt, LineOfExactlyTheLengthTheReaderTakesIsOneLine) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        std::string name = dir.File("");
+        name += std::string(79 - 5 - name.size(), 'n');
+        ASSERT_EQ(("save " + name).size(), 79u);
+        ChessBoard board;
+        Console console("save " + name + lineEnd + "e2e4\n");
+        int source = 0, dest = 0;
+        ASSERT_TRUE(console.ui->ReadMove(board, source, dest)) << lineEnd[0];
+        EXPECT_EQ(console.Out(), "White move> Game successfully saved to file '" + name +
+                                     "'\nWhite move> ")
+            << int(lineEnd[0]);
+        EXPECT_EQ(ReadText(name), "") << int(lineEnd[0]);  // the empty game
+        remove(name.c_str());
+    }
+}
+
 }  // namespace
