@@ -69,6 +69,7 @@ bool ReadGameFileRecords(const char* path, Move* records, int maxRecords, int* c
 
 bool WriteGameFileRecords(const char* path, const Move* records, int count) {
     std::vector<uint8_t> bytes(size_t(count > 0 ? count : 0) * GAME_RECORD_BYTES);
-    for (int i = 0; i < count; ++i) EncodeGameRecord(records[i], &bytes[size_t(i) * GAME_RECORD_BYTES]);
+    for (int i = 0; i < count; ++i)
+        EncodeGameRecord(records[i], &bytes[size_t(i) * GAME_RECORD_BYTES]);
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }

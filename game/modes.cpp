@@ -1,8 +1,5 @@
 #include "game/modes.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "game/chessgame.h"
 #include "search/transtable.h"
 #include "ui/gameload.h"
@@ -16,29 +13,6 @@ void PrintBanner(FILE* out) {
     fprintf(out, "https://zarvell.example.org/\n\n");
 }
 
-namespace {
-
-// Keeps the bytes of a game file that did not load whole before the first
-// auto-save replaces it. False when no copy could be made: the file is then
-// not to be replaced at all.
-bool KeepDamagedFile(const char* name) {
-    char kept[4096];
-    if (KeepDamagedGameFile(name, kept, sizeof kept)) {
-        fprintf(stderr,
-                "*** Warning:  Game file '%s' did not load whole; its original bytes are kept "
-                "in '%s'.\n",
-                name, kept);
-        return true;
-    }
-    fprintf(stderr,
-            "*** Warning:  Game file '%s' did not load whole and no copy of it can be made "
-            "(%s); this game is not auto-saved, so that the file stays as it is.\n",
-            name, strerror(errno));
-    return false;
-}
-
-}  // namespace
-
 int RunInteractive(const CommandLine& command) {
     ChessBoard board;
     TranspositionTable table;
@@ -48,7 +22,14 @@ int RunInteractive(const CommandLine& command) {
     bool whole = true;
     bool autoSave = true;
     if (LoadGame(board, command.gameFile, &whole)) {
-        if (!whole) autoSave = KeepDamagedFile(command.gameFile);
+        // Kept before the first auto-save replaces it; a file that cannot
+        // be kept is not replaced at all.
+        if (!whole && !KeepDamagedGame(command.gameFile, stderr)) {
+            autoSave = false;
+            fprintf(stderr,
+                    "*** Warning:  This game is not auto-saved, so that '%s' stays as it is.\n",
+                    command.gameFile);
+        }
         printf("Continuing game in file '%s'\n", command.gameFile);
     } else {
         printf("Will auto-save new game to '%s'\n", command.gameFile);

@@ -1,4 +1,6 @@
 // The move prompt and its commands.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +19,13 @@
 namespace {
 
 constexpr int LINE_SIZE = 80;  // a typed line of up to 79 characters
+
+// Whether two names are one file (the same file reached by different names).
+bool SameFile(const char* a, const char* b) {
+    struct stat first, second;
+    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
@@ -205,10 +214,13 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
         return Command::READ_ON;
     }
     if ((rest = AfterWord(line, "load")) && ReadWordArgument(rest, word, sizeof word)) {
-        if (!LoadGame(board, word)) {
+        bool whole = true;
+        if (!LoadGame(board, word, &whole)) {
             fprintf(err, "Error opening file '%s' for read!\a\n", word);
             return Command::READ_ON;
         }
+        // The auto-save replaces this very file before the next move.
+        if (!whole && autoSaveName && SameFile(word, autoSaveName)) KeepDamagedGame(word, err);
         undoPath.Clear();
         fprintf(out, "Successfully loaded game from file '%s'\n", word);
         DrawBoard(board);

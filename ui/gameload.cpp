@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "board/gamefile.h"
@@ -91,5 +92,20 @@ bool KeepDamagedGameFile(const char* path, char* keptName, size_t size) {
         if (CreateNewFile(keptName, bytes.data(), bytes.size())) return true;
         if (errno != EEXIST) return false;
     }
+    return false;
+}
+
+bool KeepDamagedGame(const char* path, FILE* err) {
+    char kept[4096];
+    if (KeepDamagedGameFile(path, kept, sizeof kept)) {
+        fprintf(err,
+                "*** Warning:  Game file '%s' did not load whole; its original bytes are kept "
+                "in '%s'.\n",
+                path, kept);
+        return true;
+    }
+    fprintf(err,
+            "*** Warning:  Game file '%s' did not load whole and no copy of it can be made (%s).\n",
+            path, strerror(errno));
     return false;
 }

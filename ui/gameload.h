@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "board/board.h"
 
@@ -30,3 +31,7 @@ bool LoadGame(ChessBoard& board, const char* path, bool* whole = nullptr);
 // replacing an earlier copy; the name used goes to keptName. False, with
 // errno telling why, when no copy was made.
 bool KeepDamagedGameFile(const char* path, char* keptName, size_t size);
+
+// Keeps the file as KeepDamagedGameFile does and says on err what was done:
+// where its bytes are kept, or that no copy could be made (then false).
+bool KeepDamagedGame(const char* path, FILE* err);

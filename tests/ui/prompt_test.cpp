@@ -44,8 +44,8 @@ TEST(Prompt, SaveThatCannotBeWrittenIsAnErrorAndKeepsTheOldFile) {
 
     Console again("save " + path + "\n");
     EXPECT_FALSE(again.ui->ReadMove(board, source, dest));
-    EXPECT_EQ(again.Out(), "Black move> Game successfully saved to file '" + path +
-                               "'\nBlack move> ");
+    EXPECT_EQ(again.Out(),
+              "Black move> Game successfully saved to file '" + path + "'\nBlack move> ");
     EXPECT_EQ(ReadText(path).size(), 4u);
 }
 
@@ -98,11 +98,55 @@ TEST(Prompt, LineOfExactlyTheLengthTheReaderTakesIsOneLine) {
         Console console("save " + name + lineEnd + "e2e4\n");
         int source = 0, dest = 0;
         ASSERT_TRUE(console.ui->ReadMove(board, source, dest)) << lineEnd[0];
-        EXPECT_EQ(console.Out(), "White move> Game successfully saved to file '" + name +
-                                     "'\nWhite move> ")
+        EXPECT_EQ(console.Out(),
+                  "White move> Game successfully saved to file '" + name + "'\nWhite move> ")
             << int(lineEnd[0]);
         EXPECT_EQ(ReadText(name), "") << int(lineEnd[0]);  // the empty game
         remove(name.c_str());
+    }
+}
+
+TEST(Prompt, LoadingTheDamagedAutoSaveFileKeepsItsBytesFirst) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    // e2-e4 twice: the second finds e2 empty.
+    const std::string damaged("\x2a\x42\x00\x00\x2a\x42\x00\x00", 8);
+    const std::string autoSave = dir.File("auto.gam");
+    struct Case {
+        const char* what;
+        std::string loaded;  // the name typed after "load"
+        bool kept;
+    } cases[] = {
+        {"the auto-save file", autoSave, true},
+        {"the same file by another name", dir.path + "/./auto.gam", true},
+        {"another file", dir.File("other.gam"), false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : {autoSave, dir.File("other.gam")}) {
+            FILE* f = fopen(name.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(damaged.data(), 1, damaged.size(), f);
+            fclose(f);
+        }
+        ChessBoard board;
+        Console console("load " + c.loaded + "\n");
+        console.ui->autoSaveName = autoSave.c_str();
+        int source = 0, dest = 0;
+        testing::internal::CaptureStderr();  // the replay's own warning
+        console.ui->ReadMove(board, source, dest);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(board.GetPlyCount(), 1) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(console.Err(), "*** Warning:  Game file '" + c.loaded +
+                                         "' did not load whole; its original bytes are kept in '" +
+                                         c.loaded + ".damaged'.\n")
+                << c.what;
+            EXPECT_EQ(ReadText(autoSave + ".damaged"), damaged) << c.what;
+        } else {
+            EXPECT_EQ(console.Err(), "") << c.what;
+            EXPECT_EQ(ReadText(autoSave + ".damaged"), "(missing)") << c.what;
+        }
+        remove((autoSave + ".damaged").c_str());
     }
 }
 

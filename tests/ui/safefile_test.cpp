@@ -1,7 +1,7 @@
 #include "board/safefile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,7 +138,7 @@ TEST(SafeFile, SymbolicLinkIsFollowedAndStaysALink) {
     }
     EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"game.gam", "new.gam"}));
     EXPECT_EQ(Names(dir.File("links")), (std::vector<std::string>{"absolute.gam", "chain.gam",
-                                                                   "dangling.gam", "relative.gam"}));
+                                                                  "dangling.gam", "relative.gam"}));
 
     // A failure through a link leaves the file it names as it was.
     WriteLimit limit(2);
