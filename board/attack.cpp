@@ -3,7 +3,7 @@
 // scans without a queen or bishop, no straight scans without a queen or rook.
 // The adjacent square of each direction is tested first, so contact attacks
 // (king and pawn included) cost one load.
-#include "board/side.h"
+#include "board/lines.h"
 
 namespace {
 
@@ -75,38 +75,42 @@ bool ChessBoard::AttackedByT(BoardOffset o) const {
     return false;
 }
 
+template <bool ByWhite>
+int ChessBoard::AttackersOf(BoardOffset o, BoardOffset* squares) const {
+    using T = AttackTables<ByWhite>;
+    int n = 0;
+    if (pieceCount[T::KNIGHT_INDEX] > 0) {
+        for (int jump : T::KNIGHT_JUMPS)
+            if (board[o + jump] == T::KNIGHT) squares[n++] = o + jump;
+    }
+    const bool diagonals = pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0;
+    const bool straights = pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0;
+    for (const AttackDirection& dir : T::DIRS) {
+        int x = o + dir.delta;
+        PieceWord contents = board[x];
+        if (contents != EMPTY_SQUARE) {
+            if (contents & dir.adjacent) squares[n++] = x;
+            continue;
+        }
+        if (!(dir.diagonal ? diagonals : straights)) continue;
+        do {
+            x += dir.delta;
+            contents = board[x];
+        } while (contents == EMPTY_SQUARE);
+        if (contents & dir.slider) squares[n++] = x;
+    }
+    return n;
+}
+
+template int ChessBoard::AttackersOf<true>(BoardOffset, BoardOffset*) const;
+template int ChessBoard::AttackersOf<false>(BoardOffset, BoardOffset*) const;
+
 bool ChessBoard::AttackedByWhite(BoardOffset o) const { return AttackedByT<true>(o); }
 bool ChessBoard::AttackedByBlack(BoardOffset o) const { return AttackedByT<false>(o); }
 
-// ---------------------------------------------------------------------------
-// Line geometry for the quick check tests of the make operations.
-
-namespace {
-
-// LINE_STEP[a][b]: the step that leads from square a toward square b when
-// both lie on one rank, file or diagonal, else 0 (indexes are Square64).
-struct LineTable {
-    int8_t step[64][64];
-    constexpr LineTable() : step() {
-        for (int a = 0; a < 64; ++a) {
-            for (int b = 0; b < 64; ++b) {
-                const int dr = b / 8 - a / 8, df = b % 8 - a % 8;
-                const int sr = (dr > 0) - (dr < 0), sf = (df > 0) - (df < 0);
-                const bool onLine = a != b && (dr == 0 || df == 0 || dr == df || dr == -df);
-                step[a][b] = int8_t(onLine ? 12 * sr + sf : 0);
-            }
-        }
-    }
-};
-constexpr LineTable LINES;
-
-inline bool IsDiagonalStep(int step) { return step == 13 || step == 11 || step == -11 || step == -13; }
-
-}  // namespace
-
 template <bool ByWhite>
 bool ChessBoard::DiscoveredBy(BoardOffset k, BoardOffset s) const {
-    const int step = LINES.step[Square64[k]][Square64[s]];
+    const int step = LineStep(k, s);
     if (step == 0) return false;
     int x = k + step;
     while (board[x] == EMPTY_SQUARE) x += step;
@@ -126,7 +130,7 @@ bool ChessBoard::DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to)
         case 2:
         case 3:
         case 4: {
-            const int step = LINES.step[Square64[from]][Square64[to]];
+            const int step = LineStep(from, to);
             if (step == 0) return false;
             const int kind = PieceKind(piece);
             if (kind == 2 && !IsDiagonalStep(step)) return false;

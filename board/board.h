@@ -7,17 +7,23 @@
 
 class ChessBoard;
 
+// The kinds of move generation: all legal moves, or only the moves that
+// change material (captures, promotions with or without capture, en passant)
+// for the quiescence search. Each kind walks the board in its own order.
+enum class GenKind { ALL, CAPTURES };
+
 // The move generator's hook into the search: with an orderer, every legal
-// move is scored while it is still made on the board, and the finished list is
+// move is scored as it is found legal, on the board as it stands before the
+// move (the move already carries its check mark), and the finished list is
 // sorted for the search (White's in decreasing, Black's in increasing order).
 class MoveOrderer {
 public:
     int orderPly = 0;
     bool orderFollow = false;
 
-    virtual void OrderWhiteMove(ChessBoard& board, Move& move, UnmoveInfo& info, int orderPly,
+    virtual void OrderWhiteMove(const ChessBoard& board, Move& move, int orderPly,
                                 bool orderFollow) = 0;
-    virtual void OrderBlackMove(ChessBoard& board, Move& move, UnmoveInfo& info, int orderPly,
+    virtual void OrderBlackMove(const ChessBoard& board, Move& move, int orderPly,
                                 bool orderFollow) = 0;
     virtual void SortWhiteMoves(MoveList& list) = 0;
     virtual void SortBlackMoves(MoveList& list) = 0;
@@ -97,19 +103,37 @@ public:
     // Attack detection (attack.cpp)
     bool AttackedByWhite(BoardOffset o) const;
     bool AttackedByBlack(BoardOffset o) const;
+    // The squares of the pieces of that colour attacking square o, as the
+    // attack test sees them (at most 16); returns their number.
+    template <bool ByWhite>
+    int AttackersOf(BoardOffset o, BoardOffset* squares) const;
 
-    // Move generation (movegen.cpp)
+    // Move generation (movegen.cpp): the legal moves of the side to move,
+    // each giving check marked with MOVE_CHECK_BIT. Without an orderer the
+    // scores are 0 and the list keeps the generation order; with one the
+    // moves are scored and sorted for the search.
     int GenWhiteMoves(MoveList& list, MoveOrderer* orderer);
     int GenBlackMoves(MoveList& list, MoveOrderer* orderer);
-    // The second half of generation, shared with the capture generator: the
-    // legality pass over a list of pseudo-legal moves of the side to move
-    // (drops moves that leave the mover's king attacked, marks checks, scores
-    // through the orderer or sets the score to 0), then the orderer's sort.
+    // Only the moves that change material, never castling or quiet moves.
+    int GenWhiteCaptures(MoveList& list, MoveOrderer* orderer);
+    int GenBlackCaptures(MoveList& list, MoveOrderer* orderer);
+    // The first half of generation: the pseudo-legal candidates of one kind
+    // in the kind's board-walk order.
+    template <bool White, GenKind Kind>
+    void GenCandidates(MoveList& list) const;
+    // The second half: the legality pass over a list of candidates of the
+    // side to move (drops moves that leave the mover's king attacked, the
+    // last entry taking the slot; marks checks; scores through the orderer or
+    // sets the score to 0), then the orderer's sort.
     template <bool White>
     int FinishGeneratedList(MoveList& list, MoveOrderer* orderer);
     template <bool White>
     int GenMovesOf(MoveList& list, MoveOrderer* orderer) {
         return White ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);
+    }
+    template <bool White>
+    int GenCapturesOf(MoveList& list, MoveOrderer* orderer) {
+        return White ? GenWhiteCaptures(list, orderer) : GenBlackCaptures(list, orderer);
     }
     int GenMoves(MoveList& list, MoveOrderer* orderer) {
         return whiteToMove ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);
@@ -194,8 +218,6 @@ private:
     // Whether the piece of that colour standing on from attacks square to.
     template <bool ByWhite>
     bool DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to) const;
-    template <bool White>
-    int GenMovesT(MoveList& list, MoveOrderer* orderer);
     template <bool White>
     bool CanMoveT();
     bool SamePosition(const ChessBoard& other) const;

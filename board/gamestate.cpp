@@ -2,7 +2,7 @@
 // by rule, and how often has the current position occurred.
 #include <cstring>
 
-#include "board/side.h"
+#include "board/legality.h"
 
 namespace {
 constexpr int KNIGHT_JUMPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
@@ -12,17 +12,14 @@ constexpr int STRAIGHT_RAYS[4] = {12, -1, -12, 1};
 }  // namespace
 
 // Stops at the first legal move found: the evaluation asks this at every
-// leaf. Each candidate is made with only the mover's check bit recomputed.
+// leaf. Each candidate is tested without playing it where it can be.
 template <bool White>
 bool ChessBoard::CanMoveT() {
     using S = Side<White>;
-    auto legal = [this](int from, int dest) {
+    MoveTester<White> tester(*this);
+    auto legal = [&tester](int from, int dest) {
         Move m = MakeMove(from, dest);
-        UnmoveInfo info;
-        MakeMoveT<White>(m, info, true, false);
-        const bool ok = !(flags & S::IN_CHECK);
-        UnmakeMoveT<White>(m, info);
-        return ok;
+        return tester.Legal(m, false);
     };
     auto tryKing = [&](int o) {
         // Castling is never needed: whenever it is legal, so is the king's

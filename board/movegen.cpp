@@ -1,29 +1,57 @@
 // Legal move generation in two passes: a pseudo-legal pass that walks the
-// board in a fixed order, and a legality pass that plays every candidate,
-// drops those that leave the mover's king attacked, marks those that give
-// check and, for the search, scores them while they are on the board.
-#include "board/side.h"
+// board in a fixed order, and a legality pass that drops the candidates that
+// would leave the mover's king attacked, marks those that give check and, for
+// the search, scores them.
+#include "board/legality.h"
 
 namespace {
 
-// The same lists for both colours: knight jumps, ray orders and the king's
-// neighbours are not mirrored.
-constexpr int KNIGHT_JUMPS[8] = {25, -23, 23, -25, 14, -10, 10, -14};
-constexpr int BISHOP_RAYS[4] = {13, 11, -11, -13};
-constexpr int ROOK_RAYS[4] = {12, -1, 1, -12};
-constexpr int QUEEN_RAYS[8] = {13, 11, -11, -13, 12, -1, 1, -12};
-constexpr int KING_STEPS[8] = {12, 13, 11, 1, -1, -11, -13, -12};
+// The direction orders of each kind of generation, the same for both colours
+// (knight jumps, ray orders and the king's steps are not mirrored).
+template <GenKind Kind>
+struct Directions;
 
-template <bool White, int N>
+template <>
+struct Directions<GenKind::ALL> {
+    static constexpr int KNIGHT_JUMPS[8] = {25, -23, 23, -25, 14, -10, 10, -14};
+    static constexpr int BISHOP_RAYS[4] = {13, 11, -11, -13};
+    static constexpr int ROOK_RAYS[4] = {12, -1, 1, -12};
+    static constexpr int QUEEN_RAYS[8] = {13, 11, -11, -13, 12, -1, 1, -12};
+    static constexpr int KING_STEPS[8] = {12, 13, 11, 1, -1, -11, -13, -12};
+};
+
+template <>
+struct Directions<GenKind::CAPTURES> {
+    static constexpr int KNIGHT_JUMPS[8] = {25, 23, -23, -25, 14, -10, 10, -14};
+    static constexpr int BISHOP_RAYS[4] = {13, 11, -13, -11};
+    static constexpr int ROOK_RAYS[4] = {12, -1, -12, 1};
+    static constexpr int QUEEN_RAYS[8] = {13, 11, -13, -11, 12, -1, -12, 1};
+    static constexpr int KING_STEPS[8] = {12, -12, 1, -1, 13, 11, -11, -13};
+};
+
+// Every move along the rays, or with CAPTURES only the capture at each ray's
+// end.
+template <bool White, GenKind Kind, int N>
 inline void AddRays(const PieceWord* board, MoveList& list, int o, const int (&rays)[N]) {
     using S = Side<White>;
     for (int ray : rays) {
         int x = o + ray;
         while (board[x] == EMPTY_SQUARE) {
-            list.AddMove(o, x);
+            if constexpr (Kind == GenKind::ALL) list.AddMove(o, x);
             x += ray;
         }
         if (board[x] & S::ENEMY) list.AddMove(o, x);
+    }
+}
+
+// Knight jumps and king steps: onto every open square, or onto enemy pieces.
+template <bool White, GenKind Kind>
+inline void AddSteps(const PieceWord* board, MoveList& list, int o, const int (&steps)[8]) {
+    using S = Side<White>;
+    for (int step : steps) {
+        const bool add = Kind == GenKind::ALL ? !(board[o + step] & S::OPEN)
+                                              : (board[o + step] & S::ENEMY) != 0;
+        if (add) list.AddMove(o, o + step);
     }
 }
 
@@ -34,9 +62,11 @@ inline void AddPromotions(MoveList& list, int s, uint8_t kind) {
 
 }  // namespace
 
-template <bool White>
-int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
+template <bool White, GenKind Kind>
+void ChessBoard::GenCandidates(MoveList& list) const {
     using S = Side<White>;
+    using D = Directions<Kind>;
+    constexpr bool ALL = Kind == GenKind::ALL;
     list.count = 0;
 
     for (int rankStep = 0; rankStep < 8; ++rankStep) {
@@ -47,17 +77,13 @@ int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
             const PieceWord piece = board[o];
             if (!(piece & S::OWN)) continue;
             switch (PieceKind(piece)) {
-                case 1:  // knight
-                    for (int jump : KNIGHT_JUMPS)
-                        if (!(board[o + jump] & S::OPEN)) list.AddMove(o, o + jump);
-                    break;
-                case 2: AddRays<White>(board, list, o, BISHOP_RAYS); break;
-                case 3: AddRays<White>(board, list, o, ROOK_RAYS); break;
-                case 4: AddRays<White>(board, list, o, QUEEN_RAYS); break;
+                case 1: AddSteps<White, Kind>(board, list, o, D::KNIGHT_JUMPS); break;
+                case 2: AddRays<White, Kind>(board, list, o, D::BISHOP_RAYS); break;
+                case 3: AddRays<White, Kind>(board, list, o, D::ROOK_RAYS); break;
+                case 4: AddRays<White, Kind>(board, list, o, D::QUEEN_RAYS); break;
                 case 5:  // king
-                    for (int step : KING_STEPS)
-                        if (!(board[o + step] & S::OPEN)) list.AddMove(o, o + step);
-                    if (flags & (S::KING_MOVED | S::IN_CHECK)) break;
+                    AddSteps<White, Kind>(board, list, o, D::KING_STEPS);
+                    if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
                     if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
                         board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
                         !(White ? AttackedByBlack(S::F1) : AttackedByWhite(S::F1)))
@@ -81,7 +107,7 @@ int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
                             AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
                         break;
                     }
-                    if (board[ahead] == EMPTY_SQUARE) {
+                    if (ALL && board[ahead] == EMPTY_SQUARE) {
                         list.AddMove(o, ahead);
                         if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE)
                             list.AddMove(o, ahead + S::FORWARD);
@@ -109,35 +135,33 @@ int ChessBoard::GenMovesT(MoveList& list, MoveOrderer* orderer) {
             }
         }
     }
-
-    return FinishGeneratedList<White>(list, orderer);
 }
+
+template void ChessBoard::GenCandidates<true, GenKind::ALL>(MoveList&) const;
+template void ChessBoard::GenCandidates<false, GenKind::ALL>(MoveList&) const;
+template void ChessBoard::GenCandidates<true, GenKind::CAPTURES>(MoveList&) const;
+template void ChessBoard::GenCandidates<false, GenKind::CAPTURES>(MoveList&) const;
 
 template <bool White>
 int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer) {
-    using S = Side<White>;
+    MoveTester<White> tester(*this);
     // An illegal move's slot is taken by the last entry, which is examined
     // next.
     int i = 0;
     while (i < list.count) {
         Move& entry = list.m[i];
-        UnmoveInfo info;
-        MakeMoveT<White>(entry, info, true, true);
-        const bool legal = !(flags & S::IN_CHECK);
-        if (legal && orderer) {
-            if constexpr (White)
-                orderer->OrderWhiteMove(*this, entry, info, orderer->orderPly, orderer->orderFollow);
-            else
-                orderer->OrderBlackMove(*this, entry, info, orderer->orderPly, orderer->orderFollow);
-        }
-        UnmakeMoveT<White>(entry, info);
-        if (!legal) {
+        if (!tester.Legal(entry, true)) {
             --list.count;
             if (i < list.count) list.m[i] = list.m[list.count];
-        } else {
-            if (!orderer) entry.score = 0;
-            ++i;
+            continue;
         }
+        if (!orderer)
+            entry.score = 0;
+        else if constexpr (White)
+            orderer->OrderWhiteMove(*this, entry, orderer->orderPly, orderer->orderFollow);
+        else
+            orderer->OrderBlackMove(*this, entry, orderer->orderPly, orderer->orderFollow);
+        ++i;
     }
     if (orderer) {
         if constexpr (White)
@@ -152,8 +176,18 @@ template int ChessBoard::FinishGeneratedList<true>(MoveList&, MoveOrderer*);
 template int ChessBoard::FinishGeneratedList<false>(MoveList&, MoveOrderer*);
 
 int ChessBoard::GenWhiteMoves(MoveList& list, MoveOrderer* orderer) {
-    return GenMovesT<true>(list, orderer);
+    GenCandidates<true, GenKind::ALL>(list);
+    return FinishGeneratedList<true>(list, orderer);
 }
 int ChessBoard::GenBlackMoves(MoveList& list, MoveOrderer* orderer) {
-    return GenMovesT<false>(list, orderer);
+    GenCandidates<false, GenKind::ALL>(list);
+    return FinishGeneratedList<false>(list, orderer);
+}
+int ChessBoard::GenWhiteCaptures(MoveList& list, MoveOrderer* orderer) {
+    GenCandidates<true, GenKind::CAPTURES>(list);
+    return FinishGeneratedList<true>(list, orderer);
+}
+int ChessBoard::GenBlackCaptures(MoveList& list, MoveOrderer* orderer) {
+    GenCandidates<false, GenKind::CAPTURES>(list);
+    return FinishGeneratedList<false>(list, orderer);
 }

@@ -90,10 +90,8 @@ public:
     bool TimeIsUp();
 
     // ---- Move ordering (the generators' hook)
-    void OrderWhiteMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
-                        bool follow) override;
-    void OrderBlackMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
-                        bool follow) override;
+    void OrderWhiteMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
+    void OrderBlackMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
     void SortWhiteMoves(MoveList& list) override;
     void SortBlackMoves(MoveList& list) override;
 
@@ -152,7 +150,7 @@ private:
     Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
                        bool fullWidth);
     template <bool White>
-    void OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& info, int ply, bool follow);
+    void OrderMoveT(const ChessBoard& board, Move& move, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);
     bool ConsultExperience(ChessBoard& board, Move& move);

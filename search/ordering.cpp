@@ -1,6 +1,8 @@
 // Move ordering: every generated move gets a score that predicts how good it
-// is for its side (from White's point of view, like every score), computed
-// while the move is still made on the board.
+// is for its side (from White's point of view, like every score). The score
+// speaks of the position after the move, read from the board before it: only
+// the squares the move changes differ, and the move carries its check mark.
+#include "board/side.h"
 #include "eval/material.h"
 #include "search/computer.h"
 
@@ -17,8 +19,8 @@ constexpr int FORWARD_BONUS = 5;
 }  // namespace
 
 template <bool White>
-void ComputerChessPlayer::OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
-                                     bool follow) {
+void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int ply, bool follow) {
+    using S = Side<White>;
     constexpr int sign = White ? 1 : -1;
     // The move of the line being followed, then the table's move, lead by far.
     if (follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT &&
@@ -31,19 +33,40 @@ void ComputerChessPlayer::OrderMoveT(ChessBoard& board, Move& move, UnmoveInfo& 
         return;
     }
 
+    const int source = move.From();
+    const int dest = move.dest;
     // Material after the move, so captures and promotions count in full.
-    int s = MaterialBalance(board.whiteMaterial, board.blackMaterial);
+    PieceWord captured = EMPTY_SQUARE;
+    int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
+    int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
+    if (dest <= 117) {
+        captured = board.board[dest];
+    } else {
+        switch (dest & 0xF0) {
+            case PROMOTE_CAPTURE_EAST: captured = board.board[source + S::CAPTURE_EAST]; break;
+            case PROMOTE_CAPTURE_WEST: captured = board.board[source + S::CAPTURE_WEST]; break;
+            case EN_PASSANT_EAST: captured = board.board[source + 1]; break;
+            case EN_PASSANT_WEST: captured = board.board[source - 1]; break;
+            default: break;
+        }
+        if ((dest & 0xF0) >= PROMOTE_AHEAD && (dest & 0xF0) <= PROMOTE_CAPTURE_WEST)
+            ownMaterial = int16_t(ownMaterial + PieceMaterial[dest & 0x0F] - 10);
+    }
+    if (captured != EMPTY_SQUARE)
+        enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
+    int s = White ? MaterialBalance(ownMaterial, enemyMaterial)
+                  : MaterialBalance(enemyMaterial, ownMaterial);
     // The reply that was best against the parent's best move.
     if (ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth &&
         move.SameMove(plyPaths[ply - 1].m[ply]))
         s += sign * PARENT_LINE_BONUS;
-    if (White ? board.BlackInCheck() : board.WhiteInCheck()) s += sign * CHECK_BONUS;
-    if (move.dest == info.lastMove.dest) s += sign * RECAPTURE_BONUS;
+    if (move.GivesCheck()) s += sign * CHECK_BONUS;
+    if (move.dest == board.lastMove.dest) s += sign * RECAPTURE_BONUS;
 
-    const int source = move.From();
-    const int dest = move.dest;
     if (dest <= 117) {
-        const PieceWord p = board.board[dest];
+        // The moving piece; the squares beside its destination are the same
+        // after the move (the square it leaves holds no enemy pawn either way).
+        const PieceWord p = board.board[source];
         // Cheaper pieces move first.
         s -= sign * PieceKind(p);
         if constexpr (White) {
@@ -93,14 +116,14 @@ void ComputerChessPlayer::SortMovesT(MoveList& list) {
     }
 }
 
-void ComputerChessPlayer::OrderWhiteMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+void ComputerChessPlayer::OrderWhiteMove(const ChessBoard& board, Move& move, int ply,
                                          bool follow) {
-    OrderMoveT<true>(board, move, info, ply, follow);
+    OrderMoveT<true>(board, move, ply, follow);
 }
 
-void ComputerChessPlayer::OrderBlackMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
+void ComputerChessPlayer::OrderBlackMove(const ChessBoard& board, Move& move, int ply,
                                          bool follow) {
-    OrderMoveT<false>(board, move, info, ply, follow);
+    OrderMoveT<false>(board, move, ply, follow);
 }
 
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }

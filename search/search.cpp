@@ -2,7 +2,6 @@
 // table, draw and repetition tests, quiescence nodes, the best line of every
 // ply, and the time test. Scores are never negated between plies: White's
 // nodes maximise, Black's minimise.
-#include "search/captures.h"
 #include "search/clock.h"
 #include "search/computer.h"
 #include "search/transtable.h"
@@ -139,10 +138,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
     MoveList list;
     int n;
     if (ply > level + quiescentCheckPlies) {
-        if constexpr (White)
-            n = GenWhiteCaptures(board, list, this);
-        else
-            n = GenBlackCaptures(board, list, this);
+        n = board.GenCapturesOf<White>(list, this);
     } else {
         // Right after the full-width plies quiet checks are tried as well.
         board.GenMovesOf<White>(list, this);

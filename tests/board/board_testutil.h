@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -196,6 +198,21 @@ inline bool ReferenceAttacked(const ChessBoard& b, int file, int rank, bool byWh
         }
     }
     return false;
+}
+
+// A random edited position: the kings anywhere (side by side included) and
+// a handful of random pieces, so that the side not to move is often in check.
+inline void RandomEdit(ChessBoard& b, std::mt19937& rng) {
+    static const PieceWord PIECES[] = {W_PAWN, W_KNIGHT, W_BISHOP, W_ROOK, W_QUEEN,
+                                       B_PAWN, B_KNIGHT, B_BISHOP, B_ROOK, B_QUEEN};
+    b.Reset();
+    b.ClearAllButKings();
+    b.SetSquare(W_KING, OffsetOf(int(rng() % 8), int(rng() % 8)));
+    b.SetSquare(B_KING, OffsetOf(int(rng() % 8), int(rng() % 8)));
+    const int pieces = 3 + int(rng() % 12);
+    for (int i = 0; i < pieces; ++i)
+        b.SetSquare(PIECES[rng() % std::size(PIECES)], OffsetOf(int(rng() % 8), int(rng() % 8)));
+    ASSERT_TRUE(b.IsConsistent());
 }
 
 }  // namespace boardtest

@@ -163,25 +163,33 @@ namespace {
 class RecordingOrderer : public MoveOrderer {
 public:
     int ordered = 0, sorted = 0, sortedCount = -1;
-    bool sawMoveMade = true, sawOwnArgs = true;
+    bool sawBoardBefore = true, sawOwnArgs = true, sawCheckMarks = true;
+    const ChessBoard* before = nullptr;
 
-    void OrderWhiteMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
-                        bool follow) override {
-        Order(board, move, info, ply, follow, true);
+    void OrderWhiteMove(const ChessBoard& board, Move& move, int ply, bool follow) override {
+        Order(board, move, ply, follow, true);
     }
-    void OrderBlackMove(ChessBoard& board, Move& move, UnmoveInfo& info, int ply,
-                        bool follow) override {
-        Order(board, move, info, ply, follow, false);
+    void OrderBlackMove(const ChessBoard& board, Move& move, int ply, bool follow) override {
+        Order(board, move, ply, follow, false);
     }
     void SortWhiteMoves(MoveList& list) override { Sort(list, true); }
     void SortBlackMoves(MoveList& list) override { Sort(list, false); }
 
 private:
-    void Order(ChessBoard& board, Move& move, UnmoveInfo&, int ply, bool follow, bool white) {
+    void Order(const ChessBoard& board, Move& move, int ply, bool follow, bool white) {
         ++ordered;
-        // The move is on the board while it is scored: the side to move has
-        // changed and the board's last move is this one.
-        if (board.WhiteToMove() == white || !board.lastMove.SameMove(move)) sawMoveMade = false;
+        // The move is scored on the position before it, and it already
+        // carries its check mark: made on a copy, it checks exactly when
+        // marked.
+        if (board.WhiteToMove() != white || board.hashCode != before->hashCode ||
+            std::memcmp(board.board, before->board, sizeof board.board) != 0)
+            sawBoardBefore = false;
+        ChessBoard after = board;
+        Move copy = move;
+        copy.source &= uint8_t(~MOVE_CHECK_BIT);
+        UnmoveInfo info;
+        after.MakeMoveForSide(copy, info, true, true);
+        if (copy.GivesCheck() != move.GivesCheck()) sawCheckMarks = false;
         if (ply != orderPly || follow != orderFollow) sawOwnArgs = false;
         move.score = Score(MoveDestination(move, white));
     }
@@ -196,14 +204,16 @@ private:
 
 }  // namespace
 
-TEST(MoveGen, OrdererScoresEveryLegalMoveOnTheBoardAndSortsOnce) {
+TEST(MoveGen, OrdererScoresEveryLegalMoveOnTheBoardBeforeItAndSortsOnce) {
     for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
-                            "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1"}) {
+                            "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1",
+                            "4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1"}) {
         ChessBoard b;
         SetFen(b, fen);
         const ChessBoard before = b;
         RecordingOrderer orderer;
+        orderer.before = &before;
         orderer.orderPly = 7;
         orderer.orderFollow = true;
         MoveList list;
@@ -213,7 +223,8 @@ TEST(MoveGen, OrdererScoresEveryLegalMoveOnTheBoardAndSortsOnce) {
         EXPECT_EQ(orderer.ordered, n) << fen << ": illegal moves are never scored";
         EXPECT_EQ(orderer.sorted, 1) << fen;
         EXPECT_EQ(orderer.sortedCount, n) << fen;
-        EXPECT_TRUE(orderer.sawMoveMade) << fen;
+        EXPECT_TRUE(orderer.sawBoardBefore) << fen;
+        EXPECT_TRUE(orderer.sawCheckMarks) << fen;
         EXPECT_TRUE(orderer.sawOwnArgs) << fen;
         for (int i = 1; i < n; ++i) {
             if (b.WhiteToMove())

@@ -1,5 +1,3 @@
-#include "search/captures.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,8 +8,8 @@
 namespace {
 
 int Captures(ChessBoard& board, MoveList& list, ComputerChessPlayer* player) {
-    return board.WhiteToMove() ? GenWhiteCaptures(board, list, player)
-                               : GenBlackCaptures(board, list, player);
+    return board.WhiteToMove() ? board.GenWhiteCaptures(list, player)
+                               : board.GenBlackCaptures(list, player);
 }
 
 std::vector<std::string> Names(const MoveList& list, bool white) {
@@ -66,19 +64,19 @@ TEST(Captures, EnPassantOnlyRightAfterTheDoubleStep) {
     ChessBoard board;
     for (const char* m : {"a2a4", "h7h6", "a4a5", "b7b5"}) PlayMove(board, m);
     MoveList list;
-    GenWhiteCaptures(board, list, nullptr);
+    board.GenWhiteCaptures(list, nullptr);
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.m[0].dest, EN_PASSANT_EAST);
     EXPECT_EQ(list.m[0].From(), OffsetOf(0, 4));
 
     ChessBoard slow;
     for (const char* m : {"a2a4", "b7b6", "a4a5", "b6b5"}) PlayMove(slow, m);
-    EXPECT_EQ(GenWhiteCaptures(slow, list, nullptr), 0);
+    EXPECT_EQ(slow.GenWhiteCaptures(list, nullptr), 0);
 
     // Black's twin: ...b4xa3 en passant is toward the a-file.
     ChessBoard black;
     for (const char* m : {"h2h3", "b7b5", "h3h4", "b5b4", "a2a4"}) PlayMove(black, m);
-    GenBlackCaptures(black, list, nullptr);
+    black.GenBlackCaptures(list, nullptr);
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.m[0].dest, EN_PASSANT_WEST);
 }
@@ -86,7 +84,7 @@ TEST(Captures, EnPassantOnlyRightAfterTheDoubleStep) {
 TEST(Captures, PromotionsInGenerationOrder) {
     auto board = BoardFromFen("4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1");
     MoveList list;
-    GenWhiteCaptures(*board, list, nullptr);
+    board->GenWhiteCaptures(list, nullptr);
     std::vector<std::string> expected = {"g7g8q", "g7g8r", "g7g8b", "g7g8n",
                                          "g7h8q", "g7h8r", "g7h8b", "g7h8n"};
     EXPECT_EQ(Names(list, true), expected);
@@ -100,18 +98,18 @@ TEST(Captures, IllegalCaptureIsReplacedByTheLastMove) {
     // Generated: Nxd4 Nxc3 axb4 Rxh7 Rxd4.
     auto board = BoardFromFen("4r1k1/7p/8/8/1p1p3R/P1n5/4N3/4K3 w - - 0 1");
     MoveList list;
-    GenWhiteCaptures(*board, list, nullptr);
+    board->GenWhiteCaptures(list, nullptr);
     EXPECT_EQ(Names(list, true), (std::vector<std::string>{"h4d4", "h4h7", "a3b4"}));
 }
 
 TEST(Captures, CheckingCaptureIsMarked) {
     auto board = BoardFromFen("4k3/8/8/8/8/8/4q3/4R1K1 w - - 0 1");
     MoveList list;
-    GenWhiteCaptures(*board, list, nullptr);
+    board->GenWhiteCaptures(list, nullptr);
     ASSERT_EQ(list.count, 1);
     EXPECT_TRUE(list.m[0].GivesCheck());
     auto quiet = BoardFromFen("4k3/8/8/8/8/8/3q4/3R2K1 w - - 0 1");
-    GenWhiteCaptures(*quiet, list, nullptr);
+    quiet->GenWhiteCaptures(list, nullptr);
     ASSERT_EQ(list.count, 1);
     EXPECT_FALSE(list.m[0].GivesCheck());
 }
@@ -120,7 +118,7 @@ TEST(Captures, NoMaterialMovesGiveAnEmptyList) {
     ChessBoard board;
     MoveList list;
     list.AddMove(30, 42);  // old contents are discarded
-    EXPECT_EQ(GenWhiteCaptures(board, list, nullptr), 0);
+    EXPECT_EQ(board.GenWhiteCaptures(list, nullptr), 0);
     EXPECT_EQ(list.count, 0);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "eval/material.h"
 #include "tests/search/fixture.h"
 
@@ -166,6 +168,94 @@ TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
     EXPECT_EQ(unstable.m[0].source, 28);
     EXPECT_EQ(unstable.m[1].source, 27);
     EXPECT_EQ(unstable.m[2].source, 26);
+}
+
+// The terms read off the board after the move, as a trial make leaves it:
+// the scores the generator gives without making the moves must be these.
+int ScoreAfterMove(ComputerChessPlayer& player, ChessBoard& board, Move move, bool white) {
+    const int sign = white ? 1 : -1;
+    const int ply = player.orderPly;
+    if (player.orderFollow && ply <= player.followedPath.depth && ply < 50 &&
+        move.SameMove(player.followedPath.m[ply]))
+        return Score(sign * 20000);
+    if (move.SameMove(player.hashMove)) return Score(sign * 10000);
+    Move made = move;
+    UnmoveInfo info;
+    board.MakeMoveForSide(made, info, true, true);
+    int s = MaterialBalance(board.whiteMaterial, board.blackMaterial);
+    if (ply >= 1 && ply <= 49 && ply <= player.plyPaths[ply - 1].depth &&
+        move.SameMove(player.plyPaths[ply - 1].m[ply]))
+        s += sign * 45;
+    if (white ? board.BlackInCheck() : board.WhiteInCheck()) s += sign * 45;
+    if (move.dest == info.lastMove.dest) s += sign * 210;
+    const int from = move.From(), dest = move.dest;
+    if (dest <= 117) {
+        const PieceWord p = board.board[dest];
+        s -= sign * PieceKind(p);
+        const PieceWord ownPawn = white ? W_PAWN : B_PAWN;
+        const PieceWord enemyPawn = white ? B_PAWN : W_PAWN;
+        const int ahead = white ? 1 : -1;
+        if (p == ownPawn) {
+            if (dest - from == 11 * ahead || dest - from == 13 * ahead) s -= sign * 3;
+        } else if (board.board[dest + 11 * ahead] == enemyPawn ||
+                   board.board[dest + 13 * ahead] == enemyPawn) {
+            s -= sign * 1;
+        }
+        if (white ? (from <= 57 && dest >= from + 10) : (from >= 86 && dest <= from - 10))
+            s += sign * 5;
+    }
+    s += white ? player.whiteHistory[WhiteSquarePairIndex(move)] >> 4
+               : -(player.blackHistory[BlackSquarePairIndex(move)] >> 4);
+    board.UnmakeMoveForSide(made, info);
+    return Score(s);
+}
+
+TEST_F(Ordering, ScoresEqualTheTermsOfTheBoardAfterTheMove) {
+    std::mt19937 rng(5);
+    const char* starts[] = {
+        START,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "4k3/1P4p1/8/3pP3/8/8/1p4P1/4K3 w - d6 0 1",
+    };
+    int checked = 0;
+    for (const char* start : starts) {
+        auto board = BoardFromFen(start);
+        for (int ply = 0; ply < 80; ++ply) {
+            const bool white = board->WhiteToMove();
+            MoveList plain;
+            const int n = board->GenMoves(plain, nullptr);
+            if (n == 0) break;
+            // Random history, and now and then a table move, a followed line
+            // and a parent line naming one of the legal moves.
+            for (int i = 0; i < n; ++i) {
+                const int index =
+                    white ? WhiteSquarePairIndex(plain.m[i]) : BlackSquarePairIndex(plain.m[i]);
+                (white ? player->whiteHistory : player->blackHistory)[index] =
+                    Score(rng() % 2900);
+            }
+            player->hashMove = rng() % 3 == 0 ? plain.m[rng() % n] : Move();
+            player->orderPly = 1 + int(rng() % 3);
+            player->orderFollow = rng() % 2 == 0;
+            player->followedPath.depth = player->orderPly;
+            player->followedPath.m[player->orderPly] = plain.m[rng() % n];
+            player->plyPaths[player->orderPly - 1].depth = player->orderPly;
+            player->plyPaths[player->orderPly - 1].m[player->orderPly] = plain.m[rng() % n];
+
+            Generate(*board);
+            ASSERT_EQ(list.count, n);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(list.m[i].score, ScoreAfterMove(*player, *board, list.m[i], white))
+                    << start << " ply " << ply << " " << UciName(list.m[i], white);
+                ++checked;
+            }
+            if (HasFailure()) return;
+            UnmoveInfo info;
+            Move m = plain.m[rng() % n];
+            board->MakeMoveForSide(m, info, true, true);
+        }
+    }
+    EXPECT_GT(checked, 1000);
 }
 
 }  // namespace

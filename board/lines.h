@@ -1,0 +1,42 @@
+// Line geometry of the mailbox for the check and legality tests: which step
+// leads from one square toward another along a rank, file or diagonal.
+#pragma once
+
+#include "board/side.h"
+
+namespace lines {
+
+// step[a][b]: the step that leads from square a toward square b when both lie
+// on one rank, file or diagonal, else 0 (indexes are Square64).
+struct LineTable {
+    int8_t step[64][64];
+    constexpr LineTable() : step() {
+        for (int a = 0; a < 64; ++a) {
+            for (int b = 0; b < 64; ++b) {
+                const int dr = b / 8 - a / 8, df = b % 8 - a % 8;
+                const int sr = (dr > 0) - (dr < 0), sf = (df > 0) - (df < 0);
+                const bool onLine = a != b && (dr == 0 || df == 0 || dr == df || dr == -df);
+                step[a][b] = int8_t(onLine ? 12 * sr + sf : 0);
+            }
+        }
+    }
+};
+inline constexpr LineTable LINES;
+
+}  // namespace lines
+
+inline int LineStep(BoardOffset from, BoardOffset to) {
+    return lines::LINES.step[Square64[from]][Square64[to]];
+}
+
+inline bool IsDiagonalStep(int step) {
+    return step == 13 || step == 11 || step == -11 || step == -13;
+}
+
+// The sliders of one colour that strike along a line with this step: queens
+// and bishops on diagonals, queens and rooks on ranks and files.
+template <bool White>
+inline PieceWord SlidersAlong(int step) {
+    const PieceWord sliders = IsDiagonalStep(step) ? 0x14 : 0x18;
+    return White ? sliders : sliders << 8;
+}

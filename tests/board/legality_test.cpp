@@ -1,0 +1,206 @@
+// The legality pass decides legality and check marks without playing the
+// candidates. These tests hold it to the plain way of deciding both: play
+// every candidate with the make's own check tests, drop it when the mover's
+// king is attacked (the last candidate taking its slot), keep the check mark
+// the make gave it. Same list, same order, same marks, for both colours and
+// both kinds of generation, in played games and in edited positions where
+// the side not to move may be in check and the kings may touch.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board_testutil.h"
+
+using namespace boardtest;
+
+namespace {
+
+const char* const STARTS[] = {
+    START_FEN,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "4k3/1P4p1/8/3pP3/8/8/1p4P1/4K3 w - d6 0 1",
+    "8/8/3k4/2pP4/8/8/8/4K2R w K c6 0 1",
+    // En passant that would uncover a rook on the rank, for each colour.
+    "8/8/8/KPp4r/8/8/8/6k1 w - c6 0 1",
+    "6K1/8/8/8/kPp4R/8/8/8 b - b3 0 1",
+};
+
+struct Tally {
+    int positions = 0, inCheck = 0, dropped = 0, marked = 0;
+};
+
+// The plain pass: a trial make of every candidate.
+template <bool White>
+std::vector<Move> ByTrialMakes(ChessBoard& b, MoveList list) {
+    const uint16_t ownCheck = White ? FLAG_WHITE_IN_CHECK : FLAG_BLACK_IN_CHECK;
+    int i = 0;
+    while (i < list.count) {
+        Move& entry = list.m[i];
+        UnmoveInfo info;
+        b.MakeMoveOf<White>(entry, info, true, true);
+        const bool legal = !(b.flags & ownCheck);
+        b.UnmakeMoveOf<White>(entry, info);
+        if (!legal) {
+            --list.count;
+            if (i < list.count) list.m[i] = list.m[list.count];
+        } else {
+            entry.score = 0;
+            ++i;
+        }
+    }
+    return std::vector<Move>(list.m, list.m + list.count);
+}
+
+template <bool White, GenKind Kind>
+void ExpectSameAsTrialMakes(ChessBoard& b, const std::string& where, Tally& tally) {
+    MoveList candidates;
+    b.GenCandidates<White, Kind>(candidates);
+    const ChessBoard before = b;
+    const std::vector<Move> expected = ByTrialMakes<White>(b, candidates);
+
+    MoveList list;
+    const int n = Kind == GenKind::ALL ? b.GenMovesOf<White>(list, nullptr)
+                                       : b.GenCapturesOf<White>(list, nullptr);
+    ASSERT_EQ(n, int(expected.size())) << where;
+    for (int i = 0; i < n; ++i) {
+        const Move got = list.m[i];
+        EXPECT_TRUE(got.source == expected[i].source && got.dest == expected[i].dest &&
+                    got.score == expected[i].score)
+            << where << " slot " << i << ": " << Uci(got, White) << (got.GivesCheck() ? "+" : "")
+            << " against " << Uci(expected[i], White) << (expected[i].GivesCheck() ? "+" : "");
+        if (got.GivesCheck()) ++tally.marked;
+    }
+    ExpectSameState(b, before, where);
+    if (Kind == GenKind::ALL) {
+        EXPECT_EQ(White ? b.WhiteCanMove() : b.BlackCanMove(), n > 0) << where;
+        ExpectSameState(b, before, where + " (can-move test)");
+        ++tally.positions;
+        if (b.flags & (White ? FLAG_WHITE_IN_CHECK : FLAG_BLACK_IN_CHECK)) ++tally.inCheck;
+        if (n < candidates.count) ++tally.dropped;
+    }
+}
+
+void ExpectBothKinds(ChessBoard& b, bool white, const std::string& where, Tally& tally) {
+    // The colour not to move is given the turn for the test: an unmake hands
+    // the turn to the side that moved.
+    const bool toMove = b.whiteToMove;
+    b.whiteToMove = white;
+    if (white) {
+        ExpectSameAsTrialMakes<true, GenKind::ALL>(b, where, tally);
+        ExpectSameAsTrialMakes<true, GenKind::CAPTURES>(b, where + " captures", tally);
+    } else {
+        ExpectSameAsTrialMakes<false, GenKind::ALL>(b, where, tally);
+        ExpectSameAsTrialMakes<false, GenKind::CAPTURES>(b, where + " captures", tally);
+    }
+    b.whiteToMove = toMove;
+}
+
+bool BothKingsStand(const ChessBoard& b) {
+    return b.board[b.whiteKingOffset] == W_KING && b.board[b.blackKingOffset] == B_KING;
+}
+
+void PlayRandomMove(ChessBoard& b, std::mt19937& rng) {
+    MoveList list;
+    const int n = b.GenMoves(list, nullptr);
+    if (n == 0) return;
+    UnmoveInfo info;
+    b.MakeMoveForSide(list.m[rng() % n], info, true, true);
+}
+
+}  // namespace
+
+TEST(LegalityPass, SameListsAsTrialMakesInPlayedGames) {
+    std::mt19937 rng(2024);
+    const int games = Sanitized() ? 1 : 6;
+    const int plies = Sanitized() ? 30 : 120;
+    Tally tally;
+    for (const char* start : STARTS) {
+        for (int g = 0; g < games; ++g) {
+            ChessBoard b;
+            SetFen(b, start);
+            for (int ply = 0; ply < plies; ++ply) {
+                ExpectBothKinds(b, b.WhiteToMove(), Fen(b), tally);
+                if (HasFailure()) return;
+                MoveList list;
+                if (b.GenMoves(list, nullptr) == 0) break;
+                PlayRandomMove(b, rng);
+            }
+        }
+    }
+    // The games reached the cases the pass must get right.
+    EXPECT_GT(tally.inCheck, 10);
+    EXPECT_GT(tally.dropped, 10);
+    EXPECT_GT(tally.marked, 10);
+}
+
+TEST(LegalityPass, SameListsAsTrialMakesInEditedPositions) {
+    std::mt19937 rng(99);
+    const int positions = Sanitized() ? 100 : 1500;
+    Tally tally;
+    int notToMoveInCheck = 0;
+    for (int p = 0; p < positions; ++p) {
+        ChessBoard b;
+        RandomEdit(b, rng);
+        if (HasFailure()) return;
+        if (b.BlackInCheck()) ++notToMoveInCheck;
+        const std::string where = "edited " + std::to_string(p) + " " + Fen(b);
+        // Both colours move from the same position: the one not to move
+        // plays as if it were its turn.
+        ExpectBothKinds(b, true, where + " white", tally);
+        ExpectBothKinds(b, false, where + " black", tally);
+        if (HasFailure()) return;
+        // Play on while both kings stand: with the side not to move in check,
+        // the first move may take a king, and nothing is defined after that.
+        for (int ply = 0; ply < 4 && !HasFailure() && BothKingsStand(b); ++ply) {
+            PlayRandomMove(b, rng);
+            if (!BothKingsStand(b)) break;
+            ExpectBothKinds(b, b.WhiteToMove(), where + " ply " + std::to_string(ply), tally);
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(notToMoveInCheck, 0);
+    EXPECT_GT(tally.inCheck, 10);
+    EXPECT_GT(tally.dropped, 10);
+    EXPECT_GT(tally.marked, 10);
+}
+
+// Hand-made positions for each way a candidate can be illegal or checking
+// without a trial make noticing anything unusual.
+TEST(LegalityPass, NamedCases) {
+    struct Case {
+        const char* fen;
+        const char* legal;  // the legal moves with their check marks ("+")
+    };
+    const Case CASES[] = {
+        // A pinned bishop may move only along the pin, here onto the pinner.
+        {"4k3/8/8/8/8/2b5/3B4/4K3 w - - 0 1", "e1d1 e1f1 e1e2 e1f2 d2c3"},
+        // Double check: only the king moves.
+        {"4k3/8/8/8/1b6/3n4/8/R3K3 w - - 0 1", "e1d1 e1e2 e1f1"},
+        // A single check from a rook: block it or step aside.
+        {"4r1k1/8/8/8/8/8/3B4/R3K3 w - - 0 1", "e1d1 e1f1 e1f2 d2e3"},
+        // En passant that uncovers a rook on the rank is illegal.
+        // (b4 is guarded by the pawn that just arrived.)
+        {"8/8/8/KPp4r/8/8/8/6k1 w - c6 0 1", "a5a4 a5a6 a5b6 b5b6"},
+        // A discovered check by moving the king off the rook's file.
+        {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1",
+         "e2d1+ e2f1+ e2d2+ e2f2+ e2d3+ e2f3+ e2e3 e1a1 e1b1 e1c1 e1d1 e1f1 e1g1 e1h1"},
+    };
+    for (const Case& c : CASES) {
+        ChessBoard b;
+        SetFen(b, c.fen);
+        MoveList list;
+        const int n = b.GenMoves(list, nullptr);
+        std::set<std::string> got;
+        for (int i = 0; i < n; ++i)
+            got.insert(Uci(list.m[i], b.WhiteToMove()) + (list.m[i].GivesCheck() ? "+" : ""));
+        const std::vector<std::string> words = Words(c.legal);
+        EXPECT_EQ(got, std::set<std::string>(words.begin(), words.end())) << c.fen;
+    }
+}
