@@ -106,7 +106,7 @@ def insufficient_material(fen):
 
 
 def play_game(number, zarvell_cmd, opponent_cmd, opponent_options, zarvell_options, base, inc,
-              referee_cmd, log):
+              referee_cmd, log, movetime=None):
     zarvell_white = number % 2 == 0
     zarvell = Engine(zarvell_cmd, "zarvell", zarvell_options)
     opponent = Engine(opponent_cmd, "opponent", opponent_options)
@@ -138,10 +138,16 @@ def play_game(number, zarvell_cmd, opponent_cmd, opponent_options, zarvell_optio
             engine.send("position startpos moves " + " ".join(moves) if moves
                         else "position startpos")
             start = time.monotonic()
-            engine.send(f"go wtime {int(clocks[0] * 1000)} btime {int(clocks[1] * 1000)} "
-                        f"winc {int(inc * 1000)} binc {int(inc * 1000)}")
-            line, _ = engine.wait_for("bestmove", clocks[side] + 5)
-            spent = time.monotonic() - start
+            if movetime is not None:
+                # A fixed time a move: no clocks to keep, only an answer to wait for.
+                engine.send(f"go movetime {int(movetime * 1000)}")
+                line, _ = engine.wait_for("bestmove", movetime + 5)
+                spent = 0.0
+            else:
+                engine.send(f"go wtime {int(clocks[0] * 1000)} btime {int(clocks[1] * 1000)} "
+                            f"winc {int(inc * 1000)} binc {int(inc * 1000)}")
+                line, _ = engine.wait_for("bestmove", clocks[side] + 5)
+                spent = time.monotonic() - start
             clocks[side] -= spent
             loser = "0-1" if side == 0 else "1-0"
             if line is None or not engine.alive():
@@ -185,6 +191,10 @@ def main():
     parser.add_argument("--referee", default="/usr/games/stockfish")
     parser.add_argument("--games", type=int, default=10)
     parser.add_argument("--tc", default="10+0.1", help="base seconds + increment seconds")
+    parser.add_argument("--movetime", type=float, default=None,
+                        help="seconds a move for both engines (go movetime) instead of --tc")
+    parser.add_argument("--first-game", type=int, default=0,
+                        help="number of the first game, so that several referees can share a match")
     parser.add_argument("--concurrency", type=int, default=4)
     parser.add_argument("--log", default="match.log")
     args = parser.parse_args()
@@ -194,7 +204,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.concurrency) as pool:
         futures = [pool.submit(play_game, n, [args.zarvell], [args.opponent],
                                args.opponent_option, args.zarvell_option, base, inc,
-                               [args.referee], log) for n in range(args.games)]
+                               [args.referee], log, args.movetime)
+                   for n in range(args.first_game, args.first_game + args.games)]
         for f in futures:
             score, reason, least = f.result()
             scores.append(score)
@@ -203,7 +214,8 @@ def main():
     wins = scores.count(1.0)
     draws = scores.count(0.5)
     losses = scores.count(0.0)
-    print(f"{args.games} games at {args.tc}: zarvell +{wins} ={draws} -{losses} "
+    control = f"{args.movetime} s a move" if args.movetime is not None else args.tc
+    print(f"{args.games} games at {control}: zarvell +{wins} ={draws} -{losses} "
           f"({sum(scores)}/{args.games})")
     for reason in sorted(set(reasons)):
         print(f"  {reasons.count(reason)} x {reason}")

@@ -7,23 +7,20 @@
 #include "board/notation.h"
 #include "learn/lrntree.h"
 
-bool LearnTree::AbsorbGameFile(const char* path) {
-    if (treeVerbose) std::printf("Game file: %s ", path);
-    GameFileReader reader(path);
-    if (!reader.IsOpen()) {
-        if (treeVerbose) std::printf("NOT opened!\n");
-        return false;
-    }
-    if (treeVerbose) std::printf("opened...\n{ ");
+namespace {
 
-    TreeOperation operation(*this);
+// Stores the first moves that next gives, as moves of no search effort, each
+// checked against the legal moves of its position. False when a move is not
+// legal or cannot be stored.
+template <class NextMove>
+bool AbsorbMoves(LearnTree& tree, NextMove next) {
     ChessBoard board;
     int column = 2;
     for (int count = 0; count <= MAX_TREE_PLIES; ++count) {
         MoveList legal;
         if (board.GenMoves(legal, nullptr) == 0) break;
         Move move;
-        if (!reader.Next(move)) break;
+        if (!next(move)) break;
         if (!legal.ContainsMove(move)) {
             // Also where an edit record ends the game's usable opening.
             if (treeVerbose)
@@ -47,7 +44,7 @@ bool LearnTree::AbsorbGameFile(const char* path) {
             std::printf("%s", text);
             column += int(std::strlen(text));
         }
-        const int stored = RememberMove(board, move, 0, 0);
+        const int stored = tree.RememberMove(board, move, 0, 0);
         if (stored == 0) {
             if (treeVerbose) std::printf("\nWARNING:  could not add move to tree.\n }\n\n");
             return false;
@@ -63,4 +60,30 @@ bool LearnTree::AbsorbGameFile(const char* path) {
     }
     if (treeVerbose) std::printf(" }\n\n");
     return true;
+}
+
+}  // namespace
+
+bool LearnTree::AbsorbGameFile(const char* path) {
+    if (treeVerbose) std::printf("Game file: %s ", path);
+    GameFileReader reader(path);
+    if (!reader.IsOpen()) {
+        if (treeVerbose) std::printf("NOT opened!\n");
+        return false;
+    }
+    if (treeVerbose) std::printf("opened...\n{ ");
+    TreeOperation operation(*this);
+    return AbsorbMoves(*this, [&reader](Move& move) { return reader.Next(move); });
+}
+
+bool LearnTree::AbsorbGame(const ChessBoard& game) {
+    if (game.OffBookPosition()) return false;
+    if (treeVerbose) std::printf("{ ");
+    TreeOperation operation(*this);
+    int ply = 0;
+    return AbsorbMoves(*this, [&game, &ply](Move& move) {
+        if (ply >= game.GetPlyCount()) return false;
+        move = game.GetPastMove(ply++);
+        return true;
+    });
 }

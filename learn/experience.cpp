@@ -76,12 +76,12 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime, uint32
     return 2;
 }
 
-void LearnTree::LearnFromGame(ChessBoard& board, int winner) {
-    if (winner != 1 && winner != 2) return;
+bool LearnTree::LearnFromGame(ChessBoard& board, int winner) {
+    if (winner != 1 && winner != 2) return true;
     // An edited game's history does not describe its position.
-    if (board.OffBookPosition()) return;
+    if (board.OffBookPosition()) return true;
     TreeOperation operation(*this);
-    if (!OpenForOperation(false)) return;
+    if (!OpenForOperation(false)) return false;
 
     // The whole path is read first, so that a damaged file is found before
     // anything is written and nothing is written through a broken link.
@@ -89,15 +89,16 @@ void LearnTree::LearnFromGame(ChessBoard& board, int winner) {
     static int32_t path[MAX_GAME_PLIES];
     int found = 0;
     int32_t chain = -1;
-    if (!WalkPath(walk, board, HistoryPlies(board), path, found, chain)) return;
+    if (!WalkPath(walk, board, HistoryPlies(board), path, found, chain)) return false;
 
     // Every branch of the game gets the same delta: the balance counts from
     // White's side for White's moves and Black's alike.
     const int32_t delta = winner == 1 ? 1 : -1;
     for (int i = 0; i < found; ++i) {
         LearnBranch branch;
-        if (!ReadBranch(path[i], branch)) return;
+        if (!ReadBranch(path[i], branch)) return false;
         branch.winBalance = AddSaturated(branch.winBalance, delta);
-        if (!WriteBranch(path[i], branch)) return;
+        if (!WriteBranch(path[i], branch)) return false;
     }
+    return true;
 }

@@ -74,6 +74,7 @@ bool BranchMatches(const LearnBranch& branch, Move move) { return branch.move.Sa
 LearnTree::~LearnTree() { CloseTreeFile(); }
 
 void LearnTree::CloseTreeFile() {
+    DropMemoryCopy();
     if (file) {
         std::fclose(file);
         file = nullptr;
@@ -93,6 +94,11 @@ long LearnTree::FileLength() {
 
 bool LearnTree::ReadBranch(int32_t index, LearnBranch& branch) {
     if (!file || index < 0) return false;
+    if (held) {
+        if (size_t(index) >= heldRecords.size()) return false;
+        branch = heldRecords[size_t(index)];
+        return true;
+    }
     if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) return false;
     uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
     if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
@@ -109,7 +115,20 @@ bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
     // A full disk often shows only when the buffer goes out, so the flush is
     // part of the write.
     const bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    return std::fflush(file) == 0 && ok;
+    if (std::fflush(file) != 0 || !ok) {
+        // What the file holds at the index is not known any more.
+        DropMemoryCopy();
+        return false;
+    }
+    if (held) {
+        if (size_t(index) < heldRecords.size())
+            heldRecords[size_t(index)] = branch;
+        else if (size_t(index) == heldRecords.size())
+            heldRecords.push_back(branch);
+        else
+            DropMemoryCopy();
+    }
+    return true;
 }
 
 int32_t LearnTree::AppendBranch(const LearnBranch& branch) {
@@ -158,6 +177,10 @@ void LearnTree::ReportDamage() {
 
 bool LearnTree::OpenForOperation(bool create) {
     if (damaged) return false;
+    if (held) {
+        recordCount = int32_t(heldRecords.size());
+        return true;
+    }
     if (!OpenTreeFile()) {
         if (!create) return false;
         file = std::fopen(treeFileName, "w+b");
@@ -173,6 +196,28 @@ bool LearnTree::OpenForOperation(bool create) {
         return false;
     }
     recordCount = int32_t(length / LEARN_BRANCH_FILE_SIZE);
+    return true;
+}
+
+void LearnTree::DropMemoryCopy() {
+    held = false;
+    heldRecords.clear();
+    heldRecords.shrink_to_fit();
+}
+
+bool LearnTree::HoldInMemory(bool create) {
+    TreeOperation operation(*this);
+    DropMemoryCopy();
+    if (!OpenForOperation(create)) return false;
+    std::vector<LearnBranch> records(static_cast<size_t>(recordCount));
+    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
+    for (LearnBranch& branch : records) {
+        if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+        DecodeBranch(bytes, branch);
+    }
+    heldRecords.swap(records);
+    held = true;
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "board/board.h"
 
@@ -94,10 +95,15 @@ public:
     bool ChooseExperienceMove(ChessBoard& board, Move& move, int minSearchTime,
                               const MoveList& legalMoves);
     // winner: 0 no result (nothing changes), 1 White won, 2 Black won.
-    void LearnFromGame(ChessBoard& board, int winner);
+    // False when the result was to be recorded and could not be: no usable
+    // file, a damaged one, or a write that failed.
+    bool LearnFromGame(ChessBoard& board, int winner);
     // Stores the first moves of a game file. False when the file cannot be
     // opened or its moves could not all be taken in.
     bool AbsorbGameFile(const char* path);
+    // The same for the moves a board's history holds from the initial
+    // position (a game read from PGN); false for an edited or set-up game.
+    bool AbsorbGame(const ChessBoard& game);
 
     // Damage bookkeeping, shared with the trainer. An operation that finds
     // the file damaged says so once on standard error and leaves the tree
@@ -124,6 +130,17 @@ public:
     // damaged one is reported).
     bool OpenForOperation(bool create);
 
+    // For a process that is the file's only writer while it runs (the tool's
+    // learn and train commands): the records are read once into memory and
+    // the file is kept open, so that walks read memory instead of the file.
+    // Every write still goes to the file first, with the same checks, and
+    // then to the copy; a failed write drops the copy, and later operations
+    // read the file again. Closing the file ends the hold. False when there
+    // is no usable file (a damaged one is reported); with create a missing
+    // file is made.
+    bool HoldInMemory(bool create);
+    bool HeldInMemory() const { return held; }
+
     // Follows the first plies moves of the board's history from the initial
     // position: found = how many of them are in the tree, path[i] the record
     // of move i, chain the chain of the position after the found moves when
@@ -132,8 +149,12 @@ public:
                   int32_t& chain);
 
 private:
+    void DropMemoryCopy();
+
     FILE* file = nullptr;
     int32_t recordCount = 0;
+    bool held = false;
+    std::vector<LearnBranch> heldRecords;
     bool damaged = false;
     int operationDepth = 0;
 };

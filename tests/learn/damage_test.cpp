@@ -139,6 +139,29 @@ TEST_F(DamagedTree, EveryOperationReportsOnceAndChangesNothing) {
     }
 }
 
+// Held in memory by its only writer, a damaged tree is found by the hold
+// itself (its length) or by the operation's walk (its links), and reported
+// once either way.
+TEST_F(DamagedTree, HeldTreesReportOnceAndChangeNothing) {
+    for (const Hostile& file : HostileFiles()) {
+        for (const NamedOperation& op : Operations()) {
+            WriteTree(file.bytes);
+            ChessBoard board;
+            ASSERT_TRUE(PlayMoves(board, file.game)) << file.name;
+            LearnTree tree;
+            testing::internal::CaptureStderr();
+            if (tree.HoldInMemory(false)) op.run(tree, board, true);
+            const std::string err = testing::internal::GetCapturedStderr();
+            const auto first = err.find("damaged");
+            EXPECT_NE(first, std::string::npos) << op.name << " on " << file.name;
+            EXPECT_EQ(err.find("damaged", first + 1), std::string::npos)
+                << op.name << " on " << file.name << ": " << err;
+            tree.CloseTreeFile();
+            EXPECT_EQ(TreeBytes(), file.bytes) << op.name << " on " << file.name;
+        }
+    }
+}
+
 // Records of random contents whose links mostly stay inside the file, so the
 // walks go deep and meet loops and strange moves rather than stopping at the
 // first record. Whatever happens, nothing crashes, a report leaves the file as

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "tools/zarvell-tool/learncmd.h"
 #include "tools/zarvell-tool/tool.h"
 
 void PrintUsage(FILE* out) {
@@ -16,6 +17,10 @@ void PrintUsage(FILE* out) {
         "                           OUTDIR/NNNNN.gam, NNNNN being the game's place in the\n"
         "                           PGN file (00001.gam for the first game); bad games are\n"
         "                           reported by number on standard error and skipped\n"
+        "  learn PGNFILE...         store the first 31 plies of each game of the PGN files\n"
+        "                           in zarvell.tre, as training mode absorbs a game file,\n"
+        "                           and add each game's result (1-0, 0-1) along its\n"
+        "                           path; a game learned twice counts twice\n"
         "  tree [--depth N] [FILE]  show the learning tree FILE (default zarvell.tre) as an\n"
         "                           indented list of moves, N plies deep (default: all)\n"
         "  tree --check [FILE]      check the learning tree file for damage\n"
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     const char* command = argv[1];
     if (std::strcmp(command, "pgn") == 0) return RunPgnCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "import") == 0) return RunImportCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "learn") == 0) return RunLearnCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "tree") == 0) return RunTreeCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 ||
         std::strcmp(command, "-h") == 0) {

@@ -1,295 +1,41 @@
 // zarvell-tool import: every game of a PGN file as a game file of its own.
-//
-// A game is its tag pairs and its movetext up to the result. The moves are
-// read as SAN and played from the initial position; comments, variations,
-// NAGs, annotation marks and move numbers are skipped. A game that cannot be
-// read (an illegal or unreadable move, a FEN start, a broken tag, bytes that
-// are not PGN) is reported with its number and line and skipped: the reader
-// then looks for the end of that game (its result, or the tags of the next
-// one) and goes on. Game n of the file becomes OUTDIR/n.gam with n written
-// in five digits or more (00001.gam), so the files sort in the file's order
-// and a skipped game leaves a gap in the numbers that matches the report.
-#include <strings.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "board/board.h"
 #include "board/gamefile.h"
-#include "board/san.h"
-#include "tools/zarvell-tool/pgnlexer.h"
+#include "tools/zarvell-tool/pgnreader.h"
 #include "tools/zarvell-tool/tool.h"
 
 namespace {
 
-bool IsResult(const char* s) {
-    return std::strcmp(s, "1-0") == 0 || std::strcmp(s, "0-1") == 0 ||
-           std::strcmp(s, "1/2-1/2") == 0;
-}
-
-bool AllOf(const char* s, const char* allowed) {
-    if (*s == 0) return false;
-    for (; *s != 0; ++s)
-        if (std::strchr(allowed, *s) == nullptr) return false;
-    return true;
-}
-
-// Tag values that say the game did not start from the initial position or
-// is not standard chess.
-bool RefusedTag(const char* name, const char* value, std::string& why) {
-    if (std::strcmp(name, "FEN") == 0) {
-        why =
-            "it starts from a set-up position (FEN tag); game files start from the "
-            "initial position";
-        return true;
-    }
-    if (std::strcmp(name, "SetUp") == 0 && std::strcmp(value, "0") != 0) {
-        why = "it starts from a set-up position (SetUp tag)";
-        return true;
-    }
-    if (std::strcmp(name, "Variant") == 0 && strcasecmp(value, "standard") != 0 &&
-        strcasecmp(value, "chess") != 0 && value[0] != 0) {
-        why = std::string("it is not standard chess (Variant \"") + value + "\")";
-        return true;
-    }
-    return false;
-}
-
-class PgnImporter {
+// Game n of the file becomes OUTDIR/n.gam with n written in five digits or
+// more (00001.gam), so the files sort in the file's order and a skipped game
+// leaves a gap in the numbers that matches the report.
+class GameFileWriter : public PgnGameSink {
 public:
-    PgnImporter(FILE* file, const std::string& outDir) : lexer(file), outDir(outDir) {}
+    explicit GameFileWriter(const std::string& outDir) : outDir(outDir) {}
 
-    // Reads the whole file; false when some game was bad or not written.
-    bool Run();
-    int Games() const { return games; }
+    bool TakeGame(int number, ChessBoard& game, PgnResult) override {
+        char name[32];
+        std::snprintf(name, sizeof name, "%05d.gam", number);
+        std::string path = outDir + "/" + name;
+        if (!WriteGameFileRecords(path.c_str(), game.gameHistory, game.GetPlyCount())) {
+            ToolError("game %d: cannot write '%s': %s", number, path.c_str(),
+                      std::strerror(errno));
+            return false;
+        }
+        ++written;
+        return true;
+    }
     int Written() const { return written; }
 
 private:
-    bool ReadGame(std::string& why);
-    bool ReadTag(std::string& why);
-    bool SkipVariation(std::string& why);
-    bool PlayMove(const char* san, std::string& why);
-    void SkipRestOfGame(bool inTags);
-    bool WriteGame();
-
-    PgnLexer lexer;
     std::string outDir;
-    std::unique_ptr<ChessBoard> board = std::make_unique<ChessBoard>();
-    int games = 0;
     int written = 0;
-    bool inTagSection = true;
 };
-
-bool PgnImporter::Run() {
-    bool allGood = true;
-    for (;;) {
-        PgnToken t = lexer.Next();
-        if (t == PgnToken::END) break;
-        lexer.PushBack();
-        ++games;
-        std::string why;
-        board->Reset();
-        inTagSection = true;
-        if (!ReadGame(why)) {
-            ToolError("game %d (line %ld): %s; game skipped", games, lexer.Line(), why.c_str());
-            SkipRestOfGame(inTagSection);
-            allGood = false;
-            continue;
-        }
-        if (!WriteGame()) allGood = false;
-    }
-    return allGood;
-}
-
-bool PgnImporter::ReadTag(std::string& why) {
-    if (lexer.Next() != PgnToken::SYMBOL) {
-        why = "a tag without a name";
-        return false;
-    }
-    char name[PGN_MAX_TOKEN + 1];
-    std::snprintf(name, sizeof name, "%s", lexer.Text());
-    PgnToken value = lexer.Next();
-    if (value == PgnToken::BAD) {
-        why = lexer.Problem();
-        return false;
-    }
-    if (value != PgnToken::STRING) {
-        if (value == PgnToken::TAG_OPEN) lexer.PushBack();
-        why = std::string("the tag ") + name + " has no value in quotes";
-        return false;
-    }
-    if (RefusedTag(name, lexer.Text(), why)) return false;
-    if (lexer.Next() != PgnToken::TAG_CLOSE) {
-        why = std::string("the tag ") + name + " is not closed with ']'";
-        return false;
-    }
-    return true;
-}
-
-bool PgnImporter::SkipVariation(std::string& why) {
-    // Variations nest; only the depth matters, their moves are not read.
-    long depth = 1;
-    while (depth > 0) {
-        switch (lexer.Next()) {
-            case PgnToken::VARIATION_OPEN:
-                ++depth;
-                break;
-            case PgnToken::VARIATION_CLOSE:
-                --depth;
-                break;
-            case PgnToken::END:
-                why = "a variation is not closed";
-                return false;
-            case PgnToken::BAD:
-                why = lexer.Problem();
-                return false;
-            case PgnToken::TAG_OPEN:
-                // Most likely the next game's tags after a lost ')': leave
-                // them to it.
-                lexer.PushBack();
-                why = "a tag inside a variation";
-                return false;
-            case PgnToken::TAG_CLOSE:
-                why = "a tag inside a variation";
-                return false;
-            default:
-                break;
-        }
-    }
-    return true;
-}
-
-bool PgnImporter::PlayMove(const char* san, std::string& why) {
-    const bool white = board->WhiteToMove();
-    const int ply = board->GetPlyCount();
-    char where[48];
-    std::snprintf(where, sizeof where, "move %d%s %.16s", 1 + ply / 2, white ? "." : "...", san);
-    if (ply >= MAX_GAME_PLIES) {
-        why = std::string(where) + ": the game is longer than " + std::to_string(MAX_GAME_PLIES) +
-              " plies, more than a game file holds";
-        return false;
-    }
-    MoveList legal;
-    board->GenMoves(legal, nullptr);
-    Move move;
-    switch (FindSanMove(*board, legal, san, move)) {
-        case SanStatus::OK:
-            break;
-        case SanStatus::MALFORMED:
-            why = std::string("'") + std::string(san).substr(0, 24) + "' is not a move";
-            return false;
-        case SanStatus::ILLEGAL:
-            why = std::string(where) + " is not a legal move for " + (white ? "White" : "Black");
-            return false;
-        case SanStatus::AMBIGUOUS:
-            why = std::string(where) + " could be more than one move";
-            return false;
-    }
-    UnmoveInfo info;
-    board->MakeMoveForSide(move, info, true, true);
-    return true;
-}
-
-bool PgnImporter::ReadGame(std::string& why) {
-    for (;;) {
-        PgnToken t = lexer.Next();
-        switch (t) {
-            case PgnToken::TAG_OPEN:
-                if (!inTagSection) {
-                    // The next game's tags: this one ended without a result.
-                    lexer.PushBack();
-                    return true;
-                }
-                if (!ReadTag(why)) return false;
-                break;
-            case PgnToken::END:
-                return true;
-            case PgnToken::BAD:
-                why = lexer.Problem();
-                return false;
-            case PgnToken::STAR:
-                return true;
-            case PgnToken::PERIOD:
-            case PgnToken::NAG:
-                inTagSection = false;
-                break;
-            case PgnToken::VARIATION_OPEN:
-                inTagSection = false;
-                if (!SkipVariation(why)) return false;
-                break;
-            case PgnToken::VARIATION_CLOSE:
-                why = "')' without '('";
-                return false;
-            case PgnToken::TAG_CLOSE:
-                why = "']' outside a tag";
-                return false;
-            case PgnToken::STRING:
-                why = "a string outside a tag";
-                return false;
-            case PgnToken::SYMBOL: {
-                inTagSection = false;
-                const char* s = lexer.Text();
-                if (IsResult(s)) return true;
-                if (AllOf(s, "0123456789")) break;  // a move number
-                if (AllOf(s, "!?")) break;          // an annotation on its own
-                if (!PlayMove(s, why)) return false;
-                break;
-            }
-        }
-    }
-}
-
-// After a bad game: everything up to its result, or up to the tags of the
-// next game, belongs to it. While still among its own tags, a '[' is one of
-// them and not the start of the next game.
-void PgnImporter::SkipRestOfGame(bool inTags) {
-    bool insideTag = false;
-    for (;;) {
-        PgnToken t = lexer.Next();
-        switch (t) {
-            case PgnToken::END:
-            case PgnToken::STAR:
-                return;
-            case PgnToken::TAG_OPEN:
-                if (!inTags) {
-                    lexer.PushBack();
-                    return;
-                }
-                insideTag = true;
-                break;
-            case PgnToken::TAG_CLOSE:
-                insideTag = false;
-                break;
-            case PgnToken::SYMBOL:
-                if (!insideTag) {
-                    inTags = false;
-                    if (IsResult(lexer.Text())) return;
-                }
-                break;
-            case PgnToken::STRING:
-                break;
-            default:
-                if (!insideTag) inTags = false;
-                break;
-        }
-    }
-}
-
-bool PgnImporter::WriteGame() {
-    char name[32];
-    std::snprintf(name, sizeof name, "%05d.gam", games);
-    std::string path = outDir + "/" + name;
-    const int plies = board->GetPlyCount();
-    if (!WriteGameFileRecords(path.c_str(), board->gameHistory, plies)) {
-        ToolError("game %d: cannot write '%s': %s", games, path.c_str(), std::strerror(errno));
-        return false;
-    }
-    ++written;
-    return true;
-}
 
 }  // namespace
 
@@ -317,17 +63,18 @@ int RunImportCommand(int argc, char** argv) {
         std::fclose(file);
         return TOOL_BAD_INPUT;
     }
-    PgnImporter importer(file, outDir);
-    bool allGood = importer.Run();
+    PgnReader reader(file);
+    GameFileWriter writer(outDir);
+    bool allGood = reader.Run(writer);
     bool readError = std::ferror(file) != 0;
     std::fclose(file);
     if (readError) {
         ToolError("reading '%s' failed; the games after the failure are missing", pgnPath);
         allGood = false;
     }
-    std::printf("%d of %d games written to %s\n", importer.Written(), importer.Games(),
+    std::printf("%d of %d games written to %s\n", writer.Written(), reader.Games(),
                 outDir.c_str());
-    if (importer.Games() == 0) {
+    if (reader.Games() == 0) {
         ToolError("'%s' holds no games", pgnPath);
         allGood = false;
     }

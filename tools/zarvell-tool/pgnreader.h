@@ -1,0 +1,58 @@
+// Reading the games of a PGN file, for the commands that take PGN in.
+//
+// A game is its tag pairs and its movetext up to the result. The moves are
+// read as SAN and played from the initial position; comments, variations,
+// NAGs, annotation marks and move numbers are skipped. A game that cannot be
+// read (an illegal or unreadable move, a FEN start, a broken tag, bytes that
+// are not PGN) is reported on standard error with its number and line and
+// skipped: the reader then looks for the end of that game (its result, or the
+// tags of the next one) and goes on.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "board/board.h"
+#include "tools/zarvell-tool/pgnlexer.h"
+
+// The result that ends a game's movetext; UNKNOWN for "*" and for a game
+// that ends without one.
+enum class PgnResult { WHITE_WON, BLACK_WON, DRAW, UNKNOWN };
+
+// Takes each game the reader could read.
+class PgnGameSink {
+public:
+    virtual ~PgnGameSink() = default;
+    // number is the game's place in the file (1 for the first); the board
+    // holds the game's moves from the initial position. False when the game
+    // could not be taken in (the sink has said why).
+    virtual bool TakeGame(int number, ChessBoard& game, PgnResult result) = 0;
+    // True when nothing more can be taken in, so that reading stops.
+    virtual bool Stopped() const { return false; }
+};
+
+class PgnReader {
+public:
+    explicit PgnReader(FILE* file) : lexer(file) {}
+
+    // Reads the whole file, handing every readable game to the sink; false
+    // when some game was refused or not taken in.
+    bool Run(PgnGameSink& sink);
+    int Games() const { return games; }
+    int Refused() const { return refused; }
+
+private:
+    bool ReadGame(std::string& why);
+    bool ReadTag(std::string& why);
+    bool SkipVariation(std::string& why);
+    bool PlayMove(const char* san, std::string& why);
+    void SkipRestOfGame(bool inTags);
+
+    PgnLexer lexer;
+    std::unique_ptr<ChessBoard> board = std::make_unique<ChessBoard>();
+    int games = 0;
+    int refused = 0;
+    bool inTagSection = true;
+    PgnResult result = PgnResult::UNKNOWN;
+};
