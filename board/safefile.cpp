@@ -66,10 +66,14 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
 }
 
 // A device or a fifo keeps its identity: its bytes are written where it is.
+// A fifo that nobody reads is refused at once instead of waiting for a
+// reader for ever; once open, the writes wait as usual.
 bool WriteInPlace(const std::string& name, const unsigned char* bytes, size_t size) {
-    int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes, size);
+    int flags = fcntl(fd, F_GETFL);
+    bool ok =
+        flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && WriteAll(fd, bytes, size);
     int saved = errno;
     if (close(fd) != 0 && ok) return false;
     errno = saved;

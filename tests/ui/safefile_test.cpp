@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/ui/tempdir.h"
@@ -152,25 +151,26 @@ TEST(SafeFile, FifoIsWrittenInPlaceWithEveryWriteChecked) {
     ASSERT_TRUE(dir.Ok());
     std::string path = dir.File("pipe");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Nobody reads it: refused at once rather than waiting for a reader.
+    EXPECT_FALSE(Write(path, "lost"));
+    EXPECT_EQ(errno, ENXIO);
     for (long allowed : {-1L, 3L}) {
-        std::string received;
-        std::thread reader([&] { received = ReadText(path); });
+        int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
         bool ok;
         {
             WriteLimit limit(allowed);
             ok = Write(path, "through the pipe");
         }
-        reader.join();
+        char received[64];
+        ssize_t n = read(reader, received, sizeof received);
+        close(reader);
+        ASSERT_GE(n, 0);
         struct stat info;
         ASSERT_EQ(lstat(path.c_str(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode)) << allowed;
-        if (allowed < 0) {
-            EXPECT_TRUE(ok);
-            EXPECT_EQ(received, "through the pipe");
-        } else {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(received, "thr");
-        }
+        EXPECT_EQ(ok, allowed < 0);
+        EXPECT_EQ(std::string(received, size_t(n)), allowed < 0 ? "through the pipe" : "thr");
     }
     EXPECT_EQ(Names(dir.path), std::vector<std::string>{"pipe"});
 }
