@@ -210,10 +210,12 @@ TEST_F(TreeTool, CheckWarnsOfValuesNoRunWritesAndStillPasses) {
              t[0].searchTime = 1651663200;
          },
          "record 0: win balance +560293729 is more games than any run plays"},
-        {"an absurd loss balance", [](std::vector<Record>& t) { t[3].winBalance = -2000000; },
-         "record 3: win balance -2000000 is more games than any run plays"},
-        {"an absurd use count", [](std::vector<Record>& t) { t[2].useCount = 1000001; },
-         "record 2: use count 1000001 is more than any run reaches"},
+        {"a big collection learned", [](std::vector<Record>& t) { t[3].winBalance = -2000000; },
+         nullptr},
+        {"an absurd loss balance", [](std::vector<Record>& t) { t[3].winBalance = -100000001; },
+         "record 3: win balance -100000001 is more games than any run plays"},
+        {"an absurd use count", [](std::vector<Record>& t) { t[2].useCount = 100000001; },
+         "record 2: use count 100000001 is more than any run reaches"},
     };
     for (const Case& c : cases) {
         std::vector<Record> tree = SmallTree();

@@ -29,9 +29,10 @@ constexpr const char* DEFAULT_TREE_FILE = "zarvell.tre";
 // tree the program grows comes near it.
 constexpr int64_t MAX_CHECKED_RECORDS = 100000000;
 constexpr int MAX_REPORTED_PROBLEMS = 100;
-// More games or uses than any run of this program comes near: a game takes
-// seconds at the least, and one position is met at most once a game.
-constexpr int32_t MAX_PLAUSIBLE_COUNT = 1000000;
+// More games or uses than any run of this program comes near: a record's
+// win balance and use count grow by at most one a game, and even zarvell-tool
+// learn, the fastest way in, takes days for a hundred million games.
+constexpr int32_t MAX_PLAUSIBLE_COUNT = 100000000;
 constexpr int MAX_INDENT_PLIES = 60;
 constexpr int LABEL_COLUMNS = 30;  // indentation and move, before the numbers
 
