@@ -143,6 +143,10 @@ public:
     bool WhiteCanMove();
     bool BlackCanMove();
     bool IsDefiniteDraw(int* repeatCount);
+    // Plies played since the last capture or pawn move (or since the reset
+    // or the last edit; a FEN's clock counts from before its position): the
+    // count of the 100-ply rule and of a FEN's halfmove clock.
+    int HalfmoveClock() const { return plyCount - lastIrreversiblePly - 1; }
     int CountRepetitions() const;
     int RepetitionCounter() const {
         return repetitionTable[hashCode % REPETITION_TABLE_SIZE][whiteToMove ? 0 : 1];
@@ -189,6 +193,8 @@ public:
     int32_t plyCount;  // wide enough never to wrap, however many edits a game records
     Move gameHistory[MAX_GAME_PLIES];
     bool editedFlag;
+    // The ply index of the last capture or pawn move; -1 when none since the
+    // reset or the last edit; -h - 1 for a FEN's halfmove clock h.
     int32_t lastIrreversiblePly;
     uint32_t hashCode;
     // Occurrence counters by hashCode mod 7001, one per side to move

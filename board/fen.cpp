@@ -193,33 +193,6 @@ bool ParseEnPassant(const Field& f, ChessBoard& t, FenResult& result) {
     return true;
 }
 
-// Whether lastIrreversiblePly still holds the halfmove clock of the FEN
-// root (as -clock) rather than the ply of a capture or pawn move made since.
-// A root clock of 0 and an irreversible first move both leave 0 there; the
-// first recorded move, played on the root board, tells them apart.
-bool ClockFromRoot(const ChessBoard& b) {
-    if (!b.fenRoot || b.editedFlag) return false;
-    if (b.lastIrreversiblePly < 0) return true;
-    if (b.lastIrreversiblePly != 0 || b.rootLastIrreversiblePly != 0) return false;
-    if (b.plyCount == 0) return true;
-    Move first = b.gameHistory[0];
-    int from = first.From();
-    if (first.dest > 117)  // castling is the only special move that is reversible
-        return first.dest == CASTLE_KINGSIDE || first.dest == CASTLE_QUEENSIDE;
-    if (!IsPlayingSquare(from) || !IsPlayingSquare(first.dest)) return true;
-    return (b.rootBoard[from] & PAWN_MASK) == 0 && b.rootBoard[first.dest] == EMPTY_SQUARE;
-}
-
-// The halfmove clock of a FEN: plies since the last capture or pawn move.
-int HalfmoveClock(const ChessBoard& b) {
-    int clock = b.plyCount - b.lastIrreversiblePly;
-    // A capture or pawn move made on this board at ply p is followed by
-    // plyCount - p - 1 records; "none since the reset" is -1 and reads the
-    // same way. Only the clock of a FEN root counts from before ply 0.
-    if (!ClockFromRoot(b)) --clock;
-    return clock < 0 ? 0 : clock;
-}
-
 }  // namespace
 
 FenResult ChessBoard::SetupFromFen(const char* fen) {
@@ -295,7 +268,8 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     if (!t.lastMove.IsNull() && (whiteChecked || blackChecked)) t.lastMove.source |= MOVE_CHECK_BIT;
 
     t.plyCount = 0;
-    t.lastIrreversiblePly = int16_t(-halfmove);
+    // The last capture or pawn move lies that many plies before the root.
+    t.lastIrreversiblePly = -halfmove - 1;
     t.editedFlag = false;
     t.hashCode = t.ComputeHash();
     std::memset(t.repetitionTable, 0, sizeof t.repetitionTable);
@@ -372,7 +346,7 @@ void ChessBoard::WriteFen(char* out, int size) const {
 
     int fullmove = 1 + plyCount / 2;
     if (fenRoot) fullmove = rootFullMove + (plyCount + (rootWhiteToMove ? 0 : 1)) / 2;
-    std::snprintf(text + n, sizeof text - n, " %d %d", HalfmoveClock(*this), fullmove);
+    std::snprintf(text + n, sizeof text - n, " %d %d", HalfmoveClock(), fullmove);
 
     std::snprintf(out, size_t(size), "%s", text);
 }

@@ -122,7 +122,7 @@ bool ChessBoard::IsDefiniteDraw(int* repeatCount) {
     if (repeatCount) *repeatCount = 0;
     const int16_t* c = pieceCount;
     if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] > 0) {
-        if (plyCount - lastIrreversiblePly >= 100) return true;
+        if (HalfmoveClock() >= 100) return true;
         int n = RepetitionCounter();
         if (n >= 3) n = CountRepetitions();
         if (repeatCount) *repeatCount = n;

@@ -87,7 +87,7 @@ Ending GameEnding(ChessBoard& board) {
         e.result = "1/2-1/2";
         if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] == 0)
             e.comment = "Draw: neither side has the material to mate";
-        else if (board.plyCount - board.lastIrreversiblePly >= 100)
+        else if (board.HalfmoveClock() >= 100)
             e.comment = "Draw: 100 plies without a capture or a pawn move";
         else
             e.comment = "Draw by threefold repetition";

@@ -185,7 +185,7 @@ TEST(Fen, RepetitionsAreCountedFromTheRoot) {
 TEST(Fen, HalfmoveClockCountsTowardTheHundredPlyRule) {
     ChessBoard b;
     SetFen(b, "4k3/8/8/8/8/8/8/R3K3 w - - 37 50");
-    EXPECT_EQ(b.lastIrreversiblePly, -37);
+    EXPECT_EQ(b.HalfmoveClock(), 37);
     SetFen(b, "4k3/8/8/8/8/8/8/R3K3 w - - 99 50");
     EXPECT_FALSE(b.IsDefiniteDraw(nullptr));
     Play(b, "a1a2");

@@ -2,6 +2,8 @@
 // 100-ply rule and by repetition, and the exact repetition count.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "board_testutil.h"
 
 using namespace boardtest;
@@ -12,6 +14,34 @@ bool CanMove(ChessBoard& b) { return b.WhiteToMove() ? b.WhiteCanMove() : b.Blac
 
 // Knights out and back: the initial position recurs after every four plies.
 const char* KNIGHT_CYCLE = "g1f3 g8f6 f3g1 f6g8";
+
+// Plays n moves that are neither captures nor pawn moves, each reaching a
+// position not seen before on this board (so that no repetition draws the
+// game) and giving no check (so that the game goes on).
+void PlayQuietPlies(ChessBoard& b, int n, std::set<uint32_t>& seen) {
+    for (int ply = 0; ply < n; ++ply) {
+        MoveList legal;
+        b.GenMoves(legal, nullptr);
+        bool played = false;
+        // Each ply starts looking at another move, so that the pieces wander
+        // instead of exhausting one corner.
+        for (int k = 0; k < legal.count && !played; ++k) {
+            Move m = legal.m[(k + ply * 7) % legal.count];
+            if (m.dest > 117 || b.board[m.dest] != EMPTY_SQUARE || (b.board[m.From()] & PAWN_MASK))
+                continue;
+            UnmoveInfo info;
+            b.MakeMoveForSide(m, info, true, true);
+            const bool check = b.WhiteToMove() ? b.WhiteInCheck() : b.BlackInCheck();
+            if (!seen.count(b.hashCode) && !check) {
+                seen.insert(b.hashCode);
+                played = true;
+            } else {
+                b.UnmakeMoveForSide(m, info);
+            }
+        }
+        ASSERT_TRUE(played) << "no fresh quiet move after " << ply << " plies: " << Fen(b);
+    }
+}
 
 }  // namespace
 
@@ -101,26 +131,44 @@ TEST(DefiniteDraw, InsufficientMaterial) {
     }
 }
 
-TEST(DefiniteDraw, HundredPlyRule) {
-    ChessBoard b;
-    ASSERT_EQ(b.pieceCount[WP_INDEX], 8);
-    b.lastIrreversiblePly = -99;  // 99 plies without capture or pawn move
-    int repeats = -1;
-    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
-    EXPECT_EQ(repeats, 1);
-    b.lastIrreversiblePly = -100;
-    repeats = -1;
-    EXPECT_TRUE(b.IsDefiniteDraw(&repeats));
-    EXPECT_EQ(repeats, 0);
+// The 100-ply rule counts the plies since the last capture or pawn move as
+// the laws do: drawn after 100 of them, not after 99, whether the capture or
+// pawn move was made on the board or lies before a FEN's position (its clock),
+// and a FEN of the position reached answers the same.
+TEST(DefiniteDraw, HundredPlyRuleCountsAHundredPliesInPlayAndFromFen) {
+    struct Case {
+        const char* fen;    // null: the initial position
+        const char* moves;  // played first
+        int quiet;          // quiet plies that draw the game
+    } cases[] = {
+        {nullptr, "", 100},                                    // none since the reset
+        {nullptr, "e2e4 e7e5", 100},                           // a pawn move in play
+        {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1", "", 100},
+        {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 37 40", "", 63},  // the FEN's clock
+        {"r3k2r/p6p/8/8/8/8/7P/R3K2R w KQkq - 37 40", "a1a7", 100},  // a capture in play
+        {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 99 40", "", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.fen ? c.fen : "start") + " " + c.moves;
+        ChessBoard b;
+        if (c.fen) SetFen(b, c.fen);
+        Play(b, c.moves);
+        std::set<uint32_t> seen{b.hashCode};
+        PlayQuietPlies(b, c.quiet - 1, seen);
+        EXPECT_FALSE(b.IsDefiniteDraw(nullptr)) << where;
+        EXPECT_EQ(b.HalfmoveClock(), 99) << where;
+        ChessBoard fromFen;
+        SetFen(fromFen, Fen(b));
+        EXPECT_FALSE(fromFen.IsDefiniteDraw(nullptr)) << Fen(b);
 
-    // Counted from the last irreversible move of the game.
-    ChessBoard g;
-    Play(g, "e2e4 e7e5");
-    EXPECT_EQ(g.lastIrreversiblePly, 1);
-    g.plyCount = 100;  // as if 98 further records had followed
-    EXPECT_FALSE(g.IsDefiniteDraw(nullptr));
-    g.plyCount = 101;
-    EXPECT_TRUE(g.IsDefiniteDraw(nullptr));
+        PlayQuietPlies(b, 1, seen);
+        int repeats = -1;
+        EXPECT_TRUE(b.IsDefiniteDraw(&repeats)) << where;
+        EXPECT_EQ(repeats, 0) << where;
+        EXPECT_EQ(b.HalfmoveClock(), 100) << where;
+        SetFen(fromFen, Fen(b));
+        EXPECT_TRUE(fromFen.IsDefiniteDraw(nullptr)) << Fen(b);
+    }
 }
 
 TEST(Repetition, KnightsOutAndBack) {
