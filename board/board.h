@@ -142,12 +142,15 @@ public:
     // Game state (gamestate.cpp)
     bool WhiteCanMove();
     bool BlackCanMove();
-    bool IsDefiniteDraw(int* repeatCount);
+    // The exact repetition count replays the game on scratch, a board the
+    // caller owns (so that a search never allocates one and searches on
+    // other threads never share one); its contents are of no further use.
+    bool IsDefiniteDraw(ChessBoard& scratch, int* repeatCount = nullptr);
+    int CountRepetitions(ChessBoard& scratch) const;
     // Plies played since the last capture or pawn move (or since the reset
     // or the last edit; a FEN's clock counts from before its position): the
     // count of the 100-ply rule and of a FEN's halfmove clock.
     int HalfmoveClock() const { return plyCount - lastIrreversiblePly - 1; }
-    int CountRepetitions() const;
     int RepetitionCounter() const {
         return repetitionTable[hashCode % REPETITION_TABLE_SIZE][whiteToMove ? 0 : 1];
     }

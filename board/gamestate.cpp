@@ -118,13 +118,13 @@ bool ChessBoard::CanMoveT() {
 bool ChessBoard::WhiteCanMove() { return CanMoveT<true>(); }
 bool ChessBoard::BlackCanMove() { return CanMoveT<false>(); }
 
-bool ChessBoard::IsDefiniteDraw(int* repeatCount) {
+bool ChessBoard::IsDefiniteDraw(ChessBoard& scratch, int* repeatCount) {
     if (repeatCount) *repeatCount = 0;
     const int16_t* c = pieceCount;
     if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] > 0) {
         if (HalfmoveClock() >= 100) return true;
         int n = RepetitionCounter();
-        if (n >= 3) n = CountRepetitions();
+        if (n >= 3) n = CountRepetitions(scratch);
         if (repeatCount) *repeatCount = n;
         return n >= 3;
     }
@@ -153,9 +153,8 @@ bool ChessBoard::SamePosition(const ChessBoard& other) const {
 // The exact count behind the repetition rule: replay the history from the
 // root (the initial position, or the position set up from FEN) and count the
 // positions equal to the current one.
-int ChessBoard::CountRepetitions() const {
+int ChessBoard::CountRepetitions(ChessBoard& scratch) const {
     if (editedFlag) return 0;
-    static ChessBoard scratch;
     scratch.Reset();
     if (fenRoot) scratch.LoadRootOf(*this);
     const int n = plyCount < MAX_GAME_PLIES ? plyCount : MAX_GAME_PLIES;

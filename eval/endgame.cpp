@@ -56,7 +56,7 @@ Score EndgameEval(EvalCounter& player, ChessBoard& board, int ply, Score, Score)
     ++player.evaluatedCount;
     // Here the draw rules come before mate: a mate on the hundredth ply
     // without progress is still a draw.
-    if (board.IsDefiniteDraw(nullptr)) return 0;
+    if (board.IsDefiniteDraw(player.ReplayBoard())) return 0;
     if (board.WhiteToMove()) {
         if (!board.WhiteCanMove()) return board.WhiteInCheck() ? Score(-30000 + 10 * ply) : 0;
     } else {

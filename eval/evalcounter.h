@@ -1,13 +1,25 @@
 // What an evaluator needs of the searcher that calls it: the count of
-// evaluations it raises on every call.
+// evaluations it raises on every call, and a board of the searcher's own on
+// which the draw test may replay the game.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/board.h"
+#include "board/fatal.h"
 
 struct EvalCounter {
+    EvalCounter()
+        : replayBoard(MakeOrFatal<ChessBoard>("Out of memory creating a searcher's scratch board")) {}
+    // Scratch for replaying the game (the exact repetition count, the
+    // opening library): whatever it held is overwritten by the next use.
+    ChessBoard& ReplayBoard() { return *replayBoard; }
+
     uint32_t evaluatedCount = 0;
+
+private:
+    std::unique_ptr<ChessBoard> replayBoard;
 };
 
 // The leaf evaluators share one signature so that the search can hold any of

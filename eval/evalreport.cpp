@@ -70,7 +70,7 @@ EvalBreakdown BreakDownEvaluation(ChessBoard& board) {
                     : EvaluateBlackToMove(counter, board, 0, OPEN_WINDOW_ALPHA, OPEN_WINDOW_BETA);
     e.noLegalMove = white ? !board.WhiteCanMove() : !board.BlackCanMove();
     e.inCheck = white ? board.WhiteInCheck() : board.BlackInCheck();
-    e.definiteDraw = board.IsDefiniteDraw(nullptr);
+    e.definiteDraw = board.IsDefiniteDraw(counter.ReplayBoard());
 
     e.material = MaterialBalance(board.whiteMaterial, board.blackMaterial);
     e.kingSquare = white ? KingSquareTerm<true>(board) : Score(-KingSquareTerm<false>(board));

@@ -69,7 +69,7 @@ Score EvaluateToMove(EvalCounter& player, ChessBoard& board, int ply, Score alph
         if (!inCheck) return 0;
         return White ? Score(-30000 + 10 * ply) : Score(30000 - 10 * ply);
     }
-    if (board.IsDefiniteDraw(nullptr)) return 0;
+    if (board.IsDefiniteDraw(player.ReplayBoard())) return 0;
 
     Score rough = MaterialBalance(board.whiteMaterial, board.blackMaterial);
     Add(rough, White ? KingSquareTerm<true>(board) : -KingSquareTerm<false>(board));

@@ -99,7 +99,7 @@ void ChessGame::Play() {
         }
         // Only after a real move: a game file that already ends in a drawn
         // position is played on until the next move.
-        if (!IsPseudoMove(answer) && board.IsDefiniteDraw(nullptr)) {
+        if (!IsPseudoMove(answer) && board.IsDefiniteDraw(*drawScratch)) {
             EndGame(mover, RESULT_NONE);
             return;
         }

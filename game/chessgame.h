@@ -1,6 +1,9 @@
 // One game between two players on a board, shown through a user interface.
 #pragma once
 
+#include <memory>
+
+#include "board/fatal.h"
 #include "play/chessui.h"
 
 class ChessGame {
@@ -34,6 +37,9 @@ private:
     ChessPlayer* whitePlayer = nullptr;
     ChessPlayer* blackPlayer = nullptr;
     ChessUI* ui;
+    // Where the draw test replays the game.
+    std::unique_ptr<ChessBoard> drawScratch =
+        MakeOrFatal<ChessBoard>("Out of memory creating the game's scratch board");
     char* autoSaveName = nullptr;
     bool autoSaveFailing = false;  // the last auto-save failed and was reported
 };

@@ -94,24 +94,22 @@ bool BookPickMove(int node, Move& move, const ChessBoard& board, const OpeningBo
 }
 
 bool LookupOpeningMove(const ChessBoard& board, const MoveList& rootMoves, Move& move,
-                       const OpeningBook& book) {
+                       ChessBoard& scratch, const OpeningBook& book) {
     // An edited or imported position does not follow from its history.
     if (board.OffBookPosition()) return false;
 
-    // The game is replayed from the initial position on a board of the
-    // library's own, kept for the rest of the run.
-    static ChessBoard openingScratchBoard;
-    openingScratchBoard.Reset();
+    // The game is replayed from the initial position.
+    scratch.Reset();
 
     int node = 0;
     for (int i = 0; i < board.GetPlyCount(); ++i) {
         Move played = board.GetPastMove(i);
-        node = BookFindChild(node, played, openingScratchBoard, book);
+        node = BookFindChild(node, played, scratch, book);
         if (node == BOOK_NONE) return false;  // the game has left the library
         // Only a move the library knows is made here, so the scratch board
         // plays nothing but the library's own lines.
         UnmoveInfo info;
-        openingScratchBoard.MakeMoveForSide(played, info, true, true);
+        scratch.MakeMoveForSide(played, info, true, true);
     }
 
     Move chosen;

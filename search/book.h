@@ -58,5 +58,6 @@ bool BookPickMove(int node, Move& move, const ChessBoard& board,
 // the node has no playable continuation, or when the chosen move is not
 // among the legal `rootMoves`. The move comes back with score 0. Serves both
 // colours; the computer player checks whether it uses the library at all.
+// The game is replayed on scratch, a board the caller owns.
 bool LookupOpeningMove(const ChessBoard& board, const MoveList& rootMoves, Move& move,
-                       const OpeningBook& book = OpeningBook());
+                       ChessBoard& scratch, const OpeningBook& book = OpeningBook());

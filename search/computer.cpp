@@ -103,7 +103,7 @@ bool ComputerChessPlayer::LookupOpening(const ChessBoard& board, Move& move) {
     if (!useOpeningBook) return false;
     // A refusal leaves the first legal move in place.
     Move chosen = move;
-    if (!LookupOpeningMove(board, rootMoves, chosen)) return false;
+    if (!LookupOpeningMove(board, rootMoves, chosen, ReplayBoard())) return false;
     move = chosen;
     move.score = 0;
     return true;

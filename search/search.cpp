@@ -40,7 +40,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         pathHashes[ply] = board.hashCode;
         for (int k = ply % 2; k < ply - 2; k += 2) {
             if (pathHashes[k] != board.hashCode) continue;
-            if (board.CountRepetitions() != 1) {
+            if (board.CountRepetitions(ReplayBoard()) != 1) {
                 plyPaths[ply].depth = ply - 1;  // the line ends here
                 return 0;
             }
@@ -70,7 +70,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         return score;
     }
     int repCount = 0;
-    if (board.IsDefiniteDraw(&repCount)) {
+    if (board.IsDefiniteDraw(ReplayBoard(), &repCount)) {
         userInterface->TraceSearchScore(ply, board, 0);
         return 0;
     }

@@ -21,6 +21,12 @@ namespace boardtest {
 
 inline const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A board on which the draw test and the repetition count replay games.
+inline ChessBoard& Scratch() {
+    static ChessBoard board;
+    return board;
+}
+
 // True when the sanitizer build runs the tests: deep loops are cut down.
 // The blank-separated words of a text, such as a list of moves.
 inline std::vector<std::string> Words(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
+#include "tests/board/board_testutil.h"
 
 using namespace boardtest;
 
@@ -154,7 +155,7 @@ TEST(Fen, RootStateAndRepetitionTable) {
     for (const auto& entry : b.repetitionTable) nonZero += (entry[0] != 0) + (entry[1] != 0);
     EXPECT_EQ(nonZero, 1);
     EXPECT_EQ(b.RepetitionCounter(), 1);
-    EXPECT_EQ(b.CountRepetitions(), 1);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 1);
     for (int o = 0; o < 144; ++o) EXPECT_EQ(b.rootBoard[o], b.board[o]) << o;
     EXPECT_TRUE(b.rootWhiteToMove);
 
@@ -171,13 +172,13 @@ TEST(Fen, RepetitionsAreCountedFromTheRoot) {
         SetFen(b, fen);
         const char* cycle = b.WhiteToMove() ? "a1a2 e8d8 a2a1 d8e8" : "e8d8 a1a2 d8e8 a2a1";
         Play(b, cycle);
-        EXPECT_EQ(b.CountRepetitions(), 2) << fen;
+        EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 2) << fen;
         int repeats = -1;
-        EXPECT_FALSE(b.IsDefiniteDraw(&repeats)) << fen;
+        EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats)) << fen;
         EXPECT_EQ(repeats, 2) << fen;
         Play(b, cycle);
-        EXPECT_EQ(b.CountRepetitions(), 3) << fen;
-        EXPECT_TRUE(b.IsDefiniteDraw(&repeats)) << fen;
+        EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 3) << fen;
+        EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats)) << fen;
         EXPECT_EQ(repeats, 3) << fen;
     }
 }
@@ -187,13 +188,13 @@ TEST(Fen, HalfmoveClockCountsTowardTheHundredPlyRule) {
     SetFen(b, "4k3/8/8/8/8/8/8/R3K3 w - - 37 50");
     EXPECT_EQ(b.HalfmoveClock(), 37);
     SetFen(b, "4k3/8/8/8/8/8/8/R3K3 w - - 99 50");
-    EXPECT_FALSE(b.IsDefiniteDraw(nullptr));
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch()));
     Play(b, "a1a2");
     int repeats = -1;
-    EXPECT_TRUE(b.IsDefiniteDraw(&repeats));
+    EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 0);
     SetFen(b, "4k3/8/8/8/8/8/8/R3K3 w - - 100 50");
-    EXPECT_TRUE(b.IsDefiniteDraw(nullptr));
+    EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch()));
     Play(b, "e1e2");
     EXPECT_EQ(Fen(b), "4k3/8/8/8/8/8/4K3/R7 b - - 101 50");
 }

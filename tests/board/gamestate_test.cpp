@@ -126,7 +126,7 @@ TEST(DefiniteDraw, InsufficientMaterial) {
         // A position with pawns, rooks or queens is no material draw; the
         // counter of this edited position is 0, so nothing else fires.
         int repeats = -1;
-        EXPECT_EQ(b.IsDefiniteDraw(&repeats), c.draw) << "K" << c.pieces << "K";
+        EXPECT_EQ(b.IsDefiniteDraw(boardtest::Scratch(), &repeats), c.draw) << "K" << c.pieces << "K";
         EXPECT_EQ(repeats, 0) << c.pieces;
     }
 }
@@ -155,37 +155,37 @@ TEST(DefiniteDraw, HundredPlyRuleCountsAHundredPliesInPlayAndFromFen) {
         Play(b, c.moves);
         std::set<uint32_t> seen{b.hashCode};
         PlayQuietPlies(b, c.quiet - 1, seen);
-        EXPECT_FALSE(b.IsDefiniteDraw(nullptr)) << where;
+        EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch())) << where;
         EXPECT_EQ(b.HalfmoveClock(), 99) << where;
         ChessBoard fromFen;
         SetFen(fromFen, Fen(b));
-        EXPECT_FALSE(fromFen.IsDefiniteDraw(nullptr)) << Fen(b);
+        EXPECT_FALSE(fromFen.IsDefiniteDraw(boardtest::Scratch())) << Fen(b);
 
         PlayQuietPlies(b, 1, seen);
         int repeats = -1;
-        EXPECT_TRUE(b.IsDefiniteDraw(&repeats)) << where;
+        EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats)) << where;
         EXPECT_EQ(repeats, 0) << where;
         EXPECT_EQ(b.HalfmoveClock(), 100) << where;
         SetFen(fromFen, Fen(b));
-        EXPECT_TRUE(fromFen.IsDefiniteDraw(nullptr)) << Fen(b);
+        EXPECT_TRUE(fromFen.IsDefiniteDraw(boardtest::Scratch())) << Fen(b);
     }
 }
 
 TEST(Repetition, KnightsOutAndBack) {
     ChessBoard b;
-    EXPECT_EQ(b.CountRepetitions(), 1);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 1);
     Play(b, "g1f3");
-    EXPECT_EQ(b.CountRepetitions(), 1);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 1);
     Play(b, "g8f6 f3g1 f6g8 g1f3");
-    EXPECT_EQ(b.CountRepetitions(), 2);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 2);
     EXPECT_EQ(b.RepetitionCounter(), 2);
     int repeats = -1;
-    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 2);
     Play(b, "g8f6 f3g1 f6g8");
     EXPECT_EQ(b.RepetitionCounter(), 3);
-    EXPECT_EQ(b.CountRepetitions(), 3);
-    EXPECT_TRUE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 3);
+    EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 3);
 }
 
@@ -209,9 +209,9 @@ TEST(Repetition, CastlingBitsMakeADifferentPosition) {
     SetFen(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     Play(b, "h1h2 h8h7 h2h1 h7h8 h1h2 h8h7 h2h1 h7h8");
     EXPECT_EQ(b.RepetitionCounter(), 3);
-    EXPECT_EQ(b.CountRepetitions(), 2);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 2);
     int repeats = -1;
-    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 2);
 }
 
@@ -219,7 +219,7 @@ TEST(Repetition, ACounterRaisedByAnotherPositionIsSettledByTheReplay) {
     ChessBoard b;
     b.repetitionTable[b.hashCode % REPETITION_TABLE_SIZE][0] = 5;  // as if colliding hashes
     int repeats = -1;
-    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 1);
 }
 
@@ -231,12 +231,12 @@ TEST(Repetition, EditedBoardGivesUpTheExactCount) {
     // Take a pawn off and put it back: the same squares, but edited.
     b.SetSquare(EMPTY_SQUARE, OffsetOf(0, 1));
     int repeats = -1;
-    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 0);  // a new hash whose counter is still 0
     b.SetSquare(W_PAWN, OffsetOf(0, 1));
     EXPECT_EQ(b.RepetitionCounter(), 3);
-    EXPECT_EQ(b.CountRepetitions(), 0);
-    EXPECT_FALSE(b.IsDefiniteDraw(&repeats));
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 0);
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 0);
 }
 
@@ -244,5 +244,5 @@ TEST(Repetition, AnEditRecordInTheHistoryStopsTheReplay) {
     ChessBoard b;
     Play(b, KNIGHT_CYCLE);
     b.RecordMove(MakeMove(OffsetOf(0, 2), EDIT_RECORD));  // an edit record, not a move
-    EXPECT_EQ(b.CountRepetitions(), 0);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 0);
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "board_testutil.h"
+#include "tests/board/board_testutil.h"
 
 using namespace boardtest;
 
@@ -294,7 +295,7 @@ TEST(MakeUnmake, HistoryBeyondItsEndKeepsCountingAndStopsStoring) {
     // The start position occurred 401 times; the exact count replays only
     // the stored 1500 records and finds it at their start and every 4th.
     EXPECT_EQ(b.RepetitionCounter(), 401);
-    EXPECT_EQ(b.CountRepetitions(), 376);
+    EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 376);
     const ChessBoard before = b;
     Move m = cycle[0];
     b.MakeMoveForSide(m, info, true, true);

@@ -11,6 +11,7 @@
 #include "eval/kingsafety.h"
 #include "eval/material.h"
 #include "evalfixture.h"
+#include "tests/board/board_testutil.h"
 
 TEST(FlipFen, MirrorsRanksColoursSideRightsAndEnPassant) {
     EXPECT_EQ(FlipFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
@@ -122,7 +123,7 @@ TEST(ColourSymmetry, RandomLegalPlayEvaluatesMirrorPositionsAsNegatives) {
                 ExpectMirrored(FenOf(*board), stats);
                 if (::testing::Test::HasFailure()) return;  // one position tells enough
                 const int n = board->GenMoves(*moves, nullptr);
-                if (n == 0 || board->IsDefiniteDraw(nullptr)) break;
+                if (n == 0 || board->IsDefiniteDraw(boardtest::Scratch())) break;
                 Move move = moves->m[random() % n];
                 UnmoveInfo info;
                 board->MakeMoveForSide(move, info, true, true);

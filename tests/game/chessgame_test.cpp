@@ -9,6 +9,7 @@
 #include "board/safefile.h"
 #include "board/ucimove.h"
 #include "play/silentui.h"
+#include "tests/board/board_testutil.h"
 #include "tests/ui/console.h"
 #include "tests/ui/tempdir.h"
 #include "ui/gameload.h"
@@ -117,7 +118,7 @@ TEST(ChessGame, DrawIsFoundOnlyAfterARealMove) {
     // has been made, and an edit in between does not count as one.
     Game g({"empty edit", "e1e2"}, {});
     g.board.ClearAllButKings();
-    ASSERT_TRUE(g.board.IsDefiniteDraw(nullptr));
+    ASSERT_TRUE(g.board.IsDefiniteDraw(boardtest::Scratch()));
     g.game.Play();
     EXPECT_EQ(g.ui.events, (Events{"draw", "white asked", "draw", "white asked", "display e1e2 42",
                                    "draw", "black told game over", "end 0"}));

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/gamefile.h"
+#include "tests/board/board_testutil.h"
 #include "tests/game/transcript.h"
 #include "tests/ui/tempdir.h"
 
@@ -69,7 +70,7 @@ TEST(ComputerGames, TwoComputersPlayToAReportedResult) {
             EXPECT_TRUE(noMove && inCheck && b.WhiteToMove());
         } else {
             ASSERT_TRUE(EndsWith(run.out, "Game over.\n")) << run.out.substr(run.out.size() - 200);
-            EXPECT_TRUE((noMove && !inCheck) || b.IsDefiniteDraw(nullptr));
+            EXPECT_TRUE((noMove && !inCheck) || b.IsDefiniteDraw(boardtest::Scratch()));
         }
     }
 }

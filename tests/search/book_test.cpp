@@ -11,6 +11,7 @@
 #include "board/ucimove.h"
 #include "learn/random.h"
 #include "search/bookcompile.h"
+#include "tests/board/board_testutil.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string LibraryMove(const std::string& line) {
     Play(board, line);
     MoveList legal = Legal(board);
     Move move;
-    if (!LookupOpeningMove(board, legal, move)) return "";
+    if (!LookupOpeningMove(board, legal, move, boardtest::Scratch())) return "";
     EXPECT_EQ(move.score, 0);
     return Uci(board, move);
 }
@@ -311,7 +312,7 @@ TEST(LookupOpeningMove, CastlingAndEnPassantAreTheMovesTheGeneratorMakes) {
         Play(board, c.line);
         MoveList legal = Legal(board);
         Move move;
-        ASSERT_TRUE(LookupOpeningMove(board, legal, move)) << c.line;
+        ASSERT_TRUE(LookupOpeningMove(board, legal, move, boardtest::Scratch())) << c.line;
         EXPECT_EQ(move.dest, c.dest) << c.line;
     }
 }
@@ -326,8 +327,8 @@ TEST(LookupOpeningMove, OnlyTheExactSequenceCounts) {
 
     MoveList legal = Legal(direct);
     Move move;
-    EXPECT_TRUE(LookupOpeningMove(direct, legal, move));
-    EXPECT_FALSE(LookupOpeningMove(transposed, legal, move));
+    EXPECT_TRUE(LookupOpeningMove(direct, legal, move, boardtest::Scratch()));
+    EXPECT_FALSE(LookupOpeningMove(transposed, legal, move, boardtest::Scratch()));
 }
 
 TEST(LookupOpeningMove, EditedOrImportedPositionsNeverUseTheLibrary) {
@@ -352,7 +353,7 @@ TEST(LookupOpeningMove, EditedOrImportedPositionsNeverUseTheLibrary) {
         ASSERT_TRUE(board->OffBookPosition());
         MoveList legal = Legal(*board);
         Move move = MakeMove(1, 2, 3);
-        EXPECT_FALSE(LookupOpeningMove(*board, legal, move));
+        EXPECT_FALSE(LookupOpeningMove(*board, legal, move, boardtest::Scratch()));
         EXPECT_EQ(move.source, 1);  // untouched
     }
 }
@@ -368,12 +369,12 @@ TEST(LookupOpeningMove, RefusesAMoveThatIsNotAmongTheLegalMoves) {
     for (int i = 0; i < legal.count; ++i)
         if (!legal.m[i].SameMove(d5)) without.AddMove(legal.m[i]);
     Move move;
-    EXPECT_FALSE(LookupOpeningMove(board, without, move));
+    EXPECT_FALSE(LookupOpeningMove(board, without, move, boardtest::Scratch()));
 
     // With the move present the answer is the bare move, score 0.
     MoveList scored;
     scored.AddMove(MakeMove(d5.source, d5.dest, 250));
-    ASSERT_TRUE(LookupOpeningMove(board, scored, move));
+    ASSERT_TRUE(LookupOpeningMove(board, scored, move, boardtest::Scratch()));
     EXPECT_TRUE(move.SameMove(d5));
     EXPECT_EQ(move.score, 0);
 }
@@ -501,10 +502,10 @@ TEST(LookupOpeningMove, NodeWithOnlyMarkedContinuationsGivesNothing) {
     Play(board, "e2e4");
     MoveList legal = Legal(board);
     Move move;
-    EXPECT_FALSE(LookupOpeningMove(board, legal, move, BookOf(words)));
+    EXPECT_FALSE(LookupOpeningMove(board, legal, move, boardtest::Scratch(), BookOf(words)));
     Play(board, "e7e5");
     legal = Legal(board);
-    ASSERT_TRUE(LookupOpeningMove(board, legal, move, BookOf(words)));
+    ASSERT_TRUE(LookupOpeningMove(board, legal, move, boardtest::Scratch(), BookOf(words)));
     EXPECT_EQ(Uci(board, move), "g1f3");
 }
 

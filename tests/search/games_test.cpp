@@ -2,6 +2,7 @@
 // move legal, the board consistent throughout, and a result at the end.
 #include <gtest/gtest.h>
 
+#include "tests/board/board_testutil.h"
 #include "tests/search/fixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ Game PlayOut(ChessBoard& board, ComputerChessPlayer& white, ComputerChessPlayer&
                                                  : Outcome::WHITE_MATES;
             return game;
         }
-        if (board.IsDefiniteDraw(nullptr)) {
+        if (board.IsDefiniteDraw(boardtest::Scratch())) {
             game.outcome = Outcome::DRAW_BY_RULE;
             return game;
         }

@@ -1,6 +1,7 @@
 // zarvell-tool pgn, and the round trip through zarvell-tool import.
 #include <gtest/gtest.h>
 
+#include "tests/board/board_testutil.h"
 #include "tests/tools/toolrun.h"
 
 namespace {
@@ -250,7 +251,7 @@ void PlayRandomGame(ChessBoard& board, uint32_t seed, int maxPlies) {
     for (int ply = 0; ply < maxPlies; ++ply) {
         MoveList legal;
         board.GenMoves(legal, nullptr);
-        if (legal.count == 0 || board.IsDefiniteDraw(nullptr)) return;
+        if (legal.count == 0 || board.IsDefiniteDraw(boardtest::Scratch())) return;
         seed = seed * 1664525u + 1013904223u;
         Move move = legal.m[(seed >> 8) % legal.count];
         UnmoveInfo info;

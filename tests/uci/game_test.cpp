@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/board/board_testutil.h"
 #include "tests/uci/uciprocess.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool GameOver(ChessBoard& board) {
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return true;
     int repeats = 0;
-    return board.IsDefiniteDraw(&repeats);
+    return board.IsDefiniteDraw(boardtest::Scratch(), &repeats);
 }
 
 // Plays up to maxPlies; goFor gives the "go" line of each move from the
