@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "board/fatal.h"
 #include "board/ucimove.h"
 #include "play/silentui.h"
 #include "search/computer.h"
@@ -26,6 +27,7 @@ struct Progress {
     UciIterationReport report;
     void* context;
     const ChessBoard* board;
+    ChessBoard* lineBoard;
     std::chrono::steady_clock::time_point start;
 };
 
@@ -48,7 +50,7 @@ void ReportIteration(void* context, const ComputerChessPlayer& player, Move best
                            .count());
     const BestPath* line = player.RootPathOf(best);
     if (line) {
-        WriteUciLine(*progress.board, *line, it.pv, int(sizeof it.pv));
+        WriteUciLine(*progress.board, *line, it.pv, int(sizeof it.pv), *progress.lineBoard);
     } else {
         WriteUciMove(best, white, it.pv);
     }
@@ -60,7 +62,8 @@ void ReportIteration(void* context, const ComputerChessPlayer& player, Move best
 UciSearcher::UciSearcher()
     : silent(std::make_unique<MessageForwardingUI>()),
       table(std::make_unique<TranspositionTable>()),
-      player(std::make_unique<ComputerChessPlayer>(*silent, *table)) {}
+      player(std::make_unique<ComputerChessPlayer>(*silent, *table)),
+      lineBoard(MakeOrFatal<ChessBoard>("Out of memory creating the UCI searcher")) {}
 
 UciSearcher::~UciSearcher() = default;
 
@@ -114,7 +117,7 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
         p.SetMaxDepth(lastIteration);
     }
 
-    Progress progress{report, context, &board, std::chrono::steady_clock::now()};
+    Progress progress{report, context, &board, lineBoard.get(), std::chrono::steady_clock::now()};
     p.iterationHook = report ? ReportIteration : nullptr;
     p.iterationContext = &progress;
     Move move;
@@ -127,10 +130,11 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     return move;
 }
 
-void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int size) {
+void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int size,
+                  ChessBoard& scratch) {
     if (size <= 0) return;
     out[0] = 0;
-    static ChessBoard copy;  // large; the front end runs one search at a time
+    ChessBoard& copy = scratch;
     copy = board;
     int used = 0;
     for (int i = 0; i <= path.depth && i < MAX_PATH_MOVES; ++i) {
@@ -173,7 +177,8 @@ const char* const BENCH_FENS[BENCH_POSITIONS] = {
 
 BenchResult RunBench(int depth) {
     BenchResult result;
-    static ChessBoard board;  // large; the bench runs once at a time
+    auto owned = MakeOrFatal<ChessBoard>("Out of memory creating the bench's board");
+    ChessBoard& board = *owned;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < BENCH_POSITIONS; ++i) {
         board.Reset();

@@ -75,12 +75,15 @@ private:
     std::unique_ptr<ChessUI> silent;
     std::unique_ptr<TranspositionTable> table;
     std::unique_ptr<ComputerChessPlayer> player;
+    std::unique_ptr<ChessBoard> lineBoard;  // where the reported lines are written
     uint32_t lastNodes = 0;
 };
 
 // The line as UCI text: moves of path from the board's position, stopping at
 // the first one that is not legal where it stands.
-void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int size);
+// The moves are tried on scratch, a board the caller owns.
+void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int size,
+                  ChessBoard& scratch);
 
 // The bench: a fixed set of positions, each searched by a new player to the
 // given UCI depth with bias 0 and neither library nor tree. The node total

@@ -19,7 +19,7 @@ constexpr int FEN_TEXT_SIZE = 512;
 // The new position is built on a copy, so a bad FEN or a bad move leaves the
 // board as it was before the command.
 void CmdPosition(UciSession& session, UciArgs& args) {
-    static ChessBoard next;  // large; one command at a time
+    ChessBoard& next = session.nextBoard;
     next = session.board;
 
     const char* word = args.Next();

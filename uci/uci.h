@@ -48,6 +48,7 @@ struct UciOptions {
 
 struct UciSession {
     ChessBoard board;
+    ChessBoard nextBoard;  // where "position" builds the new position before taking it
     UciOptions options;
     UciEngine engine;
     bool quit = false;

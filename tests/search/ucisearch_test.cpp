@@ -176,10 +176,11 @@ TEST(UciSearch, LineStopsAtTheFirstIllegalMove) {
     path.m[2] = MakeMove(OffsetOf(4, 3), OffsetOf(4, 4));  // e4-e5: blocked
     path.m[3] = path.m[0];
     ChessBoard start;
+    ChessBoard scratch;
     char text[200];
-    WriteUciLine(start, path, text, sizeof text);
+    WriteUciLine(start, path, text, sizeof text, scratch);
     EXPECT_STREQ(text, "e2e4 e7e5");
-    WriteUciLine(start, path, text, 6);
+    WriteUciLine(start, path, text, 6, scratch);
     EXPECT_STREQ(text, "e2e4");
 }
 
