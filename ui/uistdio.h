@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "play/chessui.h"
+#include "ui/undopath.h"
 
 class TranspositionTable;
 
@@ -98,4 +99,5 @@ private:
     int typedPromotion = 0;
     int giveUpReason = GIVE_UP_QUITS;
     TranspositionTable* computerTable = nullptr;
+    MoveUndoPath undoPath;  // the moves shown so far, for "undo" and "redo"
 };

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-MoveUndoPath undoPath;
-
 void MoveUndoPath::RecordHistory(const ChessBoard& board) {
     int count = board.GetPlyCount();
     if (count > UNDO_CAPACITY) count = UNDO_CAPACITY;

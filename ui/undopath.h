@@ -37,6 +37,3 @@ private:
     int current = 0;  // recorded plies now on the board
     int size = 0;     // recorded plies; redo can go up to here
 };
-
-// The program's one undo path.
-extern MoveUndoPath undoPath;

@@ -119,6 +119,29 @@ TEST(Console, DisplayedMovesGoToTheLogAsFullMoveLines) {
     EXPECT_EQ(console.Err(), "");
 }
 
+// Each console keeps its own undo path: the moves one shows can be taken
+// back there and nowhere else.
+TEST(Console, UndoTakesBackOnlyTheMovesThisConsoleShowed) {
+    Console shown("undo\n");
+    Console other("undo\n");
+    ChessBoard board;
+    for (const char* uci : {"e2e4", "e7e5"}) {
+        Move move = Legal(board, uci);
+        shown.ui->DisplayMove(board, move, 0);
+        UnmoveInfo info;
+        board.MakeMoveForSide(move, info, true, true);
+    }
+    shown.Out();
+    ChessBoard copy = board;
+    int source = 0, dest = 0;
+    other.ui->ReadMove(copy, source, dest);
+    EXPECT_NE(other.Out().find("!!! Cannot undo this early in the game!"), std::string::npos);
+    EXPECT_EQ(copy.GetPlyCount(), 2);
+    shown.ui->ReadMove(board, source, dest);
+    EXPECT_EQ(shown.Out().find("!!!"), std::string::npos);
+    EXPECT_EQ(board.GetPlyCount(), 0);
+}
+
 TEST(Console, LogThatCannotBeWrittenIsAWarning) {
     Console console;
     ChessBoard board;
