@@ -62,7 +62,9 @@ public:
     uint32_t nodeLimit = 0;
 
     // Called after every completed iteration with the move it chose (the UCI
-    // front end reports progress through it). Null for the console.
+    // front end reports progress through it), and after an iteration cut
+    // short (searchAborted set) whose best move is one of its own, searched
+    // whole in it. Null for the console.
     using IterationHook = void (*)(void* context, const ComputerChessPlayer& player, Move best);
     IterationHook iterationHook = nullptr;
     void* iterationContext = nullptr;

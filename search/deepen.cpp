@@ -60,10 +60,11 @@ void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
 
     if (!searchAborted) {
         while (level <= maxLevel) {
+            Score best;
             if constexpr (White)
-                RootSearchWhite(board, move);
+                best = RootSearchWhite(board, move);
             else
-                RootSearchBlack(board, move);
+                best = RootSearchBlack(board, move);
             if (!searchAborted) lastCompletedLevel = level;
 
             // Search bias: a random choice among the moves within the bias
@@ -78,7 +79,10 @@ void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
                 }
                 if (count > 0) move = candidates[ChessRandom(count)];
             }
-            if (!searchAborted && iterationHook) iterationHook(iterationContext, *this, move);
+            // An iteration cut short is told of too when it has a best move
+            // of its own, some of its moves being searched whole.
+            if (iterationHook && (!searchAborted || best != S::WORST))
+                iterationHook(iterationContext, *this, move);
 
             if (move.score >= MATE_THRESHOLD || move.score <= -MATE_THRESHOLD) break;
             prevLevelBestScore = currentBestScore;

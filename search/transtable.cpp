@@ -27,7 +27,23 @@ void Receive(TranspositionEntry& slot, uint16_t generation, uint32_t hash, int d
     slot.beta = beta;
 }
 
+bool IsPrime(uint32_t n) {
+    if (n < 2) return false;
+    for (uint32_t d = 2; uint64_t(d) * d <= n; ++d)
+        if (n % d == 0) return false;
+    return true;
+}
+
 }  // namespace
+
+uint32_t TranspositionTable::EntriesForMegabytes(int megabytes) {
+    uint64_t bytes = uint64_t(megabytes < 1 ? 1 : megabytes) * 1024 * 1024;
+    uint64_t fit = bytes / (2 * sizeof(TranspositionEntry));
+    if (fit <= TRANSPOSITION_TABLE_SIZE) return TRANSPOSITION_TABLE_SIZE;
+    uint32_t entries = fit > UINT32_MAX ? UINT32_MAX : uint32_t(fit);
+    while (!IsPrime(entries)) --entries;
+    return entries;
+}
 
 TranspositionTable::TranspositionTable(uint32_t entriesPerHalf) {
     if (entriesPerHalf == 0 || !Resize(entriesPerHalf)) {
@@ -75,6 +91,16 @@ void TranspositionTable::MarkAllStale() {
         blackEntries[i].generation = 0;
     }
     generation = 1;
+}
+
+int TranspositionTable::HashFull() const {
+    const uint32_t sample = size < 500 ? size : 500;
+    int used = 0;
+    for (uint32_t i = 0; i < sample; ++i) {
+        used += whiteEntries[i].hashCode != 0 && !IsStale(whiteEntries[i]);
+        used += blackEntries[i].hashCode != 0 && !IsStale(blackEntries[i]);
+    }
+    return int(uint64_t(used) * 1000 / (2 * sample));
 }
 
 template <bool White>

@@ -43,6 +43,11 @@ public:
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
+    // The entries per half for a size in megabytes: as many as fit, never
+    // fewer than the console's table (which is what 1 MB gives), and a prime
+    // number, as the console's is, since the slot is hashCode % size.
+    static uint32_t EntriesForMegabytes(int megabytes);
+
     // Replaces both halves by empty ones of the given size (never during a
     // search). Returns false, keeping the old table, if the memory is missing.
     bool Resize(uint32_t entriesPerHalf);
@@ -59,6 +64,10 @@ public:
                     Score beta);
     void StoreBlack(const ChessBoard& board, int level, int ply, Move move, Score alpha,
                     Score beta);
+
+    // Per mille of the table holding results of the current move choice,
+    // counted over the first 500 slots of each half.
+    int HashFull() const;
 
     uint32_t Size() const { return size; }
     // Slot access for tests and diagnostics.

@@ -24,17 +24,35 @@ public:
 };
 
 struct Progress {
-    UciIterationReport report;
-    void* context;
-    const ChessBoard* board;
-    ChessBoard* lineBoard;
+    UciIterationReport report = nullptr;
+    void* context = nullptr;
+    const ChessBoard* board = nullptr;
+    ChessBoard* lineBoard = nullptr;  // scratch for writing lines
     std::chrono::steady_clock::time_point start;
+    // The last line reported, and an iteration cut short with a best move
+    // of its own (not reported: its counts are not final yet).
+    bool reported = false;
+    Move reportedMove;
+    int reportedDepth = 0;
+    uint32_t reportedNodes = 0;
+    bool cutShort = false;
+    Move cutShortMove;
+    int cutShortDepth = 0;
 };
 
-void ReportIteration(void* context, const ComputerChessPlayer& player, Move best) {
-    const Progress& progress = *static_cast<const Progress*>(context);
+// The deepest ply reached: a move searched at ply p leads to ply p + 1.
+int SelectiveDepth(const ComputerChessPlayer& player) {
+    for (int ply = PER_PLY_COUNTERS - 1; ply >= 0; --ply)
+        if (player.visitedPerPly[ply] != 0) return ply + 1;
+    return 0;
+}
+
+// The line of the move at the given depth, as the player has it now.
+UciIteration Describe(const Progress& progress, const ComputerChessPlayer& player, Move best,
+                      int depth) {
     UciIteration it;
-    it.depth = player.level + 1;
+    it.depth = depth;
+    it.selDepth = SelectiveDepth(player);
     it.score = best.score;
     const bool white = progress.board->WhiteToMove();
     const int s = white ? best.score : -best.score;
@@ -45,15 +63,59 @@ void ReportIteration(void* context, const ComputerChessPlayer& player, Move best
         it.mateIn = s > 0 ? (plies + 1) / 2 : -(plies / 2);
     }
     it.nodes = player.visitedCount;
+    it.hashFull = player.table.HashFull();
     it.elapsedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - progress.start)
                            .count());
-    const BestPath* line = player.RootPathOf(best);
+    const BestPath* line = depth > 0 ? player.RootPathOf(best) : nullptr;
     if (line) {
         WriteUciLine(*progress.board, *line, it.pv, int(sizeof it.pv), *progress.lineBoard);
     } else {
         WriteUciMove(best, white, it.pv);
     }
+    return it;
+}
+
+void ReportIteration(void* context, const ComputerChessPlayer& player, Move best) {
+    Progress& progress = *static_cast<Progress*>(context);
+    if (player.searchAborted) {
+        progress.cutShort = true;
+        progress.cutShortMove = best;
+        progress.cutShortDepth = player.level + 1;
+        return;
+    }
+    progress.report(progress.context, Describe(progress, player, best, player.level + 1));
+    progress.reported = true;
+    progress.reportedMove = best;
+    progress.reportedDepth = player.level + 1;
+    progress.reportedNodes = player.visitedCount;
+}
+
+// The last line: the one the answer comes from, unless the last line
+// reported already is it, with every move searched counted.
+void ReportAnswer(Progress& progress, ComputerChessPlayer& player, ChessBoard& board, Move move) {
+    const bool same = progress.reported && move.SameMove(progress.reportedMove) &&
+                      move.score == progress.reportedMove.score;
+    if (same && player.visitedCount == progress.reportedNodes) return;
+    int depth;
+    if (progress.cutShort && move.SameMove(progress.cutShortMove)) {
+        depth = progress.cutShortDepth;
+    } else if (progress.reported) {
+        // The earlier iteration's scores, the unfinished one having
+        // completed none of its moves.
+        depth = progress.reportedDepth;
+    } else {
+        // No search (a forced, library or experience move), or one cut
+        // short before any move of its first iteration was searched whole:
+        // the position's own evaluation.
+        depth = 0;
+        player.PickEvaluators(board);
+        move.score = board.WhiteToMove()
+                         ? player.whiteEvaluator(player, board, 0, -ROOT_BOUND, ROOT_BOUND)
+                         : player.blackEvaluator(player, board, 0, -ROOT_BOUND, ROOT_BOUND);
+    }
+    UciIteration it = Describe(progress, player, move, depth);
+    it.last = true;
     progress.report(progress.context, it);
 }
 
@@ -84,6 +146,8 @@ uint32_t UciSearcher::TableSize() const { return table->Size(); }
 
 void UciSearcher::Stop() { player->RequestStop(); }
 
+void UciSearcher::ForgetStop() { player->ClearStopRequest(); }
+
 void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
     MessageForwardingUI& ui = static_cast<MessageForwardingUI&>(*silent);
     ui.messageReport = report;
@@ -93,8 +157,6 @@ void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
 Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
                          UciIterationReport report, void* context) {
     ComputerChessPlayer& p = *player;
-    // A stop that came after the last search ended belongs to that search.
-    p.ClearStopRequest();
     lastNodes = 0;
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();
@@ -117,7 +179,12 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
         p.SetMaxDepth(lastIteration);
     }
 
-    Progress progress{report, context, &board, lineBoard.get(), std::chrono::steady_clock::now()};
+    Progress progress;
+    progress.report = report;
+    progress.context = context;
+    progress.board = &board;
+    progress.lineBoard = lineBoard.get();
+    progress.start = std::chrono::steady_clock::now();
     p.iterationHook = report ? ReportIteration : nullptr;
     p.iterationContext = &progress;
     Move move;
@@ -125,8 +192,8 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     p.GetMove(board, move, time);
     p.iterationHook = nullptr;
     p.iterationContext = nullptr;
-    p.ClearStopRequest();
     lastNodes = p.visitedCount;
+    if (report) ReportAnswer(progress, p, board, move);
     return move;
 }
 

@@ -14,28 +14,40 @@ class ComputerChessPlayer;
 class ChessUI;
 class TranspositionTable;
 
-// One completed iteration. depth is the iteration + 1 (iteration 0 already
-// searches every top-level move, followed by the quiescence search).
+// One line of the search's progress: a completed iteration, or, once at the
+// end, the line that the answer comes from. depth is the iteration + 1
+// (iteration 0 already searches every top-level move, followed by the
+// quiescence search); 0 for a move chosen without a search, whose score is
+// then the position's own evaluation.
 struct UciIteration {
     int depth = 0;
+    int selDepth = 0;    // the deepest ply any line reached, quiescence included
     Score score = 0;     // from White's point of view, as the search keeps it
     int scoreCp = 0;     // from the side to move's point of view
     int mateIn = 0;      // moves to mate, negative when the side to move is mated; 0 none
     uint32_t nodes = 0;  // top-level and interior moves searched so far
+    int hashFull = 0;    // per mille of the table filled in this search
     int elapsedMs = 0;
+    // The line before the answer, when the lines before it do not already
+    // tell the answer and all the moves searched (a search cut short in an
+    // iteration, a move chosen without a search).
+    bool last = false;
     char pv[MAX_PATH_MOVES * 6 + 1] = {};  // the line in UCI notation, space separated
 };
 
 using UciIterationReport = void (*)(void* context, const UciIteration& iteration);
 
-// A search with a time is timed (and also ends at the depth, when one is
-// given); a search with only a depth is not; with neither it runs until
-// stopped (iteration 99 at most).
+// What one "go" asks for, from the parser through the engine to the
+// searcher, every number already within its range. A search with a time is
+// timed (and also ends at the depth, when one is given); a search with only
+// a depth is not; with neither it runs until stopped (iteration 99 at most).
 struct UciSearchLimits {
     int depth = 0;       // UCI depth (iterations 0 .. depth - 1); 0 for none
     int moveTimeMs = 0;  // the player's time limit; 0 for none, else at least one hundredth
+    int hardMs = 0;      // the engine stops the search here, counted from "go"; 0 for none
     uint32_t nodes = 0;  // visited moves after which the search ends; 0 for none
     bool extendedSearch = false;  // the player may overrun its time when the score drops
+    bool infinite = false;        // the engine answers only after "stop" (or "quit")
     bool useOpeningBook = false;  // the library and the tree, as the console player uses them
     bool useLearnTree = false;
 };
@@ -52,13 +64,17 @@ public:
 
     // Searches the side to move's position (left as it was) and returns the
     // chosen move, the null move when there is no legal move. report may be
-    // null. The search bias is as given (the console's 1, or 0 to make the
-    // search deterministic).
+    // null; the answer is always the first move of the last line reported.
+    // The search bias is as given (the console's 1, or 0 to make the search
+    // deterministic).
     Move Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
                 UciIterationReport report, void* context);
     // Ends a running search as soon as it polls (any thread). A stop given
-    // while no search runs is forgotten when the next one starts.
+    // before a search begins ends that search at once, until ForgetStop.
     void Stop();
+    // The owner's start of a search, before it hands the search to another
+    // thread: the stops given so far are forgotten, none given from now on is.
+    void ForgetStop();
     // Forgets everything learnt: table, history, predicted line.
     void NewGame();
     // The searcher's own transposition table: emptied, or replaced by an

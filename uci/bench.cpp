@@ -2,7 +2,7 @@
 // searched to the same depth with no randomness, library or learning tree.
 // The total of the visited counts is a signature of the search: any change
 // to what the search does changes it, and nothing else does (the bench's
-// searchers own tables of the default size, whatever Hash says).
+// searchers own tables of the console's size, whatever Hash says).
 #include "search/ucisearch.h"
 #include "uci/commands.h"
 

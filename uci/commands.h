@@ -10,14 +10,18 @@ void CmdStop(UciSession& session, UciArgs& args);
 void CmdUciNewGame(UciSession& session, UciArgs& args);
 void CmdQuit(UciSession& session, UciArgs& args);
 
-// A word of the input fit to be quoted back: printable characters only,
-// cut to the size with "..." when longer.
+// A word of the input fit to be quoted back: its printable characters and
+// blanks as they are, any other byte as '?', cut to the size with "..." when
+// longer.
 constexpr int ECHO_SIZE = 48;
 void EchoWord(const char* word, char* out, int size);
 
 // A whole word that is a decimal integer (a sign allowed); false for
 // anything else, nullptr and numbers beyond 64 bits included.
 bool ReadInteger(const char* word, long long& value);
+// The same, but a number beyond 64 bits is taken as the largest (or most
+// negative) one.
+bool ReadSaturatedInteger(const char* word, long long& value);
 
 // options.cpp: the "option" lines of "uci", and "setoption".
 void PrintUciOptions();

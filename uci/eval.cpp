@@ -6,6 +6,7 @@
 #include "uci/commands.h"
 
 void CmdEval(UciSession& session, UciArgs&) {
-    PrintEvalBreakdown(UciOutput(), session.board);
-    std::fflush(UciOutput());
+    WriteUciText([](std::FILE* out,
+                    void* board) { PrintEvalBreakdown(out, *static_cast<ChessBoard*>(board)); },
+                 &session.board);
 }

@@ -8,7 +8,8 @@
 // searched like "go infinite" (the engine offers no Ponder option). A
 // keyword without its number, or a depth, movetime, nodes or mate that is not
 // positive, refuses the whole command with an info string: nothing is
-// searched and no bestmove comes.
+// searched and no bestmove comes. Numbers too large for the engine are taken
+// at its largest: a week of time, depth 100, mate 50, 4294967295 nodes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,10 @@ namespace {
 constexpr int DEFAULT_LAST_ITERATION = 3;
 // Deepest UCI depth accepted (the timed search's last iteration is 99).
 constexpr int MAX_UCI_DEPTH = 100;
+// The longest clock, increment or move time taken as it is: a week.
+// Longer ones are taken as a week, which no search lasts anyway.
+constexpr long long MAX_CLOCK_MS = 7LL * 24 * 3600 * 1000;
+constexpr long long MAX_MOVES_TO_GO = 1000;
 
 struct GoRequest {
     long long wtime = -1, btime = -1;  // -1 when not given
@@ -35,17 +40,25 @@ struct GoRequest {
     bool infinite = false;
 };
 
-// The keywords that take a number.
+// The keywords that take a number, and the largest value each is taken at.
 struct NumberWord {
     const char* name;
     long long GoRequest::*field;
+    long long largest;
+    bool positive;  // 0 or less refuses the command (a clock may run below 0:
+                    // some GUIs send what is left even then, taken as nothing)
 };
 const NumberWord NUMBER_WORDS[] = {
-    {"wtime", &GoRequest::wtime},         {"btime", &GoRequest::btime},
-    {"winc", &GoRequest::winc},           {"binc", &GoRequest::binc},
-    {"movestogo", &GoRequest::movesToGo}, {"movetime", &GoRequest::moveTime},
-    {"depth", &GoRequest::depth},         {"nodes", &GoRequest::nodes},
-    {"mate", &GoRequest::mate},
+    {"wtime", &GoRequest::wtime, MAX_CLOCK_MS, false},
+    {"btime", &GoRequest::btime, MAX_CLOCK_MS, false},
+    {"winc", &GoRequest::winc, MAX_CLOCK_MS, false},
+    {"binc", &GoRequest::binc, MAX_CLOCK_MS, false},
+    {"movestogo", &GoRequest::movesToGo, MAX_MOVES_TO_GO, false},
+    {"movetime", &GoRequest::moveTime, MAX_CLOCK_MS, true},
+    {"depth", &GoRequest::depth, MAX_UCI_DEPTH, true},
+    {"nodes", &GoRequest::nodes, UINT32_MAX, true},
+    // A mate in N moves is found within 2N plies.
+    {"mate", &GoRequest::mate, MAX_UCI_DEPTH / 2, true},
 };
 
 bool LooksLikeMove(const char* word) {
@@ -54,16 +67,10 @@ bool LooksLikeMove(const char* word) {
            word[1] <= '8';
 }
 
-// Keywords whose number must be above 0 (a clock may run below 0: some
-// GUIs send what is left even then, and it is taken as nothing left).
-bool MustBePositive(const char* keyword) {
-    return std::strcmp(keyword, "depth") == 0 || std::strcmp(keyword, "movetime") == 0 ||
-           std::strcmp(keyword, "nodes") == 0 || std::strcmp(keyword, "mate") == 0;
-}
-
 // False, with a message, for a keyword without its number or with a number
 // out of range: the command is not carried out. Unknown words get a message
-// and are left out.
+// and are left out. Every number is brought into its range here, before
+// anything is computed from it.
 bool ParseGo(UciArgs& args, GoRequest& request) {
     for (const char* word = args.Next(); word != nullptr; word = args.Next()) {
         const NumberWord* keyword = nullptr;
@@ -71,17 +78,17 @@ bool ParseGo(UciArgs& args, GoRequest& request) {
             if (std::strcmp(word, w.name) == 0) keyword = &w;
         if (keyword != nullptr) {
             long long value = 0;
-            if (!ReadInteger(args.Peek(), value)) {
+            if (!ReadSaturatedInteger(args.Peek(), value)) {
                 UciReply("info string go: %s needs a number; nothing searched", keyword->name);
                 return false;
             }
             args.Next();
-            if (MustBePositive(keyword->name) && value <= 0) {
+            if (keyword->positive && value <= 0) {
                 UciReply("info string go: %s needs a positive number; nothing searched",
                          keyword->name);
                 return false;
             }
-            request.*keyword->field = value < 0 ? 0 : value;
+            request.*keyword->field = std::clamp(value, 0LL, keyword->largest);
         } else if (std::strcmp(word, "infinite") == 0 || std::strcmp(word, "ponder") == 0) {
             request.infinite = true;
         } else if (std::strcmp(word, "searchmoves") == 0) {
@@ -97,46 +104,44 @@ bool ParseGo(UciArgs& args, GoRequest& request) {
     return true;
 }
 
-SearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
-    SearchLimits limits;
+UciSearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
+    UciSearchLimits limits;
     const bool white = session.board.WhiteToMove();
     const long long remaining = white ? r.wtime : r.btime;  // -1: not given
     const long long increment = white ? r.winc : r.binc;
     const int overhead = session.options.moveOverhead;
     long long depth = r.depth;
-    // A mate in N moves is found within 2N plies.
     if (r.mate > 0 && (depth < 0 || 2 * r.mate < depth)) depth = 2 * r.mate;
-    bool fixedDepth = depth > 0;
-    if (fixedDepth) limits.lastIteration = int(std::min<long long>(depth, MAX_UCI_DEPTH)) - 1;
-    if (r.nodes > 0) limits.nodes = uint32_t(std::min<long long>(r.nodes, UINT32_MAX));
+    const bool fixedDepth = depth > 0;
+    if (fixedDepth) limits.depth = int(depth);
+    if (r.nodes > 0) limits.nodes = uint32_t(r.nodes);
 
     TimeBudget budget;
     bool clock = false;
     if (r.infinite) {
         limits.infinite = true;
     } else if (r.moveTime > 0) {
-        budget = BudgetForMoveTime(long(r.moveTime), overhead);
+        budget = BudgetForMoveTime(r.moveTime, overhead);
         clock = true;
     } else if (remaining >= 0 || (white ? r.btime : r.wtime) >= 0) {
         // Only the opponent's clock given: ours is taken as empty.
-        budget = BudgetForClock(long(std::max(remaining, 0LL)), long(increment),
-                                int(std::min(r.movesToGo, 1000LL)), overhead);
+        budget = BudgetForClock(std::max(remaining, 0LL), increment, int(r.movesToGo), overhead);
         clock = true;
     } else if (!fixedDepth && r.nodes <= 0) {
         UciReply("info string go: no limit given; searching to depth %d",
                  DEFAULT_LAST_ITERATION + 1);
-        limits.lastIteration = DEFAULT_LAST_ITERATION;
+        limits.depth = DEFAULT_LAST_ITERATION + 1;
     }
     if (clock) {
-        limits.softMs = budget.softMs;
+        limits.moveTimeMs = budget.softMs;
         limits.hardMs = budget.hardMs;
         limits.extendedSearch = budget.extendedSearch;
-        if (budget.quick) limits.lastIteration = 0;
+        if (budget.quick) limits.depth = 1;
     }
     // The library plays games, not analysis; it knows only games from the
     // initial position, which it checks itself.
-    limits.useBook = session.options.ownBook && !r.infinite && !fixedDepth;
-    limits.useLearning = session.options.learning;
+    limits.useOpeningBook = session.options.ownBook && !r.infinite && !fixedDepth;
+    limits.useLearnTree = session.options.learning;
     return limits;
 }
 

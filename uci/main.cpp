@@ -76,14 +76,6 @@ int main(int argc, char** argv) {
         FinishSearch(session);
         return 0;
     }
-    std::string line;
-    bool tooLong = false;
-    while (!session.quit && ReadLine(line, tooLong)) {
-        if (tooLong)
-            UciReply("info string line longer than %zu bytes ignored", MAX_LINE_BYTES);
-        else
-            RunUciLine(session, line.data());
-    }
-    FinishSearch(session);
+    ServeUci(session, ReadLine, MAX_LINE_BYTES);
     return 0;
 }

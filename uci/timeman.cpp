@@ -9,23 +9,28 @@
 namespace {
 
 // With no moves-to-go the rest of the game is taken as this many moves.
-constexpr int DEFAULT_MOVES_TO_GO = 30;
+constexpr long long DEFAULT_MOVES_TO_GO = 30;
 // More moves to go than this are planned as this many.
-constexpr int MAX_MOVES_TO_GO = 40;
-constexpr long SHORTEST_OVERRUN_LIMIT_MS = 100;
+constexpr long long MAX_MOVES_TO_GO = 40;
+constexpr long long SHORTEST_OVERRUN_LIMIT_MS = 100;
+// Times are taken up to this before anything is computed from them (every
+// product below stays far inside 64 bits), and a budget never exceeds it.
+constexpr long long LONGEST_MS = 1000LL * 3600 * 24 * 14;
 
-int Clamp(long value) { return int(std::clamp(value, 0L, 1000L * 3600 * 24 * 30)); }
+long long Bounded(long long ms) { return std::clamp(ms, 0LL, LONGEST_MS); }
 
 }  // namespace
 
-TimeBudget BudgetForClock(long remainingMs, long incrementMs, int movesToGo, int overheadMs) {
+TimeBudget BudgetForClock(long long remainingMs, long long incrementMs, int movesToGo,
+                          int overheadMs) {
     TimeBudget budget;
-    remainingMs = std::max(remainingMs, 0L);
-    incrementMs = std::max(incrementMs, 0L);
-    long available = std::max(remainingMs - overheadMs, 0L);
-    long moves = movesToGo > 0 ? std::min(movesToGo, MAX_MOVES_TO_GO) : DEFAULT_MOVES_TO_GO;
-    long share = available / moves + incrementMs * 3 / 4;
-    long soft, hard;
+    remainingMs = Bounded(remainingMs);
+    incrementMs = Bounded(incrementMs);
+    long long available = std::max(remainingMs - Bounded(overheadMs), 0LL);
+    long long moves =
+        movesToGo > 0 ? std::min<long long>(movesToGo, MAX_MOVES_TO_GO) : DEFAULT_MOVES_TO_GO;
+    long long share = available / moves + incrementMs * 3 / 4;
+    long long soft, hard;
     if (remainingMs < LOW_TIME_MS) {
         // Under a second left: an answer at once, with a little thought only
         // where the increment pays for it, and no overrun.
@@ -43,22 +48,23 @@ TimeBudget BudgetForClock(long remainingMs, long incrementMs, int movesToGo, int
         budget.quick = true;
         budget.extendedSearch = false;
         soft = 0;
-        hard = std::max(available / 4, 1L);
+        hard = std::max(available / 4, 1LL);
     }
-    budget.softMs = Clamp(soft);
-    budget.hardMs = std::max(Clamp(hard), budget.softMs);
+    budget.softMs = int(Bounded(soft));
+    budget.hardMs = std::max(int(Bounded(hard)), budget.softMs);
     return budget;
 }
 
-TimeBudget BudgetForMoveTime(long moveTimeMs, int overheadMs) {
+TimeBudget BudgetForMoveTime(long long moveTimeMs, int overheadMs) {
     TimeBudget budget;
+    moveTimeMs = Bounded(moveTimeMs);
     // A very short move time keeps at least half of itself.
-    long time = std::max(moveTimeMs - std::min(long(overheadMs), moveTimeMs / 2), 1L);
+    long long time = std::max(moveTimeMs - std::min(Bounded(overheadMs), moveTimeMs / 2), 1LL);
     if (time < QUICK_MOVE_MS) {
         budget.quick = true;
-        budget.hardMs = Clamp(time);
+        budget.hardMs = int(time);
         return budget;
     }
-    budget.softMs = budget.hardMs = Clamp(time);
+    budget.softMs = budget.hardMs = int(time);
     return budget;
 }

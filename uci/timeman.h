@@ -11,13 +11,16 @@ struct TimeBudget {
 
 // Time left below which the engine answers at once (thinking only up to half
 // the increment), with no overrun.
-constexpr long LOW_TIME_MS = 1000;
+constexpr long long LOW_TIME_MS = 1000;
 // Below this a search is not worth starting: the first iteration only.
 constexpr int QUICK_MOVE_MS = 10;
 
 // From our side's remaining time and increment, the moves to the next time
 // control (0: the rest of the game) and the overhead kept back for the GUI.
-TimeBudget BudgetForClock(long remainingMs, long incrementMs, int movesToGo, int overheadMs);
+// The times may be as long as a week or two; longer ones are the caller's
+// to bring down first.
+TimeBudget BudgetForClock(long long remainingMs, long long incrementMs, int movesToGo,
+                          int overheadMs);
 
 // A fixed time per move ("go movetime").
-TimeBudget BudgetForMoveTime(long moveTimeMs, int overheadMs);
+TimeBudget BudgetForMoveTime(long long moveTimeMs, int overheadMs);

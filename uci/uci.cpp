@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "uci/commands.h"
 
@@ -15,10 +17,10 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// What a command may do while a search runs.
+// Where and when a command is carried out.
 enum class DuringSearch {
-    LIVE,   // answered at once, the search goes on (isready, uci, stop, quit)
-    AFTER,  // needs the board or the player: carried out after the search
+    LIVE,   // by the input thread at once, the search goes on (isready, uci, stop, quit)
+    AFTER,  // in its turn, once the search has ended: it needs the board or the player
 };
 
 struct UciCommand {
@@ -50,7 +52,129 @@ const UciCommand COMMANDS[] = {
 std::FILE* output = nullptr;
 std::mutex outputMutex;
 
+// Plain text for the protocol: blanks and the printable characters of
+// ASCII. Control bytes and bytes beyond ASCII are not.
+bool IsPrintable(unsigned char byte) { return byte >= 32 && byte < 127; }
+
+const UciCommand* FindCommand(const char* name) {
+    for (const UciCommand& command : COMMANDS)
+        if (std::strcmp(command.name, name) == 0) return &command;
+    return nullptr;
+}
+
+// The input thread: reads until "quit" or the end of input, carrying out
+// the live commands itself and queueing the others.
+void ReadCommands(UciSession& session, UciLineReader readLine, size_t longestLine) {
+    std::string line, words;
+    bool tooLong = false;
+    while (!session.quit && readLine(line, tooLong)) {
+        if (tooLong) {
+            UciReply("info string line longer than %zu bytes ignored", longestLine);
+            continue;
+        }
+        words = line;
+        UciArgs args(words.data());
+        const char* name = args.Next();
+        if (name == nullptr) continue;
+        const UciCommand* command = FindCommand(name);
+        if (command != nullptr && command->duringSearch == DuringSearch::LIVE) {
+            command->handler(session, args);
+        } else {
+            UciQueue::Entry entry;
+            entry.line = line;
+            entry.search = command != nullptr && command->handler == CmdGo;
+            session.queue.Push(std::move(entry));
+        }
+    }
+    session.queue.End(session.quit);
+}
+
 }  // namespace
+
+void UciQueue::Push(Entry entry) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(std::move(entry));
+    }
+    changed.notify_all();
+}
+
+// A "go" told to stop is carried out or queued before the end: its
+// bestmove comes before any "readyok" behind it.
+bool UciQueue::StoppedSearchAhead(std::deque<Entry>::const_iterator end) const {
+    if (busy && currentSearch && currentStopped) return true;
+    for (auto entry = entries.cbegin(); entry != end; ++entry)
+        if (entry->search && entry->stopped) return true;
+    return false;
+}
+
+bool UciQueue::ReadyNowOrQueue(bool searchRunning) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!StoppedSearchAhead(entries.cend()) &&
+            ((waiting && searchRunning) || (!busy && entries.empty())))
+            return true;
+        Entry ready;
+        ready.readyOk = true;
+        entries.push_back(ready);
+    }
+    changed.notify_all();
+    return false;
+}
+
+void UciQueue::StopQueued() {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (Entry& entry : entries) entry.stopped = true;
+    if (busy) currentStopped = true;
+}
+
+void UciQueue::End(bool quit) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        quitting = quitting || quit;
+    }
+    changed.notify_all();
+}
+
+bool UciQueue::Pop(Entry& entry) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return ended || !entries.empty(); });
+    if (entries.empty()) return false;
+    entry = std::move(entries.front());
+    entries.pop_front();
+    busy = true;
+    currentSearch = entry.search;
+    currentStopped = entry.stopped;
+    return true;
+}
+
+bool UciQueue::Done() {
+    std::lock_guard<std::mutex> lock(mutex);
+    busy = false;
+    return currentStopped;
+}
+
+int UciQueue::WaitingForSearch(bool now) {
+    std::lock_guard<std::mutex> lock(mutex);
+    waiting = now;
+    if (!now) return 0;
+    int answered = 0;
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        if (entry->readyOk && !StoppedSearchAhead(entry)) {
+            entry = entries.erase(entry);
+            ++answered;
+        } else {
+            ++entry;
+        }
+    }
+    return answered;
+}
+
+bool UciQueue::Quitting() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return quitting;
+}
 
 char* UciArgs::Take() {
     while (*cursor != 0 && IsBlank(*cursor)) ++cursor;
@@ -113,21 +237,26 @@ void UciReply(const char* format, ...) {
 
     std::lock_guard<std::mutex> lock(outputMutex);
     std::FILE* out = UciOutput();
-    // The protocol is plain text: input quoted back can hold no byte that
-    // would upset the GUI's reader.
+    // Input quoted back can hold no byte that would upset the GUI's reader.
     for (const char* c = text; c < text + n; ++c) {
         unsigned char byte = static_cast<unsigned char>(*c);
-        std::fputc(byte >= 32 && byte < 127 ? byte : '?', out);
+        std::fputc(IsPrintable(byte) ? byte : '?', out);
     }
     std::fputc('\n', out);
     std::fflush(out);
+}
+
+void WriteUciText(void (*write)(std::FILE* out, void* context), void* context) {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    write(UciOutput(), context);
+    std::fflush(UciOutput());
 }
 
 void EchoWord(const char* word, char* out, int size) {
     int n = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(word);
          *c != 0 && n < size - 4; ++c) {
-        out[n++] = (*c >= 33 && *c < 127) ? char(*c) : '?';
+        out[n++] = IsPrintable(*c) ? char(*c) : '?';
     }
     if (*word != 0 && std::strlen(word) > size_t(n)) {
         std::memcpy(out + n, "...", 3);
@@ -144,14 +273,23 @@ bool ReadInteger(const char* word, long long& value) {
     return errno == 0 && *end == 0 && end != word;
 }
 
+bool ReadSaturatedInteger(const char* word, long long& value) {
+    if (word == nullptr || *word == 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    // Out of range, strtoll gives the nearest of LLONG_MIN and LLONG_MAX.
+    value = std::strtoll(word, &end, 10);
+    return (errno == 0 || errno == ERANGE) && *end == 0 && end != word;
+}
+
 void RunUciLine(UciSession& session, char* line) {
     UciArgs args(line);
     const char* name = args.Next();
     if (name == nullptr) return;
-    for (const UciCommand& command : COMMANDS) {
-        if (std::strcmp(command.name, name) != 0) continue;
-        if (command.duringSearch == DuringSearch::AFTER) FinishSearch(session);
-        command.handler(session, args);
+    const UciCommand* command = FindCommand(name);
+    if (command != nullptr) {
+        if (command->duringSearch == DuringSearch::AFTER) FinishSearch(session);
+        command->handler(session, args);
         return;
     }
     char echo[ECHO_SIZE];
@@ -159,9 +297,35 @@ void RunUciLine(UciSession& session, char* line) {
     UciReply("info string unknown command %s", echo);
 }
 
+void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine) {
+    std::thread input(ReadCommands, std::ref(session), readLine, longestLine);
+    UciQueue::Entry entry;
+    while (session.queue.Pop(entry)) {
+        if (entry.readyOk) {
+            session.engine.WaitIfStopped();
+            UciReply("readyok");
+        } else {
+            RunUciLine(session, entry.line.data());
+        }
+        // A "stop" that came while it was carried out (or before) is for
+        // the search it started, too.
+        if (session.queue.Done()) session.engine.Stop();
+    }
+    if (session.queue.Quitting()) session.engine.Stop();
+    FinishSearch(session);
+    input.join();
+}
+
 void FinishSearch(UciSession& session) {
     if (session.engine.Infinite()) session.engine.Stop();
+    if (!session.engine.Searching()) return;
+    int readyOks = session.queue.WaitingForSearch(true);
+    if (readyOks > 0) {
+        session.engine.WaitIfStopped();
+        for (int i = 0; i < readyOks; ++i) UciReply("readyok");
+    }
     session.engine.Wait();
+    session.queue.WaitingForSearch(false);
 }
 
 void CmdUci(UciSession&, UciArgs&) {
@@ -171,13 +335,21 @@ void CmdUci(UciSession&, UciArgs&) {
     UciReply("uciok");
 }
 
-void CmdIsReady(UciSession&, UciArgs&) { UciReply("readyok"); }
+// "readyok" at once when the engine is searching or idle; after the
+// commands before it when it is still carrying them out (a new table being
+// made, a position set up), so that a GUI that waits for it finds them done.
+// A search told to stop answers before it.
+void CmdIsReady(UciSession& session, UciArgs&) {
+    if (!session.queue.ReadyNowOrQueue(session.engine.Searching())) return;
+    session.engine.WaitIfStopped();
+    UciReply("readyok");
+}
 
-// The search answers with its bestmove before the next command is read, so
-// a GUI sees it before anything it asks next. Ignored when idle.
+// Ends the search running and those of every "go" read before; their
+// bestmoves follow within milliseconds. Ignored when idle.
 void CmdStop(UciSession& session, UciArgs&) {
+    session.queue.StopQueued();
     session.engine.Stop();
-    session.engine.Wait();
 }
 
 void CmdUciNewGame(UciSession& session, UciArgs&) {
@@ -185,8 +357,12 @@ void CmdUciNewGame(UciSession& session, UciArgs&) {
     session.engine.NewGame();
 }
 
+// Nothing more is read. Every search, running or still to start, is
+// stopped as by "stop"; the commands read before are carried out (a script
+// piped in ends with "quit"), and the program ends when they are done.
 void CmdQuit(UciSession& session, UciArgs&) {
+    session.queue.StopQueued();
     session.engine.Stop();
-    session.engine.Wait();
+    session.queue.End(true);
     session.quit = true;
 }

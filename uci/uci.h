@@ -4,12 +4,18 @@
 // (position.cpp, perft.cpp, go.cpp, ...) and declares its handlers in
 // commands.h, so adding a command is one handler plus one table line.
 //
-// Standard input is read on the main thread; a search runs on a thread of
-// its own (engine.h), so "stop", "quit" and "isready" are answered while it
-// thinks.
+// Standard input is read on a thread that never waits for anything but
+// input: "stop", "quit", "isready" and "uci" act on it at once. Every other
+// command goes into a queue that the main thread works through in order; a
+// command that needs the board or the player waits there for the search to
+// end. A search runs on a thread of its own (engine.h).
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
 
 #include "board/board.h"
 #include "uci/engine.h"
@@ -35,7 +41,10 @@ private:
 // The settings a GUI changes with "setoption" (options.cpp).
 constexpr int HASH_MIN_MB = 1;
 constexpr int HASH_MAX_MB = 4096;
-constexpr int HASH_DEFAULT_MB = 1;
+// GUIs and match tools take a sensible table for granted; Hash 1 is the
+// console's own table, which the bench always uses.
+constexpr int HASH_DEFAULT_MB = 16;
+constexpr int HASH_CONSOLE_MB = 1;
 constexpr int OVERHEAD_MAX_MS = 5000;
 constexpr int OVERHEAD_DEFAULT_MS = 30;
 
@@ -46,11 +55,59 @@ struct UciOptions {
     int moveOverhead = OVERHEAD_DEFAULT_MS;  // kept back from the clock for the GUI's delays
 };
 
+// The commands read but not yet carried out, shared by the input thread and
+// the main thread.
+class UciQueue {
+public:
+    struct Entry {
+        std::string line;
+        bool readyOk = false;  // an "isready" to answer in its turn
+        bool search = false;   // a "go": it starts a search, which answers bestmove
+        bool stopped = false;  // a "stop" came after it: a search it starts ends at once
+    };
+    // The input thread's side.
+    void Push(Entry entry);
+    // True when "readyok" may be written now: nothing before it is being
+    // carried out or waits except for a search that is running, and no
+    // search told to stop is still to answer. Otherwise it is queued and
+    // answered in its turn (false).
+    bool ReadyNowOrQueue(bool searchRunning);
+    // Every command queued so far is to stop the search it starts.
+    void StopQueued();
+    // No more commands: the end of input, or "quit".
+    void End(bool quit);
+
+    // The main thread's side: the next command, or false once the input has
+    // ended and nothing is left.
+    bool Pop(Entry& entry);
+    // The command popped last is done; true when a "stop" has come for it.
+    bool Done();
+    // The main thread waits for a search (true) or goes on (false). The
+    // "isready" entries in the queue are taken out on the way in and their
+    // number returned, to be answered at once: isready never waits for a
+    // search.
+    int WaitingForSearch(bool now);
+    bool Quitting();
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Entry> entries;
+    bool busy = false;            // the main thread carries out a command
+    bool currentSearch = false;   // ... a "go"
+    bool currentStopped = false;  // ... and a "stop" has come for it
+    bool StoppedSearchAhead(std::deque<Entry>::const_iterator end) const;
+    bool waiting = false;  // ... and is waiting for a search to end
+    bool ended = false;
+    bool quitting = false;
+};
+
 struct UciSession {
     ChessBoard board;
     ChessBoard nextBoard;  // where "position" builds the new position before taking it
     UciOptions options;
-    UciEngine engine;
+    UciEngine engine{options.hashMegabytes};
+    UciQueue queue;
     bool quit = false;
 };
 
@@ -64,10 +121,21 @@ std::FILE* UciOutput();
 // GUI on the other end of a pipe sees it at once. Safe from both threads:
 // lines never interleave.
 void UciReply(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Longer output written by a function of its own, under the same lock.
+void WriteUciText(void (*write)(std::FILE* out, void* context), void* context);
 
-// Runs one input line. Empty lines are ignored; an unknown command gets an
-// "info string" line. The line is modified (split into words).
+// Runs one input line on the calling thread, every command in its turn.
+// Empty lines are ignored; an unknown command gets an "info string" line.
+// The line is modified (split into words).
 void RunUciLine(UciSession& session, char* line);
+
+// The protocol over a stream of lines: readLine gives the next one (false at
+// the end of input; tooLong set for a line it did not keep). It is called on
+// an input thread of its own, while the calling thread carries out the
+// commands. Returns at "quit" or at the end of input, once every search has
+// answered.
+using UciLineReader = bool (*)(std::string& line, bool& tooLong);
+void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine);
 
 // Waits for the search to answer: a search with a limit is let finish, an
 // infinite one is stopped. Commands that need the board or the player come

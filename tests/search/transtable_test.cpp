@@ -264,6 +264,21 @@ TEST(TranspositionTable, HasTheDefaultSizeAndResizes) {
     EXPECT_EQ(table.Size(), 1000u);
 }
 
+// 1 MB (or less) is the console's table exactly; larger sizes fill their
+// megabytes with a prime number of entries per half, close to all that fit.
+TEST(TranspositionTable, EntriesForMegabytes) {
+    EXPECT_EQ(TranspositionTable::EntriesForMegabytes(1), TRANSPOSITION_TABLE_SIZE);
+    EXPECT_EQ(TranspositionTable::EntriesForMegabytes(0), TRANSPOSITION_TABLE_SIZE);
+    for (int megabytes : {2, 16, 1024, 4096}) {
+        const uint64_t fit = uint64_t(megabytes) * 1024 * 1024 / (2 * sizeof(TranspositionEntry));
+        const uint32_t entries = TranspositionTable::EntriesForMegabytes(megabytes);
+        EXPECT_LE(entries, fit) << megabytes;
+        EXPECT_GT(entries, fit - 1000) << megabytes;
+        for (uint32_t d = 2; uint64_t(d) * d <= entries; ++d)
+            ASSERT_NE(entries % d, 0u) << megabytes << " MB: " << entries << " is not prime";
+    }
+}
+
 TEST(AdjustStoredScore, MatesLoseTenPerPlyOthersUnchanged) {
     struct Case {
         int score, storedPly, ply, expected;

@@ -44,24 +44,25 @@ TEST(UciCommands, GoDepthPrintsEachIterationThenTheMove) {
     // No quit: it would stop the search; the end of input lets it finish.
     auto lines = RunUci("position startpos moves e2e4\ngo depth 3\n");
     ASSERT_EQ(lines.size(), 4u);
+    // info depth D seldepth S score cp X nodes N nps N hashfull H time T pv ...
     for (int d = 1; d <= 3; ++d) {
         auto w = Words(lines[d - 1]);
-        ASSERT_GE(w.size(), 14u) << lines[d - 1];
-        EXPECT_EQ(w[0], "info");
-        EXPECT_EQ(w[1], "depth");
+        ASSERT_GE(w.size(), 18u) << lines[d - 1];
+        const char* names[] = {"info", "depth",    "seldepth", "score", "nodes",
+                               "nps",  "hashfull", "time",     "pv"};
+        const int at[] = {0, 1, 3, 5, 8, 10, 12, 14, 16};
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(w[at[i]], names[i]) << lines[d - 1];
         EXPECT_EQ(w[2], std::to_string(d));
-        EXPECT_EQ(w[3], "score");
-        EXPECT_EQ(w[4], "cp");
-        EXPECT_EQ(w[6], "nodes");
-        EXPECT_EQ(w[8], "nps");
-        EXPECT_EQ(w[10], "time");
-        EXPECT_EQ(w[12], "pv") << lines[d - 1];
+        EXPECT_GE(std::stoi(w[4]), d) << "the quiescence goes deeper than the iteration";
+        EXPECT_EQ(w[6], "cp");
+        EXPECT_GE(std::stoi(w[13]), 0);
+        EXPECT_LE(std::stoi(w[13]), 1000);
     }
     auto last = Words(lines[2]);
     auto best = Words(lines[3]);
     ASSERT_EQ(best.size(), 2u);
     EXPECT_EQ(best[0], "bestmove");
-    EXPECT_EQ(best[1], last[13]) << "the move that heads the last line";
+    EXPECT_EQ(best[1], last[17]) << "the move that heads the last line";
     ChessBoard board;
     PlayMove(board, "e2e4");
     PlayMove(board, best[1].c_str());
@@ -73,7 +74,8 @@ TEST(UciCommands, MateAndMoveTimeAndBadArguments) {
         "setoption name OwnBook value false\nposition startpos\ngo movetime 50\n"
         "go depth x\ngo movetime -5\n");
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("info depth 1 score mate 1 nodes ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" score mate 1 nodes "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "bestmove a1a8");
     const size_t n = lines.size();
     // Iterations, and the totals of the one the clock cut short.

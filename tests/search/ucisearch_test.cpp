@@ -123,11 +123,13 @@ TEST(UciSearch, StopEndsTheSearchWithALegalMove) {
     struct Stopper {
         UciSearcher* searcher;
         int seen = 0;
-        static void Report(void* context, const UciIteration&) {
+        std::vector<UciIteration> lines;
+        static void Report(void* context, const UciIteration& it) {
             Stopper& s = *static_cast<Stopper*>(context);
-            if (++s.seen == 2) s.searcher->Stop();
+            s.lines.push_back(it);
+            if (!it.last && ++s.seen == 2) s.searcher->Stop();
         }
-    } stopper{&searcher};
+    } stopper{&searcher, 0, {}};
     UciSearchLimits limits;
     limits.depth = 60;
     Move best = searcher.Search(board, limits, 0, Stopper::Report, &stopper);
@@ -135,9 +137,20 @@ TEST(UciSearch, StopEndsTheSearchWithALegalMove) {
     MoveList legal;
     board.GenMoves(legal, nullptr);
     EXPECT_TRUE(legal.ContainsMove(best));
+    ASSERT_FALSE(stopper.lines.empty());
+    EXPECT_EQ(stopper.lines.back().nodes, searcher.LastNodes()) << "the last line counts all";
 
-    // From another thread, while the search runs; the request is cleared
-    // for the next search.
+    // The stop stays until the owner forgets it: the next search ends at
+    // once, with a legal move and a line for it.
+    Recorder stopped;
+    best = searcher.Search(board, limits, 0, Recorder::Report, &stopped);
+    EXPECT_TRUE(legal.ContainsMove(best));
+    ASSERT_EQ(stopped.iterations.size(), 1u);
+    EXPECT_TRUE(stopped.iterations[0].last);
+    EXPECT_EQ(std::string(stopped.iterations[0].pv), UciName(best, true));
+
+    // From another thread, while the search runs.
+    searcher.ForgetStop();
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         searcher.Stop();
@@ -145,11 +158,49 @@ TEST(UciSearch, StopEndsTheSearchWithALegalMove) {
     best = searcher.Search(board, limits, 0, nullptr, nullptr);
     other.join();
     EXPECT_TRUE(legal.ContainsMove(best));
+    searcher.ForgetStop();
     limits.depth = 2;
-    searcher.Stop();  // too late for the last search, too early for the next
     Recorder recorder;
     searcher.Search(board, limits, 0, Recorder::Report, &recorder);
     EXPECT_EQ(recorder.iterations.size(), 2u);
+}
+
+// Wherever the search is cut short (here by a node count, in the middle of
+// an iteration or between two, with the console's random choice among tied
+// moves), the answer is the first move of the last line reported, and that
+// line counts every move searched.
+TEST(UciSearch, AnswerHeadsTheLastLineWhereverTheSearchIsCut) {
+    const char* fens[] = {
+        "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 5",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1",
+    };
+    int cutShortLines = 0;
+    for (const char* fen : fens) {
+        for (uint32_t nodes : {1u, 30u, 400u, 2500u, 9000u, 40000u}) {
+            UciSearcher searcher;
+            auto board = BoardFromFen(fen);
+            Recorder recorder;
+            UciSearchLimits limits;
+            limits.depth = 30;
+            limits.nodes = nodes;
+            Move best = searcher.Search(*board, limits, 1, Recorder::Report, &recorder);
+            ASSERT_FALSE(recorder.iterations.empty()) << fen << " " << nodes;
+            const UciIteration& last = recorder.iterations.back();
+            const std::string pv = last.pv;
+            EXPECT_EQ(pv.substr(0, pv.find(' ')), UciName(best, board->WhiteToMove()))
+                << fen << " " << nodes;
+            EXPECT_EQ(last.nodes, searcher.LastNodes()) << fen << " " << nodes;
+            // Depth 0: no move searched whole, the position's own evaluation.
+            if (last.depth > 0) {
+                EXPECT_EQ(last.score, best.score) << fen << " " << nodes;
+            }
+            for (size_t i = 0; i + 1 < recorder.iterations.size(); ++i)
+                EXPECT_FALSE(recorder.iterations[i].last) << fen << " " << nodes;
+            cutShortLines += last.last;
+        }
+    }
+    EXPECT_GT(cutShortLines, 0);
 }
 
 TEST(UciSearch, MoveTimeSearchAnswersALegalMove) {

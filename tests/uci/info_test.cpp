@@ -17,25 +17,29 @@ namespace {
 const int BOUND_MS = 20000;
 
 struct InfoLine {
-    int depth = 0;
+    int depth = 0, selDepth = 0;
     std::string score;  // "cp N" or "mate N"
     unsigned long long nodes = 0, nps = 0;
+    int hashFull = 0;
     int time = 0;
     std::vector<std::string> pv;
 };
 
 bool ParseInfo(const std::string& line, InfoLine& info) {
     static const std::regex format(
-        "info depth ([0-9]+) score ((?:cp|mate) -?[0-9]+) nodes ([0-9]+) nps ([0-9]+) "
-        "time ([0-9]+) pv ((?:[a-h][1-8][a-h][1-8][nbrq]?)(?: [a-h][1-8][a-h][1-8][nbrq]?)*)");
+        "info depth ([0-9]+) seldepth ([0-9]+) score ((?:cp|mate) -?[0-9]+) nodes ([0-9]+) "
+        "nps ([0-9]+) hashfull ([0-9]+) time ([0-9]+) "
+        "pv ((?:[a-h][1-8][a-h][1-8][nbrq]?)(?: [a-h][1-8][a-h][1-8][nbrq]?)*)");
     std::smatch m;
     if (!std::regex_match(line, m, format)) return false;
     info.depth = std::stoi(m[1]);
-    info.score = m[2];
-    info.nodes = std::stoull(m[3]);
-    info.nps = std::stoull(m[4]);
-    info.time = std::stoi(m[5]);
-    std::string pv = m[6];
+    info.selDepth = std::stoi(m[2]);
+    info.score = m[3];
+    info.nodes = std::stoull(m[4]);
+    info.nps = std::stoull(m[5]);
+    info.hashFull = std::stoi(m[6]);
+    info.time = std::stoi(m[7]);
+    std::string pv = m[8];
     for (size_t at = 0; at < pv.size();) {
         size_t end = pv.find(' ', at);
         if (end == std::string::npos) end = pv.size();
@@ -63,13 +67,6 @@ std::vector<InfoLine> Search(const std::string& fen, const std::string& go, std:
     }
     EXPECT_EQ(engine.Finish(), 0);
     for (size_t i = 0; i < before.size(); ++i) {
-        // A search cut short in an iteration ends with its totals.
-        if (i + 1 == before.size() && before[i].rfind("info nodes ", 0) == 0) {
-            EXPECT_TRUE(
-                std::regex_match(before[i], std::regex("info nodes [0-9]+ nps [0-9]+ time [0-9]+")))
-                << before[i];
-            break;
-        }
         InfoLine info;
         EXPECT_TRUE(ParseInfo(before[i], info)) << before[i];
         infos.push_back(info);
@@ -101,7 +98,7 @@ TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
     const std::vector<std::string> expected = {
         "id name Zarvell",
         "id author the Zarvell developers",
-        "option name Hash type spin default 1 min 1 max 4096",
+        "option name Hash type spin default 16 min 1 max 4096",
         "option name Clear Hash type button",
         "option name OwnBook type check default true",
         "option name Learning type check default false",
@@ -131,6 +128,8 @@ TEST(UciInfo, IterationLinesAreWellFormed) {
         ASSERT_EQ(infos.size(), size_t(c.depth)) << fen;
         for (size_t i = 0; i < infos.size(); ++i) {
             EXPECT_EQ(infos[i].depth, int(i) + 1) << fen;
+            EXPECT_GE(infos[i].selDepth, infos[i].depth) << fen;
+            EXPECT_LE(infos[i].hashFull, 1000) << fen;
             EXPECT_TRUE(LegalLine(fen, infos[i].pv)) << fen << " depth " << infos[i].depth;
             if (i > 0) {
                 EXPECT_GE(infos[i].nodes, infos[i - 1].nodes);
@@ -209,8 +208,19 @@ TEST(UciInfo, OwnBookPlaysFromTheInitialPositionOnly) {
         bool book = !before.empty() && before[0] == "info string opening";
         EXPECT_EQ(book, c.fromBook) << c.commands;
         bool searched = false;
-        for (const std::string& line : before) searched |= line.rfind("info depth ", 0) == 0;
+        for (const std::string& line : before)
+            searched |= line.rfind("info depth ", 0) == 0 && line.rfind("info depth 0 ", 0) != 0;
         EXPECT_EQ(searched, !c.fromBook) << c.commands;
+        // A library move too comes with a line of its own: depth 0, the
+        // move, and the position's evaluation as its score.
+        ASSERT_FALSE(before.empty());
+        InfoLine last;
+        ASSERT_TRUE(ParseInfo(before.back(), last)) << before.back();
+        EXPECT_EQ(answer, "bestmove " + last.pv[0]) << c.commands;
+        if (c.fromBook) {
+            EXPECT_EQ(last.depth, 0);
+            EXPECT_EQ(last.pv.size(), 1u);
+        }
         EXPECT_EQ(engine.Finish(), 0);
     }
 }

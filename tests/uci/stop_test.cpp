@@ -45,11 +45,13 @@ TEST(UciStop, InfiniteSearchAnswersOnlyAfterStop) {
         engine.Send(PositionCommand(fen));
         engine.Send("go infinite");
         std::string line;
-        EXPECT_FALSE(engine.WaitFor("bestmove", 500, &line)) << fen << ": " << line;
+        std::vector<std::string> before;
+        EXPECT_FALSE(engine.WaitFor("bestmove", 500, &line, &before)) << fen << ": " << line;
         UciProcess::Clock::time_point sent = UciProcess::Clock::now();
         engine.Send("stop");
-        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &line)) << fen;
+        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &line, &before)) << fen;
         EXPECT_LT(MillisecondsSince(sent), PROMPT_MS) << fen;
+        EXPECT_EQ(AnswerHeadsLastLine(before, line), "") << fen;
         ChessBoard board = BoardAt(fen);
         Move move;
         EXPECT_TRUE(LegalBestMove(board, line, move)) << fen << ": " << line;
@@ -76,8 +78,10 @@ TEST(UciStop, StopEndsTimedAndDepthSearches) {
         ASSERT_TRUE(engine.WaitFor("info depth 3", SEARCH_BOUND_MS)) << go;
         UciProcess::Clock::time_point sent = UciProcess::Clock::now();
         engine.Send("stop");
-        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &line)) << go;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &line, &before)) << go;
         EXPECT_LT(MillisecondsSince(sent), PROMPT_MS) << go;
+        EXPECT_EQ(AnswerHeadsLastLine(before, line), "") << go;
         ChessBoard board = BoardAt("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
         Move move;
         EXPECT_TRUE(LegalBestMove(board, line, move)) << line;
@@ -176,5 +180,104 @@ TEST(UciStop, BoardCommandsDuringSearchComeAfterIt) {
         ChessBoard after = BoardAt("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
         EXPECT_TRUE(LegalBestMove(after, second, move)) << second;
         EXPECT_EQ(engine.Finish(), 0);
+    }
+}
+
+// The input is read on while a command that needs the board waits for the
+// search: a later "isready" is answered and "stop" or "quit" acts at once;
+// the waiting command comes after the bestmove, in its turn.
+TEST(UciStop, ReaderKeepsReadingBehindBoardCommands) {
+    struct Case {
+        const char* waiting;  // sent during the search
+        const char* check;    // sent after it, with isready
+        const char* shows;    // a line the two must bring, after the bestmove
+    };
+    const Case cases[] = {
+        {"d", nullptr, "Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+        {"eval", nullptr, "Evaluation, White to move"},
+        {"position startpos moves e2e4", "d", "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
+        {"setoption name Hash value 2", "setoption name Hash value 99999",
+         "info string option Hash is 1 to 4096; it stays 2"},
+    };
+    for (const Case& c : cases) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send("position startpos");
+        engine.Send("go mate 50");
+        ASSERT_TRUE(engine.WaitFor("info depth 2", SEARCH_BOUND_MS)) << c.waiting;
+        engine.Send("isready");
+        engine.Send(c.waiting);
+        engine.Send("isready");
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("readyok", PROMPT_MS, nullptr, &before)) << c.waiting;
+        ASSERT_TRUE(engine.WaitFor("readyok", PROMPT_MS, nullptr, &before)) << c.waiting;
+        UciProcess::Clock::time_point sent = UciProcess::Clock::now();
+        engine.Send("stop");
+        std::string answer;
+        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &answer, &before)) << c.waiting;
+        EXPECT_LT(MillisecondsSince(sent), PROMPT_MS) << c.waiting;
+        for (const std::string& line : before) EXPECT_EQ(line.rfind("info ", 0), 0u) << line;
+        if (c.check != nullptr) engine.Send(c.check);
+        engine.Send("isready");
+        before.clear();
+        ASSERT_TRUE(engine.WaitFor("readyok", SEARCH_BOUND_MS, nullptr, &before)) << c.waiting;
+        bool shown = false;
+        for (const std::string& line : before) shown |= line.rfind(c.shows, 0) == 0;
+        EXPECT_TRUE(shown) << c.waiting << ": no " << c.shows;
+        EXPECT_EQ(engine.Finish(), 0);
+    }
+
+    // quit behind a waiting command: the program ends at once.
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    engine.Send("go mate 50");
+    ASSERT_TRUE(engine.WaitFor("info depth 2", SEARCH_BOUND_MS));
+    engine.Send("d");
+    UciProcess::Clock::time_point sent = UciProcess::Clock::now();
+    engine.Send("quit");
+    EXPECT_EQ(engine.Finish(PROMPT_MS), 0);
+    EXPECT_LT(MillisecondsSince(sent), PROMPT_MS);
+}
+
+// Numbers a GUI may send, up to 64 bits and beyond, negative ones too: each
+// is brought into its range before anything is computed from it, and the
+// search still answers "stop" at once with a legal move.
+TEST(UciStop, ExtremeGoNumbersStillAnswerStop) {
+    const std::string huge = "9223372036854775807", beyond = "99999999999999999999999";
+    const std::string goes[] = {
+        "go wtime " + huge,
+        "go wtime " + huge + " btime " + huge + " winc " + huge + " binc " + huge,
+        "go wtime 5000 winc " + huge,
+        "go wtime " + huge + " movestogo " + huge,
+        "go wtime " + beyond + " winc " + beyond + " movestogo " + beyond,
+        "go btime 5000 binc " + huge,  // only the opponent's clock: ours is empty
+        "go movetime " + huge,
+        "go movetime " + beyond,
+        "go depth " + huge,
+        "go nodes " + huge,
+        "go mate " + huge,
+        "go mate " + beyond + " depth " + huge + " nodes " + beyond,
+        "go wtime -" + huge + " btime -" + beyond + " winc -" + huge + " movestogo -" + huge,
+        "go wtime 600000 winc -" + huge + " movestogo -1",
+    };
+    for (const std::string& go : goes) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send("setoption name OwnBook value false");
+        engine.Send("position startpos moves e2e4 e7e5");
+        engine.Send(go);
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("info depth ", SEARCH_BOUND_MS, nullptr, &before)) << go;
+        for (const std::string& line : before)
+            EXPECT_EQ(line.rfind("info string", 0), std::string::npos) << go << ": " << line;
+        UciProcess::Clock::time_point sent = UciProcess::Clock::now();
+        engine.Send("stop");
+        std::string answer;
+        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &answer)) << go;
+        EXPECT_LT(MillisecondsSince(sent), PROMPT_MS) << go;
+        ChessBoard board = BoardAt("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+        Move move;
+        EXPECT_TRUE(LegalBestMove(board, answer, move)) << go << ": " << answer;
+        EXPECT_EQ(engine.Finish(), 0) << go;
     }
 }

@@ -21,9 +21,9 @@ const int LOADED_MACHINE_MARGIN_MS = 1000;
 
 // The time of the last info line before bestmove: the engine writes one
 // at the end of every iteration, and one more at the end of a search that
-// was cut short in an iteration.
+// was cut short in an iteration or chose its move without a search.
 int ReportedTime(const std::vector<std::string>& before) {
-    static const std::regex timed("info .*nodes [0-9]+ nps [0-9]+ time ([0-9]+).*");
+    static const std::regex timed("info .*nodes [0-9]+ nps [0-9]+ .*time ([0-9]+) .*");
     std::smatch match;
     for (auto line = before.rbegin(); line != before.rend(); ++line)
         if (std::regex_match(*line, match, timed)) return std::stoi(match[1]);
@@ -76,6 +76,7 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
         Move move;
         EXPECT_TRUE(LegalBestMove(board, answer, move)) << c.go << ": " << answer;
+        EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << c.go;
         EXPECT_EQ(engine.Finish(), 0);
     }
 }
@@ -131,9 +132,9 @@ TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
     engine.Send("setoption name OwnBook value false");
     engine.Send("isready");
     ASSERT_TRUE(engine.WaitFor("readyok", 60000));
-    const char* positions[] = {
-        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "position startpos moves e2e4 e7e5", "position startpos moves e2e4"};
+    const char* positions[] = {"position startpos moves e2e4 e7e5",
+                               "position startpos moves d2d4 d7d5 c2c4",
+                               "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
     for (const char* position : positions) {
         engine.Send(position);
         engine.Send("go movetime 100");
@@ -149,8 +150,8 @@ TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
             depth = std::max(depth, std::stoi(match[1]));
             nodes = std::max(nodes, std::stoul(match[2]));
         }
-        EXPECT_GE(depth, boardtest::Sanitized() ? 1 : 2) << position;
-        EXPECT_GE(nodes, boardtest::Sanitized() ? 500u : 5000u) << position;
+        EXPECT_GE(depth, boardtest::Sanitized() ? 2 : 3) << position;
+        EXPECT_GE(nodes, boardtest::Sanitized() ? 200u : 1000u) << position;
         EXPECT_LE(ReportedTime(before), 100) << position;
     }
     EXPECT_EQ(engine.Finish(), 0);

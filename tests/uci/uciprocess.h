@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -168,4 +169,20 @@ inline bool LegalBestMove(ChessBoard& board, const std::string& line, Move& move
     size_t blank = text.find(' ');
     if (blank != std::string::npos) text = text.substr(0, blank);
     return ParseUciMove(board, text.c_str(), move) == UciMoveStatus::OK;
+}
+
+// The last line before a bestmove is a whole info line (depth, score, the
+// counts and a pv), and its pv begins with the move of the bestmove line:
+// empty when so, else what is wrong.
+inline std::string AnswerHeadsLastLine(const std::vector<std::string>& before,
+                                       const std::string& answer) {
+    static const std::regex full(
+        "info depth [0-9]+ seldepth [0-9]+ score (?:cp|mate) -?[0-9]+ nodes [0-9]+ nps [0-9]+ "
+        "hashfull [0-9]+ time [0-9]+ pv ([a-h][1-8][a-h][1-8][nbrq]?)( .*)?");
+    if (before.empty()) return "no line before " + answer;
+    std::smatch match;
+    if (!std::regex_match(before.back(), match, full)) return "not a whole line: " + before.back();
+    if (answer != "bestmove " + std::string(match[1]))
+        return answer + " after the line " + before.back();
+    return "";
 }
