@@ -272,6 +272,26 @@ TEST(UciInfo, HashOptionsKeepTheEngineWorking) {
     EXPECT_EQ(engine.Finish(), 0);
 }
 
+// The engine starts with a 16 MB table, as GUIs expect, and Hash 1 is the
+// console's: the same search fills about a tenth as much of the default
+// table (hashfull samples the same first slots of both), and Hash 16 is the
+// default exactly.
+TEST(UciInfo, DefaultTableIsSixteenMegabytes) {
+    auto hashFull = [](const char* setting) {
+        std::string answer;
+        std::vector<InfoLine> infos =
+            Search("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                   std::string(setting) + "go depth 5", answer);
+        return infos.empty() ? -1 : infos.back().hashFull;
+    };
+    const int console = hashFull("setoption name Hash value 1\n");
+    const int standard = hashFull("");
+    EXPECT_GE(console, 30);
+    EXPECT_GE(standard, 0);
+    EXPECT_LT(3 * standard, console) << standard << " per mille, the console's " << console;
+    EXPECT_EQ(hashFull("setoption name Hash value 16\n"), standard);
+}
+
 // The bench of the program is the search's bench (its signature is kept
 // with the search's tests), whatever size Hash gives the table.
 TEST(UciInfo, BenchIsTheSearchBenchWhateverTheHash) {
