@@ -1,32 +1,40 @@
 #include "learn/random.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-uint32_t randomSeed = 0;
-bool seedNotTaken = true;
+// Searchers on several threads (the trainer's) draw from the one sequence;
+// each draw takes the next state whole.
+std::atomic<uint32_t> randomSeed{0};
+std::atomic<bool> seedNotTaken{true};
 
 }  // namespace
 
 int ChessRandom(int n) {
-    if (seedNotTaken) {
+    bool firstDraw = true;
+    if (seedNotTaken.load(std::memory_order_relaxed) &&
+        seedNotTaken.compare_exchange_strong(firstDraw, false)) {
         // Runs started in different seconds play differently.
-        seedNotTaken = false;
-        randomSeed = uint32_t(std::time(nullptr));
+        randomSeed.store(uint32_t(std::time(nullptr)));
     }
     if (n <= 0) {
         std::printf("Non-positive argument to ChessRandom()!");
         return 0;
     }
     // Multiplier 22695477, increment 1; unsigned arithmetic wraps modulo 2^32.
-    randomSeed = randomSeed * 22695477u + 1u;
+    uint32_t state = randomSeed.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = state * 22695477u + 1u;
+    } while (!randomSeed.compare_exchange_weak(state, next, std::memory_order_relaxed));
     // Bits 16-30 of the state: the low bits of such a generator cycle quickly.
-    return int((randomSeed >> 16) & 0x7FFF) % n;
+    return int((next >> 16) & 0x7FFF) % n;
 }
 
 void SetChessRandomSeed(uint32_t seed) {
-    seedNotTaken = false;
-    randomSeed = seed;
+    seedNotTaken.store(false);
+    randomSeed.store(seed);
 }

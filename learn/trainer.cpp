@@ -2,7 +2,13 @@
 
 #include "learn/trainer.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "board/notation.h"
 
@@ -58,19 +64,10 @@ bool LegalTreeMove(LearnTree& tree, ChessBoard& board, Move stored, Move& move) 
     return false;
 }
 
-void SearchPosition(LearnTree& tree, int timeLimit, ChessUI& ui, TrainerPlayers players,
-                    ChessBoard& board, int target) {
-    ui.DrawBoard(board);
-    MoveList legal;
-    if (board.GenMoves(legal, nullptr) == 0) return;
-    const bool white = board.WhiteToMove();
-    ChessPlayer& player = white ? players.white : players.black;
-    EvalCounter& counter = white ? players.whiteCount : players.blackCount;
-    Move move;
-    int timeSpent = 0;
-    if (!player.GetMove(board, move, timeSpent)) return;
-    const uint32_t evaluated = counter.evaluatedCount;
-
+// Stores the move a search found for the position of the board and reports
+// it; counts the search.
+void StoreResult(LearnTree& tree, int timeLimit, ChessBoard& board, Move move, uint32_t evaluated,
+                 int target) {
     char text[32];
     FormatMove(board, move, text);
     if (treeVerbose) {
@@ -98,6 +95,29 @@ void SearchPosition(LearnTree& tree, int timeLimit, ChessUI& ui, TrainerPlayers 
                     trainerProgress.branches, trainerProgress.updates);
         std::fflush(stdout);
     }
+}
+
+// Asks the searcher's player of the side to move for its move; false when it
+// gives none.
+bool SearchWith(TrainerPlayers players, ChessBoard& board, Move& move, uint32_t& evaluated) {
+    const bool white = board.WhiteToMove();
+    ChessPlayer& player = white ? players.white : players.black;
+    EvalCounter& counter = white ? players.whiteCount : players.blackCount;
+    int timeSpent = 0;
+    if (!player.GetMove(board, move, timeSpent)) return false;
+    evaluated = counter.evaluatedCount;
+    return true;
+}
+
+void SearchPosition(LearnTree& tree, int timeLimit, ChessUI& ui, TrainerPlayers players,
+                    ChessBoard& board, int target) {
+    ui.DrawBoard(board);
+    MoveList legal;
+    if (board.GenMoves(legal, nullptr) == 0) return;
+    Move move;
+    uint32_t evaluated = 0;
+    if (!SearchWith(players, board, move, evaluated)) return;
+    StoreResult(tree, timeLimit, board, move, evaluated, target);
 }
 
 }  // namespace
@@ -154,9 +174,9 @@ void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int tim
     SearchPosition(tree, timeLimit, ui, players, board, targetDepth);
 }
 
-void PrintTimeEstimate(int depth, int timeLimit) {
-    const long seconds =
-        long(double(trainerProgress.remainingAtDepth[depth]) * double(timeLimit) * 0.01);
+void PrintTimeEstimate(int depth, int timeLimit, int jobs) {
+    const long seconds = long(double(trainerProgress.remainingAtDepth[depth]) *
+                              double(timeLimit) * 0.01 / double(jobs < 1 ? 1 : jobs));
     const long days = seconds / 86400;
     const long hours = (seconds / 3600) % 24;
     const long minutes = (seconds / 60) % 60;
@@ -166,17 +186,20 @@ void PrintTimeEstimate(int depth, int timeLimit) {
     std::fflush(stdout);
 }
 
-void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, ChessUI& ui,
-               int timeLimit) {
+namespace {
+
+// The greeting, the tree's size and the untrained positions of every depth,
+// which fill the counters. False when there is nothing to train: no file, or
+// a damaged one.
+bool StartTraining(LearnTree& tree, int timeLimit) {
     std::printf("Entering tree trainer!\n\n");
     std::fflush(stdout);
-    TreeOperation operation(tree);
     if (!tree.OpenForOperation(false)) {
         if (!tree.Damaged()) {
             std::printf("Cannot open training file '%s'\n", LearnTreeFileName());
             std::fflush(stdout);
         }
-        return;
+        return false;
     }
     std::printf("Number of nodes in tree = %lu\n", (unsigned long)tree.RecordCount());
 
@@ -195,14 +218,184 @@ void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, Chess
         std::fflush(stdout);
     }
     std::printf("]\n\n");
-    if (tree.Damaged()) return;
+    if (tree.Damaged()) return false;
     std::printf("Starting training...\n\n");
+    return true;
+}
 
+}  // namespace
+
+void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, ChessUI& ui,
+               int timeLimit) {
+    TreeOperation operation(tree);
+    if (!StartTraining(tree, timeLimit)) return;
     for (int d = 0; d <= MAX_TREE_PLIES; ++d) {
         std::printf("###  Examining depth %u\n", unsigned(d));
         std::fflush(stdout);
         LearnTree::Walk walk;
         TrainAtDepth(tree, walk, 0, timeLimit, ui, players, board, d, 0);
+        if (tree.Damaged()) return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Training with several searchers at once
+
+namespace {
+
+// An untrained position of the depth being trained: the moves that lead to
+// it from the initial position, as the generator makes them, and what its
+// search found.
+struct TrainingJob {
+    Move path[MAX_TREE_PLIES];
+    int plies = 0;
+    bool hasMoves = false;  // a mate or stalemate is shown but not searched
+    bool searched = false;
+    Move move;
+    uint32_t evaluated = 0;
+};
+
+void ReplayPath(const TrainingJob& job, ChessBoard& board) {
+    board.Reset();
+    for (int i = 0; i < job.plies; ++i) {
+        Move move = job.path[i];
+        UnmoveInfo info;
+        board.MakeMoveForSide(move, info, true, true);
+    }
+}
+
+// The untrained positions at targetDepth below the chain at depth, in the
+// order the single searcher visits them.
+void CollectUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit,
+                      ChessBoard& board, int targetDepth, int depth, Move path[],
+                      std::vector<TrainingJob>& jobs) {
+    if (depth < targetDepth) {
+        for (int32_t index = chain; index != -1;) {
+            LearnBranch branch;
+            if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth)) return;
+            Move move;
+            if (!LegalTreeMove(tree, board, branch.move, move)) return;
+            trail[depth] = index;
+            path[depth] = move;
+            UnmoveInfo info;
+            board.MakeMoveForSide(move, info, true, true);
+            CollectUntrained(tree, walk, branch.child, timeLimit, board, targetDepth, depth + 1,
+                             path, jobs);
+            board.UnmakeMoveForSide(move, info);
+            if (tree.Damaged()) return;
+            index = branch.sibling;
+        }
+        return;
+    }
+    if (depth > targetDepth || !ChainUntrained(tree, walk, chain, timeLimit)) return;
+    TrainingJob& job = jobs.emplace_back();
+    job.plies = depth;
+    for (int i = 0; i < depth; ++i) job.path[i] = path[i];
+    MoveList legal;
+    job.hasMoves = board.GenMoves(legal, nullptr) > 0;
+}
+
+// Hands the jobs of one depth to the searchers, each on a thread of its own
+// with a board of its own, and gives the results to the one writer in the
+// order of the jobs.
+class JobBoard {
+public:
+    explicit JobBoard(std::vector<TrainingJob>& jobs) : jobs(jobs), done(jobs.size(), false) {}
+
+    // Runs on a searcher's thread until the jobs are taken or the writer
+    // stops.
+    void Search(TrainerPlayers players) {
+        auto board = std::make_unique<ChessBoard>();
+        for (;;) {
+            const size_t i = next.fetch_add(1);
+            if (i >= jobs.size() || stopping.load()) return;
+            TrainingJob& job = jobs[i];
+            if (job.hasMoves) {
+                ReplayPath(job, *board);
+                job.searched = SearchWith(players, *board, job.move, job.evaluated);
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            done[i] = true;
+            finished.notify_all();
+        }
+    }
+
+    // Waits until the job's searcher is done with it.
+    void WaitFor(size_t i) {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return bool(done[i]); });
+    }
+
+    // The searchers take no more jobs; the searches under way run out.
+    void Stop() { stopping.store(true); }
+
+private:
+    std::vector<TrainingJob>& jobs;
+    std::vector<bool> done;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+// One depth: the untrained positions are searched by all the searchers at
+// once, and the writer stores the results in the walk's order, exactly as
+// the single searcher would have met them.
+void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers,
+                        ChessUI& ui, int timeLimit, int target) {
+    std::vector<TrainingJob> jobs;
+    {
+        LearnTree::Walk walk;
+        ChessBoard board;
+        Move path[MAX_TREE_PLIES];
+        CollectUntrained(tree, walk, 0, timeLimit, board, target, 0, path, jobs);
+    }
+    if (tree.Damaged() || jobs.empty()) return;
+
+    JobBoard jobBoard(jobs);
+    std::vector<std::thread> threads;
+    const size_t used = searchers.size() < jobs.size() ? searchers.size() : jobs.size();
+    for (size_t k = 0; k < used; ++k)
+        threads.emplace_back([&jobBoard, players = searchers[k]] { jobBoard.Search(players); });
+
+    const int jobCount = int(searchers.size());
+    unsigned long& remaining = trainerProgress.remainingAtDepth[target];
+    auto board = std::make_unique<ChessBoard>();
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobBoard.WaitFor(i);
+        const TrainingJob& job = jobs[i];
+        if (treeVerbose && remaining > 0) {
+            std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", target,
+                        remaining);
+            std::fflush(stdout);
+            PrintTimeEstimate(target, timeLimit, jobCount);
+        }
+        if (treeVerbose) {
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        if (remaining > 0) --remaining;
+        ReplayPath(job, *board);
+        ui.DrawBoard(*board);
+        if (job.searched) StoreResult(tree, timeLimit, *board, job.move, job.evaluated, target);
+        if (tree.Damaged()) {
+            jobBoard.Stop();
+            break;
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+void TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
+                       int timeLimit) {
+    TreeOperation operation(tree);
+    if (searchers.empty() || !StartTraining(tree, timeLimit)) return;
+    for (int d = 0; d <= MAX_TREE_PLIES; ++d) {
+        std::printf("###  Examining depth %u\n", unsigned(d));
+        std::fflush(stdout);
+        TrainDepthWithJobs(tree, searchers, ui, timeLimit, d);
         if (tree.Damaged()) return;
     }
 }

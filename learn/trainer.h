@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "board/board.h"
 #include "eval/evalcounter.h"
@@ -49,6 +50,15 @@ void TrainTree(LearnTree& tree, Player& white, Player& black, ChessBoard& board,
     TrainTree(tree, TrainerPlayers{white, white, black, black}, board, ui, timeLimit);
 }
 
+// The same training with several searchers, each a pair of players of its
+// own (and whatever tables they search in), working on different untrained
+// positions of one depth at once on threads of their own. The results are
+// stored by the calling thread alone, in the order in which the single
+// searcher meets the positions, so the tree is written by one thread with
+// the same checks. The searchers must share nothing that a search changes.
+void TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
+                       int timeLimit);
+
 // Untrained positions at targetDepth below the chain, which lies at depth.
 // The walk is one traversal of the tree for the damage checks.
 unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int targetDepth,
@@ -60,5 +70,6 @@ void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int tim
                   TrainerPlayers players, ChessBoard& board, int targetDepth, int depth);
 
 // "(hh:mm:ss)", with "n day(s) + " in front from a day on: the time the
-// untrained positions of the depth need at the time limit.
-void PrintTimeEstimate(int depth, int timeLimit);
+// untrained positions of the depth need at the time limit, shared out among
+// the searchers working at once.
+void PrintTimeEstimate(int depth, int timeLimit, int jobs = 1);

@@ -2,6 +2,8 @@
 // their game files and ending them at the console would put them there.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "learn/lrntree.h"
 #include "tests/tools/toolrun.h"
 
@@ -159,6 +161,90 @@ TEST_F(ToolLearn, CommandLineAndFileErrors) {
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ToolTrain : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Ok());
+        ChessBoard board;
+        ASSERT_TRUE(PlayUciMoves(board, {"e2e4"}));
+        ASSERT_TRUE(SaveHistory(board, dir.File("e4.gam")));
+        WriteText(dir.File("one.pgn"), "1. d4 d5 1-0\n");
+    }
+
+    // The numbers between the brackets of the trainer's counts line.
+    static std::vector<long> Counts(const std::string& out) {
+        std::vector<long> counts;
+        const size_t open = out.find("[ "), close = out.find(" ]", open);
+        if (open == std::string::npos || close == std::string::npos) return counts;
+        std::istringstream numbers(out.substr(open + 2, close - open - 2));
+        for (long n; numbers >> n;) counts.push_back(n);
+        return counts;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ToolTrain, TwoSearchersTrainEveryDepthAndReportAsTrainingModeDoes) {
+    ToolRun run = RunTool(dir, "train -t 0.02 -j 2 e4.gam one.pgn");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The files first: the game file as training mode absorbs it, the PGN
+    // file as learn reports it.
+    EXPECT_NE(run.out.find("Game file: e4.gam opened...\n{ e2-e4@ }"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("one.pgn: 1 games learned, 0 refused, 2 records added\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Number of nodes in tree = 3\n"), std::string::npos);
+    EXPECT_EQ(Counts(run.out), (std::vector<long>{1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const size_t best = run.out.find(">>> Best move = [");
+    EXPECT_NE(best, std::string::npos);
+    EXPECT_NE(run.out.find("Remaining nodes at this depth: "), std::string::npos);
+    EXPECT_NE(run.out.find("###  Examining depth 30\n"), std::string::npos);
+    // One report per search, and the last total counts them all.
+    size_t searches = 0;
+    for (size_t at = best; at != std::string::npos; at = run.out.find(">>> Best move", at + 1))
+        ++searches;
+    const size_t last = run.out.rfind(">>> finished=");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(std::atol(run.out.c_str() + last + 13), long(searches));
+    // Every position down to depth 30 has its search (each search below the
+    // deepest leaf adds the next position, so the lines go all the way down).
+    EXPECT_GE(searches, 31u);
+    ToolRun check = RunTool(dir, "tree --check");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+
+    // A second run at the same time finds nothing left above depth 31.
+    ToolRun again = RunTool(dir, "train -t 0.02 -j 2");
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<long> counts = Counts(again.out);
+    ASSERT_EQ(counts.size(), 32u) << again.out;
+    for (int d = 0; d <= 30; ++d) EXPECT_EQ(counts[size_t(d)], 0) << "depth " << d;
+    EXPECT_EQ(again.out.find(">>> Best move"), std::string::npos);
+}
+
+TEST_F(ToolTrain, RefusesBadCommandLinesAndLeavesADamagedTreeAlone) {
+    const char* bad[] = {"train", "train e4.gam", "train -t", "train -t 0", "train -t abc",
+                         "train -t 1 -j 0", "train -t 1 -j x", "train -x 1"};
+    for (const char* arguments : bad) {
+        ToolRun run = RunTool(dir, arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_FALSE(FileExists(dir.File("zarvell.tre"))) << arguments;
+    }
+    ToolRun none = RunTool(dir, "train -t 0.02 -j 2");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("Cannot open training file 'zarvell.tre'"), std::string::npos);
+
+    WriteBytes(dir.File("zarvell.tre"), Bytes(37, 0));
+    ToolRun damaged = RunTool(dir, "train -t 0.02 -j 2 e4.gam");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("damaged"), std::string::npos) << damaged.err;
+    EXPECT_EQ(ReadBytes(dir.File("zarvell.tre")), Bytes(37, 0));
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ void PrintUsage(FILE* out) {
         "                           in zarvell.tre, as training mode absorbs a game file,\n"
         "                           and add each game's result (1-0, 0-1) along its\n"
         "                           path; a game learned twice counts twice\n"
+        "  train -t SECONDS [-j JOBS] [GAMEFILE|PGNFILE...]\n"
+        "                           take the files into zarvell.tre (a game file as\n"
+        "                           training mode absorbs it, a .pgn file as learn does),\n"
+        "                           then search every position of the tree not yet\n"
+        "                           searched for SECONDS (decimals allowed), JOBS at once\n"
+        "                           (default: the number of cores)\n"
         "  tree [--depth N] [FILE]  show the learning tree FILE (default zarvell.tre) as an\n"
         "                           indented list of moves, N plies deep (default: all)\n"
         "  tree --check [FILE]      check the learning tree file for damage\n"
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "pgn") == 0) return RunPgnCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "import") == 0) return RunImportCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "learn") == 0) return RunLearnCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "train") == 0) return RunTrainCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "tree") == 0) return RunTreeCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 ||
         std::strcmp(command, "-h") == 0) {

@@ -16,6 +16,7 @@ void PrintUsage(FILE* out);
 int RunPgnCommand(int argc, char** argv);
 int RunImportCommand(int argc, char** argv);
 int RunTreeCommand(int argc, char** argv);
+int RunTrainCommand(int argc, char** argv);
 
 // True when path names a directory: opening one for reading succeeds on
 // some systems and then reads nothing, which must not pass for an empty file.
