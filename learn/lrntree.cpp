@@ -2,6 +2,9 @@
 
 #include "learn/lrntree.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 
@@ -11,6 +14,50 @@ namespace {
 
 char treeFileName[512] = "zarvell.tre";
 int writesAllowed = -1;
+
+// The check of every link in the tree file, made before the process first
+// writes into it and kept for as long as the file is the one this process
+// last saw: the same file, length and modification time. The process's own
+// writes keep a sound file sound and carry the check over to the file they
+// leave, so later operations cost one stat.
+struct LinkCheck {
+    bool known = false;
+    bool sound = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t length = 0;
+    timespec modified = {};
+};
+LinkCheck linkCheck;
+
+bool StatTreeFile(FILE* file, struct stat& status) {
+    return file && std::fflush(file) == 0 && fstat(fileno(file), &status) == 0;
+}
+
+bool CheckedFileIs(const struct stat& status) {
+    return linkCheck.known && linkCheck.device == status.st_dev &&
+           linkCheck.inode == status.st_ino && linkCheck.length == status.st_size &&
+           linkCheck.modified.tv_sec == status.st_mtim.tv_sec &&
+           linkCheck.modified.tv_nsec == status.st_mtim.tv_nsec;
+}
+
+void RememberLinkCheck(FILE* file, bool sound) {
+    struct stat status;
+    linkCheck.known = StatTreeFile(file, status);
+    linkCheck.sound = sound;
+    linkCheck.device = status.st_dev;
+    linkCheck.inode = status.st_ino;
+    linkCheck.length = status.st_size;
+    linkCheck.modified = status.st_mtim;
+}
+
+// A link of a tree of count records: -1 (none) or a record other than record
+// 0, which heads the root chain and is never linked to.
+bool LinkFits(int32_t link, int32_t count) { return link == -1 || (link >= 1 && link < count); }
+
+bool LinksFit(const LearnBranch& branch, int32_t count) {
+    return LinkFits(branch.child, count) && LinkFits(branch.sibling, count);
+}
 
 void PutInt32(uint8_t* at, int32_t value) {
     const uint32_t u = uint32_t(value);
@@ -30,7 +77,10 @@ int32_t GetInt32(const uint8_t* at) {
 
 void SetLearnTreeFileName(const char* name) {
     std::snprintf(treeFileName, sizeof treeFileName, "%s", name);
+    ForgetTreeLinkCheck();
 }
+
+void ForgetTreeLinkCheck() { linkCheck.known = false; }
 
 const char* LearnTreeFileName() { return treeFileName; }
 
@@ -107,11 +157,22 @@ bool LearnTree::ReadBranch(int32_t index, LearnBranch& branch) {
 }
 
 bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
-    if (!file || index < 0 || writesAllowed == 0) return false;
-    if (writesAllowed > 0) --writesAllowed;
-    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) return false;
+    if (!file || index < 0) return false;
     uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
     EncodeBranch(branch, bytes);
+    if (writesAllowed == 0) {
+        // The full disk of the tests: a record written past the end keeps
+        // its first bytes, as a disk that fills up in the middle of it does.
+        const long at = long(index) * LEARN_BRANCH_FILE_SIZE;
+        if (FileLength() <= at && std::fseek(file, at, SEEK_SET) == 0) {
+            std::fwrite(bytes, 1, PARTIAL_WRITE_BYTES, file);
+            std::fflush(file);
+            DropMemoryCopy();
+        }
+        return false;
+    }
+    if (writesAllowed > 0) --writesAllowed;
+    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) return false;
     // A full disk often shows only when the buffer goes out, so the flush is
     // part of the write.
     const bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
@@ -120,6 +181,13 @@ bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
         DropMemoryCopy();
         return false;
     }
+    // A sound file stays sound when the record's links fit the file it
+    // leaves; the check then holds for that file too.
+    const int32_t count = index < recordCount ? recordCount : index + 1;
+    if (linkCheck.known && linkCheck.sound && LinksFit(branch, count))
+        RememberLinkCheck(file, true);
+    else
+        linkCheck.known = false;
     if (held) {
         if (size_t(index) < heldRecords.size())
             heldRecords[size_t(index)] = branch;
@@ -191,11 +259,55 @@ bool LearnTree::OpenForOperation(bool create) {
         CloseTreeFile();
         return false;
     }
-    if (length % LEARN_BRANCH_FILE_SIZE != 0 || length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
+    if (length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
         ReportDamage();
         return false;
     }
     recordCount = int32_t(length / LEARN_BRANCH_FILE_SIZE);
+    if (length % LEARN_BRANCH_FILE_SIZE != 0) {
+        if (!CutPartialRecord(length)) {
+            ReportDamage();
+            return false;
+        }
+    } else if (!LinksChecked()) {
+        ReportDamage();
+        return false;
+    }
+    return true;
+}
+
+bool LearnTree::ScanLinks() {
+    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
+    for (int32_t index = 0; index < recordCount; ++index) {
+        if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+        LearnBranch branch;
+        DecodeBranch(bytes, branch);
+        if (!LinksFit(branch, recordCount)) return false;
+    }
+    return true;
+}
+
+bool LearnTree::LinksChecked() {
+    struct stat status;
+    if (StatTreeFile(file, status) && CheckedFileIs(status)) return linkCheck.sound;
+    const bool sound = ScanLinks();
+    RememberLinkCheck(file, sound);
+    return sound;
+}
+
+bool LearnTree::CutPartialRecord(long length) {
+    // A record is linked only once it is written whole, so a partial last
+    // record that no link reaches is a write that did not finish (a full
+    // disk, a crash) and can go.
+    if (!ScanLinks()) return false;
+    const long whole = long(recordCount) * LEARN_BRANCH_FILE_SIZE;
+    if (std::fflush(file) != 0 || ftruncate(fileno(file), off_t(whole)) != 0) return false;
+    std::fprintf(stderr,
+                 "\n*** Learning tree file '%s' ended in a partial record; its last %ld bytes "
+                 "were cut off.\n",
+                 treeFileName, length - whole);
+    RememberLinkCheck(file, true);
     return true;
 }
 

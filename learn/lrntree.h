@@ -63,8 +63,16 @@ void SetLearnTreeFileName(const char* name);
 const char* LearnTreeFileName();
 
 // Stands in for a full disk in tests: after this many more record writes
-// succeed, every write fails; -1 (the default) lifts the limit.
+// succeed, every write fails, and one past the end of the file leaves its
+// first PARTIAL_WRITE_BYTES behind; -1 (the default) lifts the limit.
 void SetTreeWriteLimit(int writes);
+constexpr int PARTIAL_WRITE_BYTES = 12;
+
+// Every link of the tree file is checked once before the process writes into
+// it, and the answer kept while the file stays as the process left it. Tests
+// that rewrite the file faster than its modification time ticks forget the
+// answer (changing the file name does too).
+void ForgetTreeLinkCheck();
 
 class LearnTree {
 public:
@@ -125,7 +133,9 @@ public:
     bool FollowLink(Walk& walk, int32_t index, LearnBranch& branch);
     // Number of whole records in the file (the file must be sound).
     int32_t RecordCount() const { return recordCount; }
-    // Opens the file for an operation and checks its length; with create the
+    // Opens the file for an operation and checks its length and, once for
+    // the file as it is, every link; a partial last record that no link
+    // reaches is cut off (and said so on standard error). With create the
     // file is made when missing. False when there is no usable file (a
     // damaged one is reported).
     bool OpenForOperation(bool create);
@@ -150,6 +160,14 @@ public:
 
 private:
     void DropMemoryCopy();
+    // Whether every link of the recordCount whole records fits the file.
+    bool ScanLinks();
+    // ScanLinks, answered from the check of this process when the file is
+    // the one it checked.
+    bool LinksChecked();
+    // Cuts a partial last record off a file of the given length; false when
+    // a link reaches it or the file cannot be cut.
+    bool CutPartialRecord(long length);
 
     FILE* file = nullptr;
     int32_t recordCount = 0;

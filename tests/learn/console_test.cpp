@@ -101,6 +101,39 @@ TEST_F(Console, AGameStoppedWithQuitIsSavedAndCanBeContinued) {
     EXPECT_EQ(got, TreeBytes());
 }
 
+// A tree left with part of a record at its end (the disk was full) is cut
+// back by the next game that learns from it, which says so; a tree whose
+// links run past its end stays as it is and the game says it is damaged.
+TEST_F(Console, TheNextGameRecoversATreeEndingInAPartialRecord) {
+    const Bytes junk(PARTIAL_WRITE_BYTES, 0x5A);
+    Bytes bytes;
+    WriteRecords(KnownGame());
+    bytes = TreeBytes();
+    bytes.insert(bytes.end(), junk.begin(), junk.end());
+    WriteTree(bytes);
+    ProgramRun run = Program({}, "h\nh\ne2e4\ne7e5\nresign\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("ended in a partial record; its last 12 bytes were cut off."),
+              std::string::npos)
+        << run.err;
+    auto expected = KnownGame();
+    expected[0].winBalance = expected[2].winBalance = -1;
+    Bytes got = TreeBytes();
+    WriteRecords(expected);
+    EXPECT_EQ(got, TreeBytes());
+
+    // Cut at a record boundary: Nf3's record is gone but e5 still links to
+    // it.
+    auto cut = KnownGame();
+    cut.pop_back();
+    WriteRecords(cut);
+    bytes = TreeBytes();
+    run = Program({}, "h\nh\nd2d4\nd7d5\nresign\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("damaged"), std::string::npos) << run.err;
+    EXPECT_EQ(TreeBytes(), bytes);
+}
+
 TEST_F(Console, AGameToMateIsLearnedOnceForTheMatingSide) {
     struct Case {
         const char* moves;

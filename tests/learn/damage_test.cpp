@@ -57,6 +57,11 @@ std::vector<Hostile> HostileFiles() {
         {"negative sibling", Encode({Branch("e2e4", 0, 0, -1, -5)}), "d2d4"},
         {"child to record 0", Encode({Branch("e2e4", 0, 0, 0)}), "e2e4 e7e5"},
         {"missing records", Bytes(sound.begin(), sound.end() - 36), "e2e4 e7e5"},
+        // Cut at a record boundary away from the game's path: the next record
+        // appended would be taken for the lost reply to d4 d5.
+        {"link to the record after the last",
+         Encode({Branch("e2e4", 0, 0, -1, 1), Branch("d2d4", 0, 0, 2), Branch("d7d5", 0, 0, 3)}),
+         "e2e4 e7e5"},
     };
 }
 
@@ -196,6 +201,85 @@ TEST_F(DamagedTree, RandomTreesNeverCrashOrGetWorse) {
             }
         }
     }
+}
+
+// A write that did not finish (a full disk, a crash) leaves part of a record
+// at the end that no link reaches: the next operation cuts it off, says so,
+// and goes on. A partial record that a link reaches, or one at the end of a
+// file damaged otherwise, stays refused.
+TEST_F(DamagedTree, APartialLastRecordThatNoLinkReachesIsCutOff) {
+    const std::vector<LearnBranch> known = {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4"),
+                                            Branch("e7e5")};
+    const Bytes junk(PARTIAL_WRITE_BYTES, 0xAB);
+    struct Case {
+        const char* name;
+        std::vector<LearnBranch> records;  // followed by the partial record
+        bool cut;
+    } cases[] = {
+        {"links inside the whole records", known, true},
+        {"a link reaching the partial record",
+         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 3), Branch("e7e5")}, false},
+        {"a link past the end",
+         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 9), Branch("e7e5")}, false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = Encode(c.records);
+        bytes.insert(bytes.end(), junk.begin(), junk.end());
+        WriteTree(bytes);
+        ChessBoard board;
+        ASSERT_TRUE(PlayMoves(board, "e2e4 e7e5"));
+        LearnTree tree;
+        testing::internal::CaptureStderr();
+        const int stored = tree.RememberMove(board, Mv("g1f3"), 100, 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.cut) {
+            EXPECT_EQ(stored, 2) << c.name;
+            EXPECT_NE(err.find("'" + treePath + "' ended in a partial record; its last 12 bytes "
+                               "were cut off."),
+                      std::string::npos)
+                << c.name << ": " << err;
+            EXPECT_EQ(err.find("damaged"), std::string::npos) << c.name << ": " << err;
+            EXPECT_EQ(TreeBytes().size(), 4u * LEARN_BRANCH_FILE_SIZE) << c.name;
+            EXPECT_EQ(Paths(), (std::vector<std::string>{"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3",
+                                                         "d2d4"}))
+                << c.name;
+        } else {
+            EXPECT_EQ(stored, 0) << c.name;
+            EXPECT_NE(err.find("damaged"), std::string::npos) << c.name << ": " << err;
+            EXPECT_EQ(TreeBytes(), bytes) << c.name;
+        }
+    }
+}
+
+// The same through a full disk (the write limit): whichever write fails, the
+// tree that was reachable stays reachable, a record left half-written is cut
+// off by the next operation, and that operation completes the tree.
+TEST_F(DamagedTree, AFullDiskMidRecordIsRecoveredByTheNextOperation) {
+    bool sawPartial = false;
+    for (int allowed = 0; allowed < 6; ++allowed) {
+        WriteRecords({Branch("e2e4", 0, 0, 2, 1), Branch("d2d4"), Branch("e7e5")});
+        ChessBoard board;
+        ASSERT_TRUE(PlayMoves(board, "e2e4 e7e5 g1f3"));
+        LearnTree tree;
+        SetTreeWriteLimit(allowed);
+        testing::internal::CaptureStderr();
+        tree.RememberMove(board, Mv("b8c6"), 100, 1);
+        testing::internal::GetCapturedStderr();
+        SetTreeWriteLimit(-1);
+        const bool partial = TreeBytes().size() % LEARN_BRANCH_FILE_SIZE != 0;
+        sawPartial = sawPartial || partial;
+
+        testing::internal::CaptureStderr();
+        EXPECT_GE(tree.RememberMove(board, Mv("b8c6"), 100, 1), 1) << allowed;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("partial record") != std::string::npos, partial) << allowed << err;
+        EXPECT_EQ(err.find("damaged"), std::string::npos) << allowed << err;
+        EXPECT_EQ(TreeBytes().size() % LEARN_BRANCH_FILE_SIZE, 0u) << allowed;
+        EXPECT_EQ(Paths(), (std::vector<std::string>{"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3",
+                                                     "e2e4 e7e5 g1f3 b8c6", "d2d4"}))
+            << allowed;
+    }
+    EXPECT_TRUE(sawPartial);
 }
 
 TEST_F(DamagedTree, TheNextOperationReportsAgain) {

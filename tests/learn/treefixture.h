@@ -50,6 +50,8 @@ protected:
         ASSERT_NE(f, nullptr);
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
+        // Faster than the file's modification time ticks.
+        if (path == treePath) ForgetTreeLinkCheck();
     }
     Bytes TreeBytes() const { return ReadFile(treePath); }
     void WriteTree(const Bytes& bytes) const { WriteFile(treePath, bytes); }
