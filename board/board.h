@@ -126,7 +126,15 @@ public:
     // last entry taking the slot; marks checks; scores through the orderer or
     // sets the score to 0), then the orderer's sort.
     template <bool White>
-    int FinishGeneratedList(MoveList& list, MoveOrderer* orderer);
+    int FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort = true);
+    // For the search: the legal moves of one kind scored by the orderer but
+    // left in generation order, so that the search can pick them one by one
+    // in the order the sort would give (and stop picking at a cut-off).
+    template <bool White, GenKind Kind>
+    int GenScoredMoves(MoveList& list, MoveOrderer* orderer) {
+        GenCandidates<White, Kind>(list);
+        return FinishGeneratedList<White>(list, orderer, false);
+    }
     template <bool White>
     int GenMovesOf(MoveList& list, MoveOrderer* orderer) {
         return White ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);

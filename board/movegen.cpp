@@ -143,7 +143,7 @@ template void ChessBoard::GenCandidates<true, GenKind::CAPTURES>(MoveList&) cons
 template void ChessBoard::GenCandidates<false, GenKind::CAPTURES>(MoveList&) const;
 
 template <bool White>
-int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer) {
+int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort) {
     MoveTester<White> tester(*this);
     // An illegal move's slot is taken by the last entry, which is examined
     // next.
@@ -163,7 +163,7 @@ int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer) {
             orderer->OrderBlackMove(*this, entry, orderer->orderPly, orderer->orderFollow);
         ++i;
     }
-    if (orderer) {
+    if (orderer && sort) {
         if constexpr (White)
             orderer->SortWhiteMoves(list);
         else
@@ -172,8 +172,8 @@ int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer) {
     return list.count;
 }
 
-template int ChessBoard::FinishGeneratedList<true>(MoveList&, MoveOrderer*);
-template int ChessBoard::FinishGeneratedList<false>(MoveList&, MoveOrderer*);
+template int ChessBoard::FinishGeneratedList<true>(MoveList&, MoveOrderer*, bool);
+template int ChessBoard::FinishGeneratedList<false>(MoveList&, MoveOrderer*, bool);
 
 int ChessBoard::GenWhiteMoves(MoveList& list, MoveOrderer* orderer) {
     GenCandidates<true, GenKind::ALL>(list);

@@ -96,6 +96,28 @@ public:
     void OrderBlackMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
     void SortWhiteMoves(MoveList& list) override;
     void SortBlackMoves(MoveList& list) override;
+    // One step of the sort: brings the best of the moves from slot i on to
+    // slot i (the first of equal scores), exchanging it with the move there.
+    // Picking slots 0, 1, 2, ... in turn gives exactly the sorted order, so
+    // the search picks only as many moves as it searches.
+    template <bool White>
+    static void PickMove(MoveList& list, int i) {
+        Move* m = list.m;
+        int best = i;
+        int bestScore = m[i].score;
+        for (int j = i + 1; j < list.count; ++j) {
+            const int s = m[j].score;
+            if (White ? s > bestScore : s < bestScore) {
+                best = j;
+                bestScore = s;
+            }
+        }
+        if (best != i) {
+            const Move t = m[i];
+            m[i] = m[best];
+            m[best] = t;
+        }
+    }
 
     // ---- Fields (the base classes add orderPly, orderFollow, evaluatedCount)
     MoveList rootMoves;

@@ -96,24 +96,7 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
 // and the exchange may move an equal-scored move behind another.
 template <bool White>
 void ComputerChessPlayer::SortMovesT(MoveList& list) {
-    const int count = list.count;
-    Move* m = list.m;
-    for (int i = 0; i + 1 < count; ++i) {
-        int best = i;
-        int bestScore = m[i].score;
-        for (int j = i + 1; j < count; ++j) {
-            const int s = m[j].score;
-            if (White ? s > bestScore : s < bestScore) {
-                best = j;
-                bestScore = s;
-            }
-        }
-        if (best != i) {
-            const Move t = m[i];
-            m[i] = m[best];
-            m[best] = t;
-        }
-    }
+    for (int i = 0; i + 1 < list.count; ++i) PickMove<White>(list, i);
 }
 
 void ComputerChessPlayer::OrderWhiteMove(const ChessBoard& board, Move& move, int ply,

@@ -56,7 +56,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     hashMove = found ? entry.move : Move();
 
     MoveList list;
-    const int n = board.GenMovesOf<White>(list, this);
+    const int n = board.GenScoredMoves<White, GenKind::ALL>(list, this);
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) {
         generatedPerPly[ply] += n;
@@ -87,6 +87,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     Move bestMove;
     bool haveBest = false;
     for (int i = 0; i < n; ++i) {
+        PickMove<White>(list, i);
         Move& m = list.m[i];
         const Score score = SearchChildT<White>(board, ply, m, alpha, beta, follow, ply < level);
 
@@ -135,17 +136,20 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
 
     orderPly = ply;
     orderFollow = follow;
+    // The moves are picked in sorted order as they are searched. Right after
+    // the full-width plies all moves are generated and quiet checks are tried
+    // as well as captures: the others are picked in their turn and skipped,
+    // so the moves tried come in the order of the sorted full list.
     MoveList list;
+    const bool capturesOnly = ply > level + quiescentCheckPlies;
     int n;
-    if (ply > level + quiescentCheckPlies) {
-        n = board.GenCapturesOf<White>(list, this);
+    if (capturesOnly) {
+        n = board.GenScoredMoves<White, GenKind::CAPTURES>(list, this);
     } else {
-        // Right after the full-width plies quiet checks are tried as well.
-        board.GenMovesOf<White>(list, this);
+        board.GenScoredMoves<White, GenKind::ALL>(list, this);
         n = 0;
         for (int i = 0; i < list.count; ++i)
-            if (IsTactical(board, list.m[i])) list.m[n++] = list.m[i];
-        list.count = uint16_t(n);
+            if (IsTactical(board, list.m[i])) ++n;
     }
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) generatedPerPly[ply] += n;
@@ -155,8 +159,10 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
     }
 
     Score best = standPat;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < list.count; ++i) {
+        PickMove<White>(list, i);
         Move& m = list.m[i];
+        if (!capturesOnly && !IsTactical(board, m)) continue;
         // A side in check answers with all its moves, and is mated if it
         // has none.
         const Score score =
