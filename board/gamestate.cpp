@@ -16,7 +16,7 @@ constexpr int STRAIGHT_RAYS[4] = {12, -1, -12, 1};
 template <bool White>
 bool ChessBoard::CanMoveT() {
     using S = Side<White>;
-    MoveTester<White> tester(*this);
+    MoveTester<White> tester(*this, false);
     auto legal = [&tester](int from, int dest) {
         Move m = MakeMove(from, dest);
         return tester.Legal(m, false);

@@ -20,13 +20,16 @@
 template <bool White>
 class MoveTester {
 public:
-    explicit MoveTester(ChessBoard& board)
+    // marks: whether check marks will be asked for (the generator), or only
+    // legality (the can-move test).
+    MoveTester(ChessBoard& board, bool marks)
         : b(board),
           sq(board.board),
           king(White ? board.whiteKingOffset : board.blackKingOffset),
           enemyKing(White ? board.blackKingOffset : board.whiteKingOffset),
           inCheck((board.flags & Side<White>::IN_CHECK) != 0),
-          quickMarks(!(board.flags & Side<White>::ENEMY_IN_CHECK)) {}
+          quickMarks(!(board.flags & Side<White>::ENEMY_IN_CHECK)),
+          marks(marks) {}
 
     // Whether the move is legal; with markCheck a legal move that gives check
     // gets MOVE_CHECK_BIT.
@@ -34,9 +37,14 @@ public:
         const int s = m.From();
         const int d = m.dest;
         if (d > 117 || (markCheck && !quickMarks)) return Trial(m, markCheck);
-        const PieceWord piece = sq[s];
-        if (OwnKingAttackedAfter(piece, s, d)) return false;
-        if (markCheck && (DirectAfter(piece, s, d) || Exposes<White>(enemyKing, s, d)))
+        if (s != source) Prepare(s);
+        if (isKing || inCheck) {
+            if (AttackedAfterSlow(s, d)) return false;
+        } else if (pinner != 0 && !Within(king, pinStep, pinner, d)) {
+            return false;
+        }
+        if (markCheck &&
+            (DirectAfter(s, d) || (uncovered != 0 && !Within(enemyKing, uncoverStep, uncovered, d))))
             m.source |= MOVE_CHECK_BIT;
         return true;
     }
@@ -50,6 +58,17 @@ private:
     const int enemyKing;
     const bool inCheck;
     const bool quickMarks;
+    const bool marks;
+    // What the piece on `source` does to the two kings' lines, found once
+    // for all of its moves: the enemy slider that strikes the own king once
+    // the square is left (pinner), and the own slider that then strikes the
+    // enemy king (uncovered); 0 for none. The generator lists each piece's
+    // moves together, so this is mostly done once per piece.
+    int source = -1;
+    PieceWord piece = 0;
+    bool isKing = false;
+    int pinner = 0, pinStep = 0;
+    int uncovered = 0, uncoverStep = 0;
     // The pieces giving check, found on the first move that needs them.
     int checkerCount = -1;
     BoardOffset checkers[16];
@@ -62,44 +81,63 @@ private:
         return legal;
     }
 
-    // Whether, with the piece moved from s to d, a slider of the colour
-    // ByWhite strikes square k along the line through s.
-    template <bool ByWhite>
-    bool Exposes(int k, int s, int d) const {
-        const int step = LineStep(k, s);
-        if (step == 0) return false;
+    // The first piece met from k along step when square s is empty.
+    int FirstPast(int k, int step, int s) const {
         int x = k + step;
-        while (x != d && (sq[x] == EMPTY_SQUARE || x == s)) x += step;
-        if (x == d) return false;
-        return (sq[x] & SlidersAlong<ByWhite>(step)) != 0;
+        while (sq[x] == EMPTY_SQUARE || x == s) x += step;
+        return x;
     }
 
-    bool OwnKingAttackedAfter(PieceWord piece, int s, int d) {
-        if (piece == S::KING) {
+    // The slider of the colour ByWhite that strikes square k along the line
+    // through s once s is left, or 0.
+    template <bool ByWhite>
+    int StrikerPast(int k, int s, int& step) const {
+        step = LineStep(k, s);
+        if (step == 0) return 0;
+        const int x = FirstPast(k, step, s);
+        return (sq[x] & SlidersAlong<ByWhite>(step)) ? x : 0;
+    }
+
+    // Whether d lies on the line from k along step, no further than x: a
+    // piece landing there still stands between k and the slider on x (or
+    // takes it).
+    static bool Within(int k, int step, int x, int d) {
+        return LineStep(k, d) == step && (step > 0 ? d <= x : d >= x);
+    }
+
+    void Prepare(int s) {
+        source = s;
+        piece = sq[s];
+        isKing = piece == S::KING;
+        pinner = isKing ? 0 : StrikerPast<!White>(king, s, pinStep);
+        if (marks && quickMarks) uncovered = StrikerPast<White>(enemyKing, s, uncoverStep);
+    }
+
+    // The own king after a king move, or after any move when in check.
+    bool AttackedAfterSlow(int s, int d) {
+        if (isKing) {
             // The king's new square, with its old one empty.
             sq[s] = EMPTY_SQUARE;
             const bool attacked = White ? b.AttackedByBlack(d) : b.AttackedByWhite(d);
             sq[s] = piece;
             return attacked;
         }
-        if (!inCheck) return Exposes<!White>(king, s, d);
         if (checkerCount < 0) checkerCount = b.AttackersOf<!White>(king, checkers);
         for (int i = 0; i < checkerCount; ++i) {
             const int c = checkers[i];
             if (c == d) continue;  // taken
-            const int step = LineStep(king, c);
             // Blocked: a slider's line with d strictly between it and the king.
-            const bool slider = PieceKind(sq[c]) >= 2 && PieceKind(sq[c]) <= 4;
-            if (slider && step != 0 && LineStep(king, d) == step &&
-                (d - king) / step < (c - king) / step)
+            const int kind = PieceKind(sq[c]);
+            const int step = LineStep(king, c);
+            if (kind >= 2 && kind <= 4 && step != 0 && d != c && Within(king, step, c, d))
                 continue;
             return true;
         }
-        return Exposes<!White>(king, s, d);
+        return pinner != 0 && !Within(king, pinStep, pinner, d);
     }
 
     // Whether the piece, moved from s to d, attacks the enemy king itself.
-    bool DirectAfter(PieceWord piece, int s, int d) const {
+    bool DirectAfter(int s, int d) const {
         const int diff = enemyKing - d;
         switch (PieceKind(piece)) {
             case 0: return White ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
@@ -114,6 +152,7 @@ private:
                 const int kind = PieceKind(piece);
                 if (kind == 2 && !IsDiagonalStep(step)) return false;
                 if (kind == 3 && IsDiagonalStep(step)) return false;
+                // The square left counts as empty.
                 int x = d + step;
                 while (x != enemyKing && (sq[x] == EMPTY_SQUARE || x == s)) x += step;
                 return x == enemyKing;

@@ -144,7 +144,7 @@ template void ChessBoard::GenCandidates<false, GenKind::CAPTURES>(MoveList&) con
 
 template <bool White>
 int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort) {
-    MoveTester<White> tester(*this);
+    MoveTester<White> tester(*this, true);
     // An illegal move's slot is taken by the last entry, which is examined
     // next.
     int i = 0;
