@@ -119,6 +119,7 @@ Score PositionalEval(const ChessBoard& board) {
     Add(score, -EvalKingSafety<false>(board));
 
     const PieceWord* b = board.board;
+    PawnSquares pawns;
     const int whiteKing = board.whiteKingOffset;
     const int blackKing = board.blackKingOffset;
     for (int rank = 0; rank < 8; ++rank) {
@@ -128,12 +129,12 @@ Score PositionalEval(const ChessBoard& board) {
             // Dispatch on the piece index: small dense numbers, a jump table.
             // clang-format off
             switch (PieceIndex(b[o])) {
-                case WP_INDEX: Add(score, EvalPawn<true>(board, o, file, rankStart)); break;
+                case WP_INDEX: pawns.white[pawns.whiteCount++] = uint8_t(o); break;
                 case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
                 case WB_INDEX: Add(score, EvalBishop<true>(board, o, blackKing)); break;
                 case WR_INDEX: Add(score, EvalRook<true>(board, o, blackKing)); break;
                 case WQ_INDEX: Add(score, EvalQueen<true>(board, o, blackKing)); break;
-                case BP_INDEX: Add(score, -EvalPawn<false>(board, o, file, rankStart)); break;
+                case BP_INDEX: pawns.black[pawns.blackCount++] = uint8_t(o); break;
                 case BN_INDEX: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
                 case BB_INDEX: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
                 case BR_INDEX: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
@@ -144,6 +145,8 @@ Score PositionalEval(const ChessBoard& board) {
         }
     }
 
+    // The pawns' terms, summed apart: 16-bit sums wrap the same in any order.
+    Add(score, PawnsTerm(board, pawns));
     Add(score, PawnAdvantage(board));
     Add(score, BishopPairTerm(board));
     return score;

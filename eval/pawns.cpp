@@ -29,15 +29,15 @@ constexpr int RankStart(int rank) { return OFFSET_A1 + 12 * rank; }
 
 }  // namespace
 
+// The part of a pawn's score that depends on the pawns alone: its square,
+// rook pawn, doubled, isolated, the protection bonuses and the unpassed
+// sixth-rank pawn. Sets whether the pawn is passed.
 template <bool White>
-Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStartSquare) {
+Score PawnStructureTerm(const ChessBoard& board, int square, int fileIndex, bool& passed) {
     using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     const PieceWord* b = board.board;
     const int s = square;
-    // Ranks counted from the pawn's own side, found from the rank's a-file square.
-    const int ownRank =
-        White ? (rankStartSquare - OFFSET_A1) / 12 : 7 - (rankStartSquare - OFFSET_A1) / 12;
 
     Score score = PAWN_SQUARES[White][s];
 
@@ -47,7 +47,7 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
     // Forward scan: a pawn of either colour ahead ends it; an enemy pawn ahead
     // or beside any square ahead means the pawn is not passed. Other pieces on
     // the file do not stop the scan.
-    bool passed = true;
+    passed = true;
     for (int t = s + F; b[t] != OFF_BOARD; t += F) {
         if (b[t] == S::PAWN) {
             Add(score, -14);  // doubled
@@ -72,17 +72,34 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
     // Protection by the pawns diagonally behind it.
     const bool behindLeft = b[s - F - 1] == S::PAWN;
     const bool behindRight = b[s - F + 1] == S::PAWN;
-    bool isProtected = false;
-    if (behindLeft && behindRight) {
+    if (behindLeft && behindRight)
         Add(score, passed ? 45 : 5);
-        isProtected = true;
-    } else if (behindLeft || behindRight) {
+    else if (behindLeft || behindRight)
         Add(score, passed ? 40 : 3);
-        isProtected = true;
-    } else if (passed) {
+    else if (passed)
+        Add(score, 18);
+
+    if (RelativeRank<White>(s) == 5 && !passed) Add(score, 10);
+    return score;
+}
+
+// The rest of the pawn's score, which depends on the other pieces too: a
+// passed pawn's protection by a pawn that can come up, bishops and forks
+// ahead, the passed-pawn bonus and the sixth-rank pattern.
+template <bool White>
+Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
+    using S = EvalSide<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    const int s = square;
+    // Ranks counted from the pawn's own side.
+    const int ownRank = RelativeRank<White>(s);
+
+    Score score = 0;
+    bool isProtected = b[s - F - 1] == S::PAWN || b[s - F + 1] == S::PAWN;
+    if (passed && !isProtected) {
         // A passed pawn that a pawn can still come up to protect, or that
         // stands beside a pawn, counts as protected.
-        Add(score, 18);
         isProtected = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
                       (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
                       b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
@@ -106,8 +123,6 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
     }
 
     if (ownRank == 5) {
-        if (!passed) Add(score, 10);
-
         // The sixth-rank pattern against a king two ranks ahead. The branch
         // toward the h-file carries the extra 15, for both colours.
         const int k = White ? board.blackKingOffset : board.whiteKingOffset;
@@ -140,5 +155,73 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
     return score;
 }
 
+template <bool White>
+Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int /*rankStartSquare*/) {
+    bool passed = false;
+    Score score = PawnStructureTerm<White>(board, square, fileIndex, passed);
+    Add(score, PawnPieceTerm<White>(board, square, passed));
+    return score;
+}
+
 template Score EvalPawn<true>(const ChessBoard&, int, int, int);
 template Score EvalPawn<false>(const ChessBoard&, int, int, int);
+
+namespace {
+
+// Recently met pawn structures, keyed by the squares of each side's pawns
+// (as two sets of 64 bits, compared whole, so an entry is never taken for
+// another structure). One table per thread: searches on different threads
+// never share an entry.
+struct PawnEntry {
+    uint64_t white = ~uint64_t(0);  // no position has pawns on every square
+    uint64_t black = ~uint64_t(0);
+    uint64_t whitePassed = 0;
+    uint64_t blackPassed = 0;
+    Score structure = 0;  // White's structure terms minus Black's
+};
+
+constexpr int PAWN_TABLE_SIZE = 4096;
+thread_local PawnEntry pawnTable[PAWN_TABLE_SIZE];
+
+template <bool White>
+void AddPieceTerms(const ChessBoard& board, const uint8_t* squares, int count, uint64_t passed,
+                   Score& score) {
+    for (int i = 0; i < count; ++i) {
+        const int o = squares[i];
+        const Score term = PawnPieceTerm<White>(board, o, (passed >> Square64[o]) & 1);
+        Add(score, White ? term : -term);
+    }
+}
+
+}  // namespace
+
+Score PawnsTerm(const ChessBoard& board, const PawnSquares& pawns) {
+    uint64_t white = 0, black = 0;
+    for (int i = 0; i < pawns.whiteCount; ++i) white |= uint64_t(1) << Square64[pawns.white[i]];
+    for (int i = 0; i < pawns.blackCount; ++i) black |= uint64_t(1) << Square64[pawns.black[i]];
+    uint64_t mix = (white * 0x9E3779B97F4A7C15ull) ^ (black * 0xC2B2AE3D27D4EB4Full);
+    PawnEntry& entry = pawnTable[(mix >> 40) % PAWN_TABLE_SIZE];
+    if (entry.white != white || entry.black != black) {
+        entry.white = white;
+        entry.black = black;
+        entry.whitePassed = entry.blackPassed = 0;
+        Score structure = 0;
+        for (int i = 0; i < pawns.whiteCount; ++i) {
+            const int o = pawns.white[i];
+            bool passed = false;
+            Add(structure, PawnStructureTerm<true>(board, o, FileAt(o), passed));
+            if (passed) entry.whitePassed |= uint64_t(1) << Square64[o];
+        }
+        for (int i = 0; i < pawns.blackCount; ++i) {
+            const int o = pawns.black[i];
+            bool passed = false;
+            Add(structure, -PawnStructureTerm<false>(board, o, FileAt(o), passed));
+            if (passed) entry.blackPassed |= uint64_t(1) << Square64[o];
+        }
+        entry.structure = structure;
+    }
+    Score score = entry.structure;
+    AddPieceTerms<true>(board, pawns.white, pawns.whiteCount, entry.whitePassed, score);
+    AddPieceTerms<false>(board, pawns.black, pawns.blackCount, entry.blackPassed, score);
+    return score;
+}
