@@ -1,9 +1,10 @@
 # Thin wrapper around CMake + Ninja.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build play test test-asan asan bench clean
+.PHONY: all build play test test-asan asan test-tsan bench clean
 
 all: build
 
@@ -28,8 +29,19 @@ asan: $(ASAN_BUILD)/build.ninja
 test-asan: asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ZARVELL_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
 
+# The UCI tests (the only ones with threads) under the thread sanitizer: only
+# zarvell-uci and their test program are built. A race ends the engine at
+# once, which fails the test that met it.
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVELL_TSAN=ON
+
+test-tsan: $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_uci
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ZARVELL_SANITIZED=1 \
+	  ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'
+
 bench: build
 	$(BUILD)/zarvell-uci bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-clang
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-clang
