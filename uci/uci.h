@@ -90,14 +90,16 @@ public:
     bool Quitting();
 
 private:
+    // A "go" told to stop, carried out now or queued before end.
+    bool StoppedSearchAhead(std::deque<Entry>::const_iterator end) const;
+
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Entry> entries;
-    bool busy = false;            // the main thread carries out a command
-    bool currentSearch = false;   // ... a "go"
-    bool currentStopped = false;  // ... and a "stop" has come for it
-    bool StoppedSearchAhead(std::deque<Entry>::const_iterator end) const;
-    bool waiting = false;  // ... and is waiting for a search to end
+    bool busy = false;            // the main thread carries out a command,
+    bool currentSearch = false;   // ... a "go",
+    bool currentStopped = false;  // ... a "stop" has come for it,
+    bool waiting = false;         // ... it waits for a search to end
     bool ended = false;
     bool quitting = false;
 };
