@@ -281,3 +281,33 @@ TEST(UciStop, ExtremeGoNumbersStillAnswerStop) {
         EXPECT_EQ(engine.Finish(), 0) << go;
     }
 }
+
+// A stop sent right behind its go, even while that go still waits in turn
+// behind another command, ends that search: every go gets its bestmove at
+// once, legal in its own position.
+TEST(UciStop, StopRightBehindGoIsNeverLost) {
+    UciProcess engine;
+    ASSERT_TRUE(engine.Started());
+    std::string burst;
+    for (int i = 0; i < 10; ++i) {
+        burst += "position startpos\ngo infinite\nstop\n";
+        burst +=
+            "position startpos moves e2e4\ngo infinite\nposition startpos moves d2d4\n"
+            "go infinite\nstop\n";
+    }
+    ASSERT_TRUE(engine.SendRaw(burst));
+    const char* const fens[] = {"", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+                                "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1"};
+    for (int i = 0; i < 30; ++i) {
+        std::string answer;
+        ASSERT_TRUE(engine.WaitFor("bestmove", PROMPT_MS, &answer)) << "answer " << i;
+        ChessBoard board = BoardAt(fens[i % 3]);
+        Move move;
+        EXPECT_TRUE(LegalBestMove(board, answer, move)) << "answer " << i << ": " << answer;
+    }
+    engine.Send("isready");
+    std::vector<std::string> before;
+    ASSERT_TRUE(engine.WaitFor("readyok", PROMPT_MS, nullptr, &before));
+    for (const std::string& line : before) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+    EXPECT_EQ(engine.Finish(), 0);
+}
