@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+// clang-format off
 const PieceWord PieceFromIndex[PIECE_INDEX_COUNT] = {
     0,      0,        0,        0,        0,       0,       0, 0,
     W_PAWN, W_KNIGHT, W_BISHOP, W_ROOK,   W_QUEEN, W_KING,  0, 0,
@@ -26,6 +27,7 @@ const int Square64[144] = {
 #undef R0
 #undef RK
 };
+// clang-format on
 
 PieceWord PieceWordFromCode(int code) {
     return (code >= 0 && code <= 12) ? codeToWord[code] : OFF_BOARD;
@@ -38,6 +40,7 @@ int PieceCodeFromWord(PieceWord w) {
 }
 
 char PieceSymbol(PieceWord w) {
+    // clang-format off
     switch (w) {
         case EMPTY_SQUARE: return '.';
         case OFF_BOARD: return '*';
@@ -55,6 +58,7 @@ char PieceSymbol(PieceWord w) {
         case B_KING: return 'k';
         default: return '?';
     }
+    // clang-format on
 }
 
 PieceWord PieceWordFromSymbol(char c) {

@@ -2,6 +2,7 @@
 // Fixed data; only the 64 playing squares and the 12 piece indexes are used.
 #include "board/board.h"
 
+// clang-format off
 const uint32_t SquareHashFactor[144] = {
     0x7E59A394, 0xD9850521, 0xB08DC9E6, 0x8656AD92, 0x17A561BF, 0x04145B27,
     0xF75BFA74, 0xD5F4A1B2, 0x2E55BFFF, 0x87D87B0A, 0x6AC180A2, 0x2B7DA366,
@@ -35,3 +36,4 @@ const uint32_t PieceHashFactor[PIECE_INDEX_COUNT] = {
     0xE62B155F, 0x77B3EE4C, 0x00000000, 0x00000000, 0xA3D5ACA8, 0xB42762A7,
     0xD3DA999F, 0xDCA0C943, 0x122842D8, 0xD8DB0DD2,
 };
+// clang-format on
