@@ -64,6 +64,34 @@ bool LegalTreeMove(LearnTree& tree, ChessBoard& board, Move stored, Move& move) 
     return false;
 }
 
+// Goes down the tree's moves from the chain at depth to the positions at
+// targetDepth, making each move on the board and taking it back, and calls
+// visit(chain) for each of them in chain order; path[d] is the move made at
+// depth d. Stops at a failed read or damage.
+template <class Visit>
+void VisitDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, ChessBoard& board,
+                int targetDepth, int depth, Move path[], Visit& visit) {
+    if (depth > targetDepth) return;
+    if (depth == targetDepth) {
+        visit(chain);
+        return;
+    }
+    for (int32_t index = chain; index != -1;) {
+        LearnBranch branch;
+        if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth)) return;
+        Move move;
+        if (!LegalTreeMove(tree, board, branch.move, move)) return;
+        trail[depth] = index;
+        path[depth] = move;
+        UnmoveInfo info;
+        board.MakeMoveForSide(move, info, true, true);
+        VisitDepth(tree, walk, branch.child, board, targetDepth, depth + 1, path, visit);
+        board.UnmakeMoveForSide(move, info);
+        if (tree.Damaged()) return;
+        index = branch.sibling;
+    }
+}
+
 // Stores the move a search found for the position of the board and reports
 // it; counts the search.
 void StoreResult(LearnTree& tree, int timeLimit, ChessBoard& board, Move move, uint32_t evaluated,
@@ -140,38 +168,24 @@ unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t cha
 
 void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit, ChessUI& ui,
                   TrainerPlayers players, ChessBoard& board, int targetDepth, int depth) {
-    if (depth < targetDepth) {
-        for (int32_t index = chain; index != -1;) {
-            LearnBranch branch;
-            if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth)) return;
-            Move move;
-            if (!LegalTreeMove(tree, board, branch.move, move)) return;
-            trail[depth] = index;
-            UnmoveInfo info;
-            board.MakeMoveForSide(move, info, true, true);
-            TrainAtDepth(tree, walk, branch.child, timeLimit, ui, players, board, targetDepth,
-                         depth + 1);
-            board.UnmakeMoveForSide(move, info);
-            if (tree.Damaged()) return;
-            index = branch.sibling;
+    auto train = [&](int32_t position) {
+        unsigned long& remaining = trainerProgress.remainingAtDepth[targetDepth];
+        if (treeVerbose && remaining > 0) {
+            std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", targetDepth,
+                        remaining);
+            std::fflush(stdout);
+            PrintTimeEstimate(targetDepth, timeLimit);
         }
-        return;
-    }
-    if (depth > targetDepth) return;
-
-    unsigned long& remaining = trainerProgress.remainingAtDepth[targetDepth];
-    if (treeVerbose && remaining > 0) {
-        std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", depth, remaining);
-        std::fflush(stdout);
-        PrintTimeEstimate(targetDepth, timeLimit);
-    }
-    if (!ChainUntrained(tree, walk, chain, timeLimit)) return;
-    if (treeVerbose) {
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-    if (remaining > 0) --remaining;
-    SearchPosition(tree, timeLimit, ui, players, board, targetDepth);
+        if (!ChainUntrained(tree, walk, position, timeLimit)) return;
+        if (treeVerbose) {
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        if (remaining > 0) --remaining;
+        SearchPosition(tree, timeLimit, ui, players, board, targetDepth);
+    };
+    Move path[MAX_TREE_PLIES];
+    VisitDepth(tree, walk, chain, board, targetDepth, depth, path, train);
 }
 
 void PrintTimeEstimate(int depth, int timeLimit, int jobs) {
@@ -264,35 +278,22 @@ void ReplayPath(const TrainingJob& job, ChessBoard& board) {
     }
 }
 
-// The untrained positions at targetDepth below the chain at depth, in the
-// order the single searcher visits them.
-void CollectUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit,
-                      ChessBoard& board, int targetDepth, int depth, Move path[],
+// The untrained positions at targetDepth, in the order the single searcher
+// visits them.
+void CollectUntrained(LearnTree& tree, int timeLimit, int targetDepth,
                       std::vector<TrainingJob>& jobs) {
-    if (depth < targetDepth) {
-        for (int32_t index = chain; index != -1;) {
-            LearnBranch branch;
-            if (!ReadChainRecord(tree, walk, index, branch) || OnTrail(tree, index, depth)) return;
-            Move move;
-            if (!LegalTreeMove(tree, board, branch.move, move)) return;
-            trail[depth] = index;
-            path[depth] = move;
-            UnmoveInfo info;
-            board.MakeMoveForSide(move, info, true, true);
-            CollectUntrained(tree, walk, branch.child, timeLimit, board, targetDepth, depth + 1,
-                             path, jobs);
-            board.UnmakeMoveForSide(move, info);
-            if (tree.Damaged()) return;
-            index = branch.sibling;
-        }
-        return;
-    }
-    if (depth > targetDepth || !ChainUntrained(tree, walk, chain, timeLimit)) return;
-    TrainingJob& job = jobs.emplace_back();
-    job.plies = depth;
-    for (int i = 0; i < depth; ++i) job.path[i] = path[i];
-    MoveList legal;
-    job.hasMoves = board.GenMoves(legal, nullptr) > 0;
+    LearnTree::Walk walk;
+    auto board = std::make_unique<ChessBoard>();
+    Move path[MAX_TREE_PLIES];
+    auto collect = [&](int32_t position) {
+        if (!ChainUntrained(tree, walk, position, timeLimit)) return;
+        TrainingJob& job = jobs.emplace_back();
+        job.plies = targetDepth;
+        for (int i = 0; i < targetDepth; ++i) job.path[i] = path[i];
+        MoveList legal;
+        job.hasMoves = board->GenMoves(legal, nullptr) > 0;
+    };
+    VisitDepth(tree, walk, 0, *board, targetDepth, 0, path, collect);
 }
 
 // Hands the jobs of one depth to the searchers, each on a thread of its own
@@ -344,12 +345,7 @@ private:
 void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers,
                         ChessUI& ui, int timeLimit, int target) {
     std::vector<TrainingJob> jobs;
-    {
-        LearnTree::Walk walk;
-        ChessBoard board;
-        Move path[MAX_TREE_PLIES];
-        CollectUntrained(tree, walk, 0, timeLimit, board, target, 0, path, jobs);
-    }
+    CollectUntrained(tree, timeLimit, target, jobs);
     if (tree.Damaged() || jobs.empty()) return;
 
     JobBoard jobBoard(jobs);

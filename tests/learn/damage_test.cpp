@@ -124,45 +124,28 @@ std::vector<NamedOperation> Operations() {
 
 using DamagedTree = TreeTest;
 
+// Also when the tree is held in memory by its only writer: the damage is then
+// found by the hold itself (the length, the links) or by the operation's walk.
 TEST_F(DamagedTree, EveryOperationReportsOnceAndChangesNothing) {
-    for (const Hostile& file : HostileFiles()) {
-        for (const NamedOperation& op : Operations()) {
-            WriteTree(file.bytes);
-            ChessBoard board;
-            ASSERT_TRUE(PlayMoves(board, file.game)) << file.name;
-            LearnTree tree;
-            testing::internal::CaptureStderr();
-            op.run(tree, board, true);
-            const std::string err = testing::internal::GetCapturedStderr();
-            const auto first = err.find("damaged");
-            EXPECT_NE(first, std::string::npos) << op.name << " on " << file.name;
-            EXPECT_EQ(err.find("damaged", first + 1), std::string::npos)
-                << op.name << " on " << file.name << ": " << err;
-            EXPECT_NE(err.find(treePath), std::string::npos) << op.name << " on " << file.name;
-            EXPECT_EQ(TreeBytes(), file.bytes) << op.name << " on " << file.name;
-        }
-    }
-}
-
-// Held in memory by its only writer, a damaged tree is found by the hold
-// itself (its length) or by the operation's walk (its links), and reported
-// once either way.
-TEST_F(DamagedTree, HeldTreesReportOnceAndChangeNothing) {
-    for (const Hostile& file : HostileFiles()) {
-        for (const NamedOperation& op : Operations()) {
-            WriteTree(file.bytes);
-            ChessBoard board;
-            ASSERT_TRUE(PlayMoves(board, file.game)) << file.name;
-            LearnTree tree;
-            testing::internal::CaptureStderr();
-            if (tree.HoldInMemory(false)) op.run(tree, board, true);
-            const std::string err = testing::internal::GetCapturedStderr();
-            const auto first = err.find("damaged");
-            EXPECT_NE(first, std::string::npos) << op.name << " on " << file.name;
-            EXPECT_EQ(err.find("damaged", first + 1), std::string::npos)
-                << op.name << " on " << file.name << ": " << err;
-            tree.CloseTreeFile();
-            EXPECT_EQ(TreeBytes(), file.bytes) << op.name << " on " << file.name;
+    for (bool held : {false, true}) {
+        for (const Hostile& file : HostileFiles()) {
+            for (const NamedOperation& op : Operations()) {
+                WriteTree(file.bytes);
+                ChessBoard board;
+                ASSERT_TRUE(PlayMoves(board, file.game)) << file.name;
+                LearnTree tree;
+                testing::internal::CaptureStderr();
+                if (!held || tree.HoldInMemory(false)) op.run(tree, board, true);
+                const std::string err = testing::internal::GetCapturedStderr();
+                const std::string where = std::string(op.name) + " on " + file.name +
+                                          (held ? " (held)" : "");
+                const auto first = err.find("damaged");
+                EXPECT_NE(first, std::string::npos) << where;
+                EXPECT_EQ(err.find("damaged", first + 1), std::string::npos) << where << ": " << err;
+                EXPECT_NE(err.find(treePath), std::string::npos) << where;
+                tree.CloseTreeFile();
+                EXPECT_EQ(TreeBytes(), file.bytes) << where;
+            }
         }
     }
 }
