@@ -120,6 +120,7 @@ def play_game(number, zarvell_cmd, opponent_cmd, opponent_options, zarvell_optio
     result, reason, flags = None, None, []
     zarvell_side = 0 if zarvell_white else 1
     lowest = base  # the least zarvell had left after a move, before the increment
+    sources = {"opening": 0, "experience": 0}
     try:
         for ply in range(400):
             side = ply % 2
@@ -141,12 +142,12 @@ def play_game(number, zarvell_cmd, opponent_cmd, opponent_options, zarvell_optio
             if movetime is not None:
                 # A fixed time a move: no clocks to keep, only an answer to wait for.
                 engine.send(f"go movetime {int(movetime * 1000)}")
-                line, _ = engine.wait_for("bestmove", movetime + 5)
+                line, said = engine.wait_for("bestmove", movetime + 5)
                 spent = 0.0
             else:
                 engine.send(f"go wtime {int(clocks[0] * 1000)} btime {int(clocks[1] * 1000)} "
                             f"winc {int(inc * 1000)} binc {int(inc * 1000)}")
-                line, _ = engine.wait_for("bestmove", clocks[side] + 5)
+                line, said = engine.wait_for("bestmove", clocks[side] + 5)
                 spent = time.monotonic() - start
             clocks[side] -= spent
             loser = "0-1" if side == 0 else "1-0"
@@ -159,6 +160,11 @@ def play_game(number, zarvell_cmd, opponent_cmd, opponent_options, zarvell_optio
                 break
             if side == zarvell_side:
                 lowest = min(lowest, clocks[side])
+                # Moves that needed no search: from the library or the tree.
+                for said_line in said:
+                    for kind in sources:
+                        if said_line.startswith("info string " + kind):
+                            sources[kind] += 1
             clocks[side] += inc
             move = line.split()[1]
             if move not in legal:
@@ -176,7 +182,8 @@ def play_game(number, zarvell_cmd, opponent_cmd, opponent_options, zarvell_optio
     with log[1]:
         log[0].write(f"game {number + 1}: zarvell {'white' if zarvell_white else 'black'} "
                      f"{result} ({reason}), {len(moves)} plies, zarvell's clock at least "
-                     f"{lowest:.2f} s\n  {' '.join(moves)}\n")
+                     f"{lowest:.2f} s, {sources['opening']} library and "
+                     f"{sources['experience']} experience moves\n  {' '.join(moves)}\n")
         log[0].flush()
     return zarvell_score, reason, lowest
 
