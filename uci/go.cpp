@@ -1,7 +1,7 @@
 // "go": the search of the current position, and "go perft N".
 //
 // go [wtime N] [btime N] [winc N] [binc N] [movestogo N] [movetime N]
-//    [depth N] [nodes N] [infinite] [ponder] [searchmoves m1 m2 ...]
+//    [depth N] [nodes N] [mate N] [infinite] [ponder] [searchmoves m1 m2 ...]
 //
 // Limits combine: the search ends at the first one reached. With no limit
 // at all the search goes to the console's default depth. "go ponder" is
