@@ -159,7 +159,16 @@ void ChessBoard::Reset() {
     fenRoot = false;
     memset(repetitionTable, 0, sizeof repetitionTable);
     hashCode = ComputeHash();
+    RecountOccupancy();
     repetitionTable[hashCode % REPETITION_TABLE_SIZE][0] = 1;
+}
+
+void ChessBoard::RecountOccupancy() {
+    occupied[0] = occupied[1] = 0;
+    for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
+        if (board[o] & WHITE_MASK) occupied[0] |= SquareBit(o);
+        if (board[o] & BLACK_MASK) occupied[1] |= SquareBit(o);
+    }
 }
 
 uint32_t ChessBoard::ComputeHash() const {
@@ -214,6 +223,12 @@ bool ChessBoard::IsConsistent() const {
     if (white != whiteMaterial || black != blackMaterial) return false;
     for (int i = 0; i < PIECE_INDEX_COUNT; ++i)
         if (counts[i] != pieceCount[i]) return false;
+    uint64_t whiteSquares = 0, blackSquares = 0;
+    for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
+        if (board[o] & WHITE_MASK) whiteSquares |= SquareBit(o);
+        if (board[o] & BLACK_MASK) blackSquares |= SquareBit(o);
+    }
+    if (whiteSquares != occupied[0] || blackSquares != occupied[1]) return false;
     return hashCode == ComputeHash();
 }
 
@@ -235,6 +250,7 @@ void ChessBoard::RecountFromSquares() {
     if (AttackedByBlack(whiteKingOffset)) flags |= FLAG_WHITE_IN_CHECK;
     if (AttackedByWhite(blackKingOffset)) flags |= FLAG_BLACK_IN_CHECK;
     hashCode = ComputeHash();
+    RecountOccupancy();
 }
 
 void ChessBoard::LoadRootOf(const ChessBoard& root) {

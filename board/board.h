@@ -184,6 +184,8 @@ public:
     // Recomputes piece counts, material sums, king offsets, both check bits
     // and the hash from the squares (after an edit or a set-up).
     void RecountFromSquares();
+    // Recomputes the occupied sets from the squares.
+    void RecountOccupancy();
     // Not reached from the initial position: edited, or set up from FEN.
     bool OffBookPosition() const { return editedFlag || fenRoot; }
 
@@ -208,6 +210,9 @@ public:
     // reset or the last edit; -h - 1 for a FEN's halfmove clock h.
     int32_t lastIrreversiblePly;
     uint32_t hashCode;
+    // The squares holding White's pieces ([0]) and Black's ([1]), one bit
+    // per square (bit Square64), so that board walks visit only the pieces.
+    uint64_t occupied[2] = {0, 0};
     // Occurrence counters by hashCode mod 7001, one per side to move
     // ([0] White to move, [1] Black), so neither count can carry into the other.
     uint16_t repetitionTable[REPETITION_TABLE_SIZE][2];

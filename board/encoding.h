@@ -152,7 +152,33 @@ struct MoveList {
     void MoveToFront(Move move);
 };
 
+// The bit of a playing square in a 64-square set, and the square of a bit.
+inline uint64_t SquareBit(int offset) { return uint64_t(1) << Square64[offset]; }
+inline int OffsetOfBit(int bit) { return 26 + (bit & 7) + 12 * (bit >> 3); }
+
+// Calls visit(offset) for every square of the set in the board walk of one
+// side: White from rank 1 up to rank 8, Black from rank 8 down to rank 1,
+// each rank from the a-file to the h-file.
+template <bool White, typename Visit>
+inline void WalkSquares(uint64_t set, Visit visit) {
+    if constexpr (White) {
+        while (set) {
+            visit(OffsetOfBit(__builtin_ctzll(set)));
+            set &= set - 1;
+        }
+    } else {
+        for (int rank = 7; rank >= 0; --rank) {
+            unsigned row = unsigned(set >> (8 * rank)) & 0xFFu;
+            while (row) {
+                visit(OffsetOfBit(8 * rank + __builtin_ctz(row)));
+                row &= row - 1;
+            }
+        }
+    }
+}
+
 struct UnmoveInfo {
+    uint64_t occupied[2];
     PieceWord capturedPiece;
     uint16_t flags;
     int16_t whiteMaterial;

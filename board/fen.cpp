@@ -272,6 +272,7 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     t.lastIrreversiblePly = -halfmove - 1;
     t.editedFlag = false;
     t.hashCode = t.ComputeHash();
+    t.RecountOccupancy();
     std::memset(t.repetitionTable, 0, sizeof t.repetitionTable);
     t.repetitionTable[t.hashCode % REPETITION_TABLE_SIZE][t.whiteToMove ? 0 : 1] = 1;
 

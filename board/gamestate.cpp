@@ -44,71 +44,70 @@ bool ChessBoard::CanMoveT() {
     const int king = White ? whiteKingOffset : blackKingOffset;
     if (inCheck && tryKing(king)) return true;
 
-    for (int rankStep = 0; rankStep < 8; ++rankStep) {
-        const int rank = White ? rankStep : 7 - rankStep;
-        for (int o = OffsetOf(0, rank), end = o + 8; o < end; ++o) {
-            const PieceWord piece = board[o];
-            if (!(piece & S::OWN)) continue;
-            switch (PieceKind(piece)) {
-                case 1:
-                    for (int jump : KNIGHT_JUMPS)
-                        if (!(board[o + jump] & S::OPEN) && legal(o, o + jump)) return true;
-                    break;
-                case 2:
-                    if (tryRays(o, DIAGONAL_RAYS, 4)) return true;
-                    break;
-                case 3:
-                    if (tryRays(o, STRAIGHT_RAYS, 4)) return true;
-                    break;
-                case 4:
-                    if (tryRays(o, DIAGONAL_RAYS, 4) || tryRays(o, STRAIGHT_RAYS, 4)) return true;
-                    break;
-                case 5:
-                    if (!inCheck && tryKing(o)) return true;
-                    break;
-                default: {
-                    // One candidate per kind of pawn move; promotions only as a
-                    // queen, since if that is illegal every promotion there is.
-                    const int ahead = o + S::FORWARD;
-                    const int east = o + S::CAPTURE_EAST;
-                    const int west = o + S::CAPTURE_WEST;
-                    if (rank == S::PROMOTION_RANK) {
-                        if (board[ahead] == EMPTY_SQUARE &&
-                            legal(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
-                            return true;
-                        if ((board[east] & S::ENEMY) &&
-                            legal(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
-                            return true;
-                        if ((board[west] & S::ENEMY) &&
-                            legal(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
-                            return true;
-                        break;
-                    }
-                    if (board[ahead] == EMPTY_SQUARE) {
-                        if (legal(o, ahead)) return true;
-                        if (rank == S::PAWN_START_RANK &&
-                            board[ahead + S::FORWARD] == EMPTY_SQUARE &&
-                            legal(o, ahead + S::FORWARD))
-                            return true;
-                    }
-                    if (board[east] & S::ENEMY) {
-                        if (legal(o, east)) return true;
-                    } else if (rank == S::EN_PASSANT_RANK &&
-                               (lastMove.source & 0x7F) == east + S::FORWARD &&
-                               lastMove.dest == o + 1 && board[o + 1] == S::ENEMY_PAWN &&
-                               legal(o, EN_PASSANT_EAST)) {
+    // The own pieces in any order: the answer does not depend on it.
+    for (uint64_t set = occupied[White ? 0 : 1]; set; set &= set - 1) {
+        const int o = OffsetOfBit(__builtin_ctzll(set));
+        const PieceWord piece = board[o];
+        const int rank = RankOf(o);
+        switch (PieceKind(piece)) {
+            case 1:
+                for (int jump : KNIGHT_JUMPS)
+                    if (!(board[o + jump] & S::OPEN) && legal(o, o + jump)) return true;
+                break;
+            case 2:
+                if (tryRays(o, DIAGONAL_RAYS, 4)) return true;
+                break;
+            case 3:
+                if (tryRays(o, STRAIGHT_RAYS, 4)) return true;
+                break;
+            case 4:
+                if (tryRays(o, DIAGONAL_RAYS, 4) || tryRays(o, STRAIGHT_RAYS, 4)) return true;
+                break;
+            case 5:
+                if (!inCheck && tryKing(o)) return true;
+                break;
+            default: {
+                // One candidate per kind of pawn move; promotions only as a
+                // queen, since if that is illegal every promotion there is.
+                const int ahead = o + S::FORWARD;
+                const int east = o + S::CAPTURE_EAST;
+                const int west = o + S::CAPTURE_WEST;
+                if (rank == S::PROMOTION_RANK) {
+                    if (board[ahead] == EMPTY_SQUARE &&
+                        legal(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
                         return true;
-                    }
-                    if (board[west] & S::ENEMY) {
-                        if (legal(o, west)) return true;
-                    } else if (rank == S::EN_PASSANT_RANK &&
-                               (lastMove.source & 0x7F) == west + S::FORWARD &&
-                               lastMove.dest == o - 1 && board[o - 1] == S::ENEMY_PAWN &&
-                               legal(o, EN_PASSANT_WEST)) {
+                    if ((board[east] & S::ENEMY) &&
+                        legal(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
                         return true;
-                    }
+                    if ((board[west] & S::ENEMY) &&
+                        legal(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
+                        return true;
                     break;
                 }
+                if (board[ahead] == EMPTY_SQUARE) {
+                    if (legal(o, ahead)) return true;
+                    if (rank == S::PAWN_START_RANK &&
+                        board[ahead + S::FORWARD] == EMPTY_SQUARE &&
+                        legal(o, ahead + S::FORWARD))
+                        return true;
+                }
+                if (board[east] & S::ENEMY) {
+                    if (legal(o, east)) return true;
+                } else if (rank == S::EN_PASSANT_RANK &&
+                           (lastMove.source & 0x7F) == east + S::FORWARD &&
+                           lastMove.dest == o + 1 && board[o + 1] == S::ENEMY_PAWN &&
+                           legal(o, EN_PASSANT_EAST)) {
+                    return true;
+                }
+                if (board[west] & S::ENEMY) {
+                    if (legal(o, west)) return true;
+                } else if (rank == S::EN_PASSANT_RANK &&
+                           (lastMove.source & 0x7F) == west + S::FORWARD &&
+                           lastMove.dest == o - 1 && board[o - 1] == S::ENEMY_PAWN &&
+                           legal(o, EN_PASSANT_WEST)) {
+                    return true;
+                }
+                break;
             }
         }
     }

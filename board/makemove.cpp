@@ -12,6 +12,8 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
     info.lastMove = lastMove;
     info.lastIrreversiblePly = lastIrreversiblePly;
     info.hashCode = hashCode;
+    info.occupied[0] = occupied[0];
+    info.occupied[1] = occupied[1];
 
     int16_t& ownMaterial = White ? whiteMaterial : blackMaterial;
     int16_t& enemyMaterial = White ? blackMaterial : whiteMaterial;
@@ -24,9 +26,17 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
     int landing = d;
 
     auto put = [this](int o, PieceWord x) {
-        if (board[o] != EMPTY_SQUARE) hashCode -= HashTerm(board[o], o);
+        const uint64_t bit = SquareBit(o);
+        if (board[o] != EMPTY_SQUARE) {
+            hashCode -= HashTerm(board[o], o);
+            occupied[0] &= ~bit;
+            occupied[1] &= ~bit;
+        }
         board[o] = x;
-        if (x != EMPTY_SQUARE) hashCode += HashTerm(x, o);
+        if (x != EMPTY_SQUARE) {
+            hashCode += HashTerm(x, o);
+            occupied[(x & WHITE_MASK) ? 0 : 1] |= bit;
+        }
     };
     auto promote = [&](int target) {
         const int p = d & 0x0F;
@@ -206,6 +216,8 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
     if (captured != EMPTY_SQUARE) ++pieceCount[PieceIndex(captured)];
 
     flags = info.flags;
+    occupied[0] = info.occupied[0];
+    occupied[1] = info.occupied[1];
     whiteMaterial = info.whiteMaterial;
     blackMaterial = info.blackMaterial;
     lastMove = info.lastMove;

@@ -69,72 +69,70 @@ void ChessBoard::GenCandidates(MoveList& list) const {
     constexpr bool ALL = Kind == GenKind::ALL;
     list.count = 0;
 
-    for (int rankStep = 0; rankStep < 8; ++rankStep) {
-        // White walks rank 1 up to rank 8, Black rank 8 down to rank 1;
-        // within a rank both go from the a-file to the h-file.
-        const int rank = White ? rankStep : 7 - rankStep;
-        for (int o = OffsetOf(0, rank), end = o + 8; o < end; ++o) {
-            const PieceWord piece = board[o];
-            if (!(piece & S::OWN)) continue;
-            switch (PieceKind(piece)) {
-                case 1: AddSteps<White, Kind>(board, list, o, D::KNIGHT_JUMPS); break;
-                case 2: AddRays<White, Kind>(board, list, o, D::BISHOP_RAYS); break;
-                case 3: AddRays<White, Kind>(board, list, o, D::ROOK_RAYS); break;
-                case 4: AddRays<White, Kind>(board, list, o, D::QUEEN_RAYS); break;
-                case 5:  // king
-                    AddSteps<White, Kind>(board, list, o, D::KING_STEPS);
-                    if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
-                    if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
-                        board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
-                        !(White ? AttackedByBlack(S::F1) : AttackedByWhite(S::F1)))
-                        list.AddMove(o, CASTLE_KINGSIDE);
-                    if (!(flags & S::A_ROOK_MOVED) && board[S::A1] == S::ROOK &&
-                        board[S::B1] == EMPTY_SQUARE && board[S::C1] == EMPTY_SQUARE &&
-                        board[S::D1] == EMPTY_SQUARE &&
-                        !(White ? AttackedByBlack(S::D1) : AttackedByWhite(S::D1)))
-                        list.AddMove(o, CASTLE_QUEENSIDE);
-                    break;
-                default: {  // pawn
-                    const int ahead = o + S::FORWARD;
-                    const int east = o + S::CAPTURE_EAST;
-                    const int west = o + S::CAPTURE_WEST;
-                    if (rank == S::PROMOTION_RANK) {
-                        if (board[ahead] == EMPTY_SQUARE)
-                            AddPromotions<White>(list, o, PROMOTE_AHEAD);
-                        if (board[east] & S::ENEMY)
-                            AddPromotions<White>(list, o, PROMOTE_CAPTURE_EAST);
-                        if (board[west] & S::ENEMY)
-                            AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
-                        break;
-                    }
-                    if (ALL && board[ahead] == EMPTY_SQUARE) {
-                        list.AddMove(o, ahead);
-                        if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE)
-                            list.AddMove(o, ahead + S::FORWARD);
-                    }
-                    if (rank == S::EN_PASSANT_RANK) {
-                        // En passant only right after the enemy pawn's double step
-                        // onto the square beside this pawn.
-                        const int lastFrom = lastMove.source & 0x7F;
-                        if (board[east] & S::ENEMY)
-                            list.AddMove(o, east);
-                        else if (lastFrom == east + S::FORWARD && lastMove.dest == o + 1 &&
-                                 board[o + 1] == S::ENEMY_PAWN)
-                            list.AddMove(o, EN_PASSANT_EAST);
-                        if (board[west] & S::ENEMY)
-                            list.AddMove(o, west);
-                        else if (lastFrom == west + S::FORWARD && lastMove.dest == o - 1 &&
-                                 board[o - 1] == S::ENEMY_PAWN)
-                            list.AddMove(o, EN_PASSANT_WEST);
-                    } else {
-                        if (board[east] & S::ENEMY) list.AddMove(o, east);
-                        if (board[west] & S::ENEMY) list.AddMove(o, west);
-                    }
+    // White walks rank 1 up to rank 8, Black rank 8 down to rank 1; within a
+    // rank both go from the a-file to the h-file. Only the own pieces are
+    // visited.
+    WalkSquares<White>(occupied[White ? 0 : 1], [&](int o) {
+        const PieceWord piece = board[o];
+        const int rank = RankOf(o);
+        switch (PieceKind(piece)) {
+            case 1: AddSteps<White, Kind>(board, list, o, D::KNIGHT_JUMPS); break;
+            case 2: AddRays<White, Kind>(board, list, o, D::BISHOP_RAYS); break;
+            case 3: AddRays<White, Kind>(board, list, o, D::ROOK_RAYS); break;
+            case 4: AddRays<White, Kind>(board, list, o, D::QUEEN_RAYS); break;
+            case 5:  // king
+                AddSteps<White, Kind>(board, list, o, D::KING_STEPS);
+                if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
+                if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
+                    board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
+                    !(White ? AttackedByBlack(S::F1) : AttackedByWhite(S::F1)))
+                    list.AddMove(o, CASTLE_KINGSIDE);
+                if (!(flags & S::A_ROOK_MOVED) && board[S::A1] == S::ROOK &&
+                    board[S::B1] == EMPTY_SQUARE && board[S::C1] == EMPTY_SQUARE &&
+                    board[S::D1] == EMPTY_SQUARE &&
+                    !(White ? AttackedByBlack(S::D1) : AttackedByWhite(S::D1)))
+                    list.AddMove(o, CASTLE_QUEENSIDE);
+                break;
+            default: {  // pawn
+                const int ahead = o + S::FORWARD;
+                const int east = o + S::CAPTURE_EAST;
+                const int west = o + S::CAPTURE_WEST;
+                if (rank == S::PROMOTION_RANK) {
+                    if (board[ahead] == EMPTY_SQUARE)
+                        AddPromotions<White>(list, o, PROMOTE_AHEAD);
+                    if (board[east] & S::ENEMY)
+                        AddPromotions<White>(list, o, PROMOTE_CAPTURE_EAST);
+                    if (board[west] & S::ENEMY)
+                        AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
                     break;
                 }
+                if (ALL && board[ahead] == EMPTY_SQUARE) {
+                    list.AddMove(o, ahead);
+                    if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE)
+                        list.AddMove(o, ahead + S::FORWARD);
+                }
+                if (rank == S::EN_PASSANT_RANK) {
+                    // En passant only right after the enemy pawn's double step
+                    // onto the square beside this pawn.
+                    const int lastFrom = lastMove.source & 0x7F;
+                    if (board[east] & S::ENEMY)
+                        list.AddMove(o, east);
+                    else if (lastFrom == east + S::FORWARD && lastMove.dest == o + 1 &&
+                             board[o + 1] == S::ENEMY_PAWN)
+                        list.AddMove(o, EN_PASSANT_EAST);
+                    if (board[west] & S::ENEMY)
+                        list.AddMove(o, west);
+                    else if (lastFrom == west + S::FORWARD && lastMove.dest == o - 1 &&
+                             board[o - 1] == S::ENEMY_PAWN)
+                        list.AddMove(o, EN_PASSANT_WEST);
+                } else {
+                    if (board[east] & S::ENEMY) list.AddMove(o, east);
+                    if (board[west] & S::ENEMY) list.AddMove(o, west);
+                }
+                break;
             }
         }
-    }
+    });
 }
 
 template void ChessBoard::GenCandidates<true, GenKind::ALL>(MoveList&) const;

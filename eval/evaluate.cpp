@@ -122,30 +122,30 @@ Score PositionalEval(const ChessBoard& board) {
     PawnSquares pawns;
     const int whiteKing = board.whiteKingOffset;
     const int blackKing = board.blackKingOffset;
-    for (int rank = 0; rank < 8; ++rank) {
-        const int rankStart = OFFSET_A1 + 12 * rank;
-        for (int file = 0; file < 8; ++file) {
-            const int o = rankStart + file;
-            // Dispatch on the piece index: small dense numbers, a jump table.
-            // clang-format off
-            switch (PieceIndex(b[o])) {
-                case WP_INDEX: pawns.white[pawns.whiteCount++] = uint8_t(o); break;
-                case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
-                case WB_INDEX: Add(score, EvalBishop<true>(board, o, blackKing)); break;
-                case WR_INDEX: Add(score, EvalRook<true>(board, o, blackKing)); break;
-                case WQ_INDEX: Add(score, EvalQueen<true>(board, o, blackKing)); break;
-                case BP_INDEX: pawns.black[pawns.blackCount++] = uint8_t(o); break;
-                case BN_INDEX: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
-                case BB_INDEX: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
-                case BR_INDEX: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
-                case BQ_INDEX: Add(score, -EvalQueen<false>(board, o, whiteKing)); break;
-                default: break;  // kings add nothing here
-            }
-            // clang-format on
+    // Every piece once; 16-bit sums wrap the same in any order, so the
+    // pieces are visited from the occupied sets rather than square by square.
+    WalkSquares<true>(board.occupied[0], [&](int o) {
+        switch (PieceIndex(b[o])) {
+            case WP_INDEX: pawns.white[pawns.whiteCount++] = uint8_t(o); break;
+            case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
+            case WB_INDEX: Add(score, EvalBishop<true>(board, o, blackKing)); break;
+            case WR_INDEX: Add(score, EvalRook<true>(board, o, blackKing)); break;
+            case WQ_INDEX: Add(score, EvalQueen<true>(board, o, blackKing)); break;
+            default: break;  // kings add nothing here
         }
-    }
+    });
+    WalkSquares<true>(board.occupied[1], [&](int o) {
+        switch (PieceIndex(b[o])) {
+            case BP_INDEX: pawns.black[pawns.blackCount++] = uint8_t(o); break;
+            case BN_INDEX: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
+            case BB_INDEX: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
+            case BR_INDEX: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
+            case BQ_INDEX: Add(score, -EvalQueen<false>(board, o, whiteKing)); break;
+            default: break;
+        }
+    });
 
-    // The pawns' terms, summed apart: 16-bit sums wrap the same in any order.
+    // The pawns' terms, summed apart.
     Add(score, PawnsTerm(board, pawns));
     Add(score, PawnAdvantage(board));
     Add(score, BishopPairTerm(board));

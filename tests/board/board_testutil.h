@@ -166,6 +166,8 @@ inline void ExpectSameState(const ChessBoard& a, const ChessBoard& b, const std:
     EXPECT_EQ(a.editedFlag, b.editedFlag) << where;
     EXPECT_EQ(a.lastIrreversiblePly, b.lastIrreversiblePly) << where;
     EXPECT_EQ(a.hashCode, b.hashCode) << where;
+    EXPECT_EQ(a.occupied[0], b.occupied[0]) << where;
+    EXPECT_EQ(a.occupied[1], b.occupied[1]) << where;
     EXPECT_EQ(std::memcmp(a.repetitionTable, b.repetitionTable, sizeof a.repetitionTable), 0)
         << where;
     EXPECT_EQ(a.fenRoot, b.fenRoot) << where;
