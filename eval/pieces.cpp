@@ -58,6 +58,19 @@ inline int RayStop(const PieceWord* b, int s, int step) {
     return t;
 }
 
+// KING_NEAR[White][k - t + 143]: whether the enemy king on k stands just
+// ahead of t (ahead-left, ahead, ahead-right) or beside it.
+struct KingNearTable {
+    bool near[2][287] = {};
+    constexpr KingNearTable() {
+        for (int white = 0; white < 2; ++white) {
+            const int f = white ? 12 : -12;
+            for (int d : {f - 1, f, f + 1, -1, 1}) near[white][d + 143] = true;
+        }
+    }
+};
+constexpr KingNearTable KING_NEAR;
+
 template <bool White>
 inline bool ZoneHit(const ChessBoard& board, int t) {
     using S = EvalSide<White>;
@@ -65,7 +78,7 @@ inline bool ZoneHit(const ChessBoard& board, int t) {
     const PieceWord* b = board.board;
     if (b[t] == OFF_BOARD) return false;
     const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-    if (k != t + F - 1 && k != t + F && k != t + F + 1 && k != t - 1 && k != t + 1) return false;
+    if (!KING_NEAR.near[White][k - t + 143]) return false;
     // An enemy piece that an enemy pawn defends is no inroad.
     const bool defended = b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN;
     return !((b[t] & S::ENEMY) && defended);
