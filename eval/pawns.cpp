@@ -96,15 +96,6 @@ Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
     const int ownRank = RelativeRank<White>(s);
 
     Score score = 0;
-    bool isProtected = b[s - F - 1] == S::PAWN || b[s - F + 1] == S::PAWN;
-    if (passed && !isProtected) {
-        // A passed pawn that a pawn can still come up to protect, or that
-        // stands beside a pawn, counts as protected.
-        isProtected = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
-                      (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
-                      b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
-        if (!isProtected) Add(score, -8);
-    }
 
     // A bishop just ahead on a diagonal.
     if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) Add(score, 2);
@@ -113,6 +104,15 @@ Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
     if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) Add(score, 30);
 
     if (passed) {
+        bool isProtected = b[s - F - 1] == S::PAWN || b[s - F + 1] == S::PAWN;
+        if (!isProtected) {
+            // A passed pawn that a pawn can still come up to protect, or that
+            // stands beside a pawn, counts as protected.
+            isProtected = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
+                          (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
+                          b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
+            if (!isProtected) Add(score, -8);
+        }
         int bonus = PASSED_BONUS[ownRank];
         if (!isProtected) bonus /= 2;
         // Each occupied square from the pawn to the last rank: the pawn itself

@@ -85,10 +85,14 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
             if (source >= 86 && dest <= source - 10) s -= FORWARD_BONUS;
         }
     }
+    // The square-pair index, read directly for an ordinary move.
+    const int index = dest <= 117 ? 64 * Square64[source] + Square64[dest]
+                      : White     ? WhiteSquarePairIndex(move)
+                                  : BlackSquarePairIndex(move);
     if constexpr (White)
-        s += whiteHistory[WhiteSquarePairIndex(move)] >> 4;
+        s += whiteHistory[index] >> 4;
     else
-        s -= blackHistory[BlackSquarePairIndex(move)] >> 4;
+        s -= blackHistory[index] >> 4;
     move.score = Score(s);  // 16-bit arithmetic, wrapping
 }
 
