@@ -18,6 +18,7 @@ const char* const KIWIPETE_BLACK =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1";
 const char* const ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 const int LOADED_MACHINE_MARGIN_MS = 1000;
+const int SANITIZED_STOP_MS = 40;
 
 // The time of the last info line before bestmove: the engine writes one
 // at the end of every iteration, and one more at the end of a search that
@@ -69,7 +70,9 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         long long wall = MillisecondsSince(sent);
         int reported = ReportedTime(before);
         ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
-        EXPECT_LE(reported, c.limitMs) << c.go;
+        // A sanitized build, many times slower, takes a few more milliseconds
+        // to come back from a stop deep in the search.
+        EXPECT_LE(reported, c.limitMs + (boardtest::Sanitized() ? SANITIZED_STOP_MS : 0)) << c.go;
         EXPECT_GE(reported, c.atLeastMs) << c.go;
         EXPECT_LT(wall, c.limitMs + LOADED_MACHINE_MARGIN_MS) << c.go;
         ChessBoard board;
@@ -152,7 +155,8 @@ TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
         }
         EXPECT_GE(depth, boardtest::Sanitized() ? 2 : 3) << position;
         EXPECT_GE(nodes, boardtest::Sanitized() ? 200u : 1000u) << position;
-        EXPECT_LE(ReportedTime(before), 100) << position;
+        EXPECT_LE(ReportedTime(before), 100 + (boardtest::Sanitized() ? SANITIZED_STOP_MS : 0))
+            << position;
     }
     EXPECT_EQ(engine.Finish(), 0);
 }
