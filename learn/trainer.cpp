@@ -189,8 +189,8 @@ void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int tim
 }
 
 void PrintTimeEstimate(int depth, int timeLimit, int jobs) {
-    const long seconds = long(double(trainerProgress.remainingAtDepth[depth]) *
-                              double(timeLimit) * 0.01 / double(jobs < 1 ? 1 : jobs));
+    const long seconds = long(double(trainerProgress.remainingAtDepth[depth]) * double(timeLimit) *
+                              0.01 / double(jobs < 1 ? 1 : jobs));
     const long days = seconds / 86400;
     const long hours = (seconds / 3600) % 24;
     const long minutes = (seconds / 60) % 60;
@@ -342,8 +342,8 @@ private:
 // One depth: the untrained positions are searched by all the searchers at
 // once, and the writer stores the results in the walk's order, exactly as
 // the single searcher would have met them.
-void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers,
-                        ChessUI& ui, int timeLimit, int target) {
+void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
+                        int timeLimit, int target) {
     std::vector<TrainingJob> jobs;
     CollectUntrained(tree, timeLimit, target, jobs);
     if (tree.Damaged() || jobs.empty()) return;

@@ -137,11 +137,12 @@ TEST_F(DamagedTree, EveryOperationReportsOnceAndChangesNothing) {
                 testing::internal::CaptureStderr();
                 if (!held || tree.HoldInMemory(false)) op.run(tree, board, true);
                 const std::string err = testing::internal::GetCapturedStderr();
-                const std::string where = std::string(op.name) + " on " + file.name +
-                                          (held ? " (held)" : "");
+                const std::string where =
+                    std::string(op.name) + " on " + file.name + (held ? " (held)" : "");
                 const auto first = err.find("damaged");
                 EXPECT_NE(first, std::string::npos) << where;
-                EXPECT_EQ(err.find("damaged", first + 1), std::string::npos) << where << ": " << err;
+                EXPECT_EQ(err.find("damaged", first + 1), std::string::npos)
+                    << where << ": " << err;
                 EXPECT_NE(err.find(treePath), std::string::npos) << where;
                 tree.CloseTreeFile();
                 EXPECT_EQ(TreeBytes(), file.bytes) << where;
@@ -201,9 +202,11 @@ TEST_F(DamagedTree, APartialLastRecordThatNoLinkReachesIsCutOff) {
     } cases[] = {
         {"links inside the whole records", known, true},
         {"a link reaching the partial record",
-         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 3), Branch("e7e5")}, false},
+         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 3), Branch("e7e5")},
+         false},
         {"a link past the end",
-         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 9), Branch("e7e5")}, false},
+         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 9), Branch("e7e5")},
+         false},
     };
     for (const Case& c : cases) {
         Bytes bytes = Encode(c.records);
@@ -217,14 +220,15 @@ TEST_F(DamagedTree, APartialLastRecordThatNoLinkReachesIsCutOff) {
         const std::string err = testing::internal::GetCapturedStderr();
         if (c.cut) {
             EXPECT_EQ(stored, 2) << c.name;
-            EXPECT_NE(err.find("'" + treePath + "' ended in a partial record; its last 12 bytes "
+            EXPECT_NE(err.find("'" + treePath +
+                               "' ended in a partial record; its last 12 bytes "
                                "were cut off."),
                       std::string::npos)
                 << c.name << ": " << err;
             EXPECT_EQ(err.find("damaged"), std::string::npos) << c.name << ": " << err;
             EXPECT_EQ(TreeBytes().size(), 4u * LEARN_BRANCH_FILE_SIZE) << c.name;
-            EXPECT_EQ(Paths(), (std::vector<std::string>{"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3",
-                                                         "d2d4"}))
+            EXPECT_EQ(Paths(),
+                      (std::vector<std::string>{"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "d2d4"}))
                 << c.name;
         } else {
             EXPECT_EQ(stored, 0) << c.name;

@@ -66,8 +66,8 @@ protected:
                 EXPECT_TRUE(tree.AbsorbGameFile(dir.File(name).c_str())) << name;
                 Move moves[MAX_GAME_PLIES];
                 int count = 0;
-                EXPECT_TRUE(ReadGameFileRecords(dir.File(name).c_str(), moves, MAX_GAME_PLIES,
-                                                &count));
+                EXPECT_TRUE(
+                    ReadGameFileRecords(dir.File(name).c_str(), moves, MAX_GAME_PLIES, &count));
                 ChessBoard board;
                 for (int k = 0; k < count; ++k) {
                     UnmoveInfo info;
@@ -229,8 +229,8 @@ TEST_F(ToolTrain, TwoSearchersTrainEveryDepthAndReportAsTrainingModeDoes) {
 }
 
 TEST_F(ToolTrain, RefusesBadCommandLinesAndLeavesADamagedTreeAlone) {
-    const char* bad[] = {"train", "train e4.gam", "train -t", "train -t 0", "train -t abc",
-                         "train -t 1 -j 0", "train -t 1 -j x", "train -x 1"};
+    const char* bad[] = {"train",        "train e4.gam",    "train -t",        "train -t 0",
+                         "train -t abc", "train -t 1 -j 0", "train -t 1 -j x", "train -x 1"};
     for (const char* arguments : bad) {
         ToolRun run = RunTool(dir, arguments);
         EXPECT_EQ(run.status, 2) << arguments;

@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
             char san[SAN_SIZE];
             WriteSanFromList(board, legal, move, san);
             char word[SAN_SIZE + 12];
-            const int length = ply % 2 == 0 ? std::snprintf(word, sizeof word, "%d. %s ",
-                                                            ply / 2 + 1, san)
-                                            : std::snprintf(word, sizeof word, "%s ", san);
+            const int length = ply % 2 == 0
+                                   ? std::snprintf(word, sizeof word, "%d. %s ", ply / 2 + 1, san)
+                                   : std::snprintf(word, sizeof word, "%s ", san);
             if (column + length > 79) {
                 std::printf("\n");
                 column = 0;

@@ -23,8 +23,7 @@ public:
         std::snprintf(name, sizeof name, "%05d.gam", number);
         std::string path = outDir + "/" + name;
         if (!WriteGameFileRecords(path.c_str(), game.gameHistory, game.GetPlyCount())) {
-            ToolError("game %d: cannot write '%s': %s", number, path.c_str(),
-                      std::strerror(errno));
+            ToolError("game %d: cannot write '%s': %s", number, path.c_str(), std::strerror(errno));
             return false;
         }
         ++written;
@@ -72,8 +71,7 @@ int RunImportCommand(int argc, char** argv) {
         ToolError("reading '%s' failed; the games after the failure are missing", pgnPath);
         allGood = false;
     }
-    std::printf("%d of %d games written to %s\n", writer.Written(), reader.Games(),
-                outDir.c_str());
+    std::printf("%d of %d games written to %s\n", writer.Written(), reader.Games(), outDir.c_str());
     if (reader.Games() == 0) {
         ToolError("'%s' holds no games", pgnPath);
         allGood = false;

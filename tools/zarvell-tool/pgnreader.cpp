@@ -197,9 +197,9 @@ bool PgnReader::ReadGame(std::string& why) {
                 inTagSection = false;
                 const char* s = lexer.Text();
                 if (IsResult(s)) {
-                    result = s[1] == '-' ? (s[0] == '1' ? PgnResult::WHITE_WON
-                                                        : PgnResult::BLACK_WON)
-                                         : PgnResult::DRAW;
+                    result = s[1] == '-'
+                                 ? (s[0] == '1' ? PgnResult::WHITE_WON : PgnResult::BLACK_WON)
+                                 : PgnResult::DRAW;
                     return true;
                 }
                 if (AllOf(s, "0123456789")) break;  // a move number
@@ -246,4 +246,3 @@ void PgnReader::SkipRestOfGame(bool inTags) {
         }
     }
 }
-

@@ -87,8 +87,9 @@ int RunTrainCommand(int argc, char** argv) {
             haveTime = true;
         } else if (std::strcmp(option, "-j") == 0 && value && ParseJobs(value, jobs)) {
         } else {
-            ToolError("train: '%.40s%s%.40s' is not -t SECONDS (0.01 to 86400) or -j JOBS (1 to 256)",
-                      option, value ? " " : "", value ? value : "");
+            ToolError(
+                "train: '%.40s%s%.40s' is not -t SECONDS (0.01 to 86400) or -j JOBS (1 to 256)",
+                option, value ? " " : "", value ? value : "");
             PrintUsage(stderr);
             return TOOL_USAGE;
         }
