@@ -2,7 +2,10 @@
 // small value types (piece codes, move lists, square-pair indexes).
 #include "board/board.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "board/fatal.h"
 
 // clang-format off
 const PieceWord PieceFromIndex[PIECE_INDEX_COUNT] = {
@@ -219,7 +222,9 @@ bool ChessBoard::IsConsistent() const {
             if (o != blackKingOffset) return false;
         }
     }
-    if (whiteKings != 1 || blackKings != 1) return false;
+    // A king is never removed, but the move tests let the side not to move
+    // play on, and that can take a king: at most one a side, then.
+    if (whiteKings > 1 || blackKings > 1) return false;
     if (white != whiteMaterial || black != blackMaterial) return false;
     for (int i = 0; i < PIECE_INDEX_COUNT; ++i)
         if (counts[i] != pieceCount[i]) return false;
@@ -230,6 +235,14 @@ bool ChessBoard::IsConsistent() const {
     }
     if (whiteSquares != occupied[0] || blackSquares != occupied[1]) return false;
     return hashCode == ComputeHash();
+}
+
+void ChessBoard::FailConsistency(const char* after) const {
+    char fen[128];
+    WriteFen(fen, int(sizeof fen));
+    char text[200];
+    std::snprintf(text, sizeof text, "board inconsistent after %s: %s", after, fen);
+    FatalChessError(text);
 }
 
 void ChessBoard::RecountFromSquares() {

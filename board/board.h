@@ -189,9 +189,20 @@ public:
     // Not reached from the initial position: edited, or set up from FEN.
     bool OffBookPosition() const { return editedFlag || fenRoot; }
 
-    // Whole-position check used by tests: counts, material, kings and hash
-    // agree with the squares, and the border is intact.
+    // Whole-position check: every square holds a piece or nothing and the
+    // border is intact, at most one king a side on its recorded square, the
+    // piece counts, material sums and hash agree with the squares.
     bool IsConsistent() const;
+    // In debug builds (the sanitizer build among them) every make, unmake
+    // and FEN set-up ends with IsConsistent, and a board that fails it ends
+    // the program naming the step; release builds check nothing.
+    void CheckConsistent(const char* after) const {
+#ifndef NDEBUG
+        if (!IsConsistent()) FailConsistency(after);
+#else
+        (void)after;
+#endif
+    }
 
     // Fields. The evaluation and the search read them directly.
     PieceWord board[144];
@@ -243,4 +254,5 @@ private:
     template <bool White>
     bool CanMoveT();
     bool SamePosition(const ChessBoard& other) const;
+    [[noreturn]] void FailConsistency(const char* after) const;
 };

@@ -285,6 +285,7 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     t.rootFullMove = fullmove;
 
     *this = t;
+    CheckConsistent("a FEN set-up");
     result.ok = true;
     return result;
 }

@@ -163,6 +163,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
     whiteToMove = !White;
     if (hashCode == 0) hashCode = 0xFFFFFFFFu;
     ++repetitionTable[hashCode % REPETITION_TABLE_SIZE][S::AFTER_MOVE_COLUMN];
+    CheckConsistent("a move");
 }
 
 template <bool White>
@@ -226,6 +227,7 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
     hashCode = info.hashCode;
     --plyCount;
     whiteToMove = White;
+    CheckConsistent("taking back a move");
 }
 
 void ChessBoard::MakeWhiteMove(Move& move, UnmoveInfo& info, bool testCheck, bool markCheck) {
