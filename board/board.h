@@ -135,6 +135,10 @@ public:
         GenCandidates<White, Kind>(list);
         return FinishGeneratedList<White>(list, orderer, false);
     }
+    // The number of legal moves alone (no check marks, no scores), with list
+    // as the scratch space for the candidates.
+    template <bool White>
+    int CountLegalMoves(MoveList& list);
     template <bool White>
     int GenMovesOf(MoveList& list, MoveOrderer* orderer) {
         return White ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);

@@ -33,7 +33,7 @@ public:
 
     // Whether the move is legal; with markCheck a legal move that gives check
     // gets MOVE_CHECK_BIT.
-    bool Legal(Move& m, bool markCheck) {
+    [[gnu::always_inline]] bool Legal(Move& m, bool markCheck) {
         const int s = m.From();
         const int d = m.dest;
         if (d > 117 || (markCheck && !quickMarks)) return Trial(m, markCheck);

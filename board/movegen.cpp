@@ -170,6 +170,19 @@ int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool s
     return list.count;
 }
 
+template <bool White>
+int ChessBoard::CountLegalMoves(MoveList& list) {
+    GenCandidates<White, GenKind::ALL>(list);
+    MoveTester<White> tester(*this, false);
+    int n = 0;
+    for (int i = 0; i < list.count; ++i)
+        if (tester.Legal(list.m[i], false)) ++n;
+    return n;
+}
+
+template int ChessBoard::CountLegalMoves<true>(MoveList&);
+template int ChessBoard::CountLegalMoves<false>(MoveList&);
+
 template int ChessBoard::FinishGeneratedList<true>(MoveList&, MoveOrderer*, bool);
 template int ChessBoard::FinishGeneratedList<false>(MoveList&, MoveOrderer*, bool);
 

@@ -7,8 +7,9 @@ namespace {
 template <bool White>
 uint64_t PerftT(ChessBoard& board, int depth, MoveList* lists) {
     MoveList& list = lists[0];
+    // The last ply needs only the number of legal moves.
+    if (depth == 1) return uint64_t(board.CountLegalMoves<White>(list));
     int n = White ? board.GenWhiteMoves(list, nullptr) : board.GenBlackMoves(list, nullptr);
-    if (depth == 1) return uint64_t(n);  // the generator only lists legal moves
     uint64_t total = 0;
     UnmoveInfo info;
     for (int i = 0; i < n; ++i) {
