@@ -80,7 +80,7 @@ void ChessGame::AutoSave() {
 
 void ChessGame::Play() {
     if (!whitePlayer || !blackPlayer) {
-        printf("Chess player(s) not initialized!");
+        ui->ReportWarning("Chess player(s) not initialized!");
         return;
     }
     Move answer;  // destination 0: no move yet

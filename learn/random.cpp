@@ -1,7 +1,6 @@
 #include "learn/random.h"
 
 #include <atomic>
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -20,10 +19,8 @@ int ChessRandom(int n) {
         // Runs started in different seconds play differently.
         randomSeed.store(uint32_t(std::time(nullptr)));
     }
-    if (n <= 0) {
-        std::printf("Non-positive argument to ChessRandom()!");
-        return 0;
-    }
+    // No choice to make: the answer is 0 and the state is left alone.
+    if (n <= 0) return 0;
     // Multiplier 22695477, increment 1; unsigned arithmetic wraps modulo 2^32.
     uint32_t state = randomSeed.load(std::memory_order_relaxed);
     uint32_t next;

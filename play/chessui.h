@@ -54,6 +54,10 @@ public:
     virtual void ReportChosenMove(const ChessBoard& board, Move move) = 0;
     virtual void DisplayMove(ChessBoard& board, Move move, int thinkTime) = 0;
     virtual void ShowMessage(const char*) {}
+    // Something went wrong that the program survives (a player's record
+    // overflowed, a game started without players); the console prints the
+    // text as it is, without a line end.
+    virtual void ReportWarning(const char*) {}
     virtual void ReportComputerStats(int /*thinkTime*/, uint32_t /*visited*/,
                                      uint32_t /*evaluated*/, uint32_t /*generated*/,
                                      int /*depth*/, const uint32_t* /*visitedPerPly*/,

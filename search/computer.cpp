@@ -16,10 +16,7 @@ namespace {
 
 Score* NewHistory() {
     Score* table = new (std::nothrow) Score[HISTORY_SIZE];
-    if (!table) {
-        std::printf("Out of memory creating ComputerChessPlayer");
-        FatalChessError("Out of memory creating ComputerChessPlayer");
-    }
+    if (!table) FatalChessError("Out of memory creating ComputerChessPlayer");
     for (int i = 0; i < HISTORY_SIZE; ++i) table[i] = 0;
     return table;
 }
@@ -37,12 +34,13 @@ ComputerChessPlayer::~ComputerChessPlayer() {
     delete[] blackHistory;
 }
 
-void ComputerChessPlayer::SetTimeLimit(int hundredths) {
-    if (hundredths < 10) std::printf("Invalid search time for ComputerChessPlayer");
-    maxLevel = 99;
+bool ComputerChessPlayer::SetTimeLimit(int hundredths, int lastIteration) {
+    if (hundredths < 1) return false;
+    maxLevel = lastIteration;
     timedSearch = true;
     searchAborted = false;
     timeLimit = hundredths > MAX_TIME_LIMIT ? MAX_TIME_LIMIT : hundredths;
+    return true;
 }
 
 void ComputerChessPlayer::SetMaxDepth(int iterations) {
@@ -51,12 +49,10 @@ void ComputerChessPlayer::SetMaxDepth(int iterations) {
     searchAborted = false;
 }
 
-void ComputerChessPlayer::SetSearchBias(Score bias) {
-    if (bias < 0) {
-        std::printf("Negative search bias not allowed");
-        return;
-    }
+bool ComputerChessPlayer::SetSearchBias(Score bias) {
+    if (bias < 0) return false;
     searchBias = bias;
+    return true;
 }
 
 bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent) {

@@ -48,10 +48,12 @@ public:
     // move); never resigns. The board is left as it was received.
     bool GetMove(ChessBoard& board, Move& move, int& timeSpent) override;
 
-    // Timed search, hundredths per move (at most MAX_TIME_LIMIT).
-    void SetTimeLimit(int hundredths);
-    void SetMaxDepth(int iterations);   // untimed search, last iteration run
-    void SetSearchBias(Score bias);     // refused when negative
+    // A timed search of hundredths per move (held at MAX_TIME_LIMIT), going
+    // on to iteration lastIteration at most. A time under one hundredth is
+    // refused: false, and nothing changes.
+    bool SetTimeLimit(int hundredths, int lastIteration = 99);
+    void SetMaxDepth(int iterations);  // untimed search, last iteration run
+    bool SetSearchBias(Score bias);    // refused (false, nothing changes) when negative
 
     // Stopping from outside (another thread): the search polls the flag with
     // the clock and ends as if its time were up. Never set by the console.

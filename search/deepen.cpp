@@ -1,6 +1,5 @@
 // Iterative deepening, the top level of the search, and the prediction of
 // the opponent's reply.
-#include <cstdio>
 
 #include "learn/random.h"
 #include "search/computer.h"
@@ -152,7 +151,7 @@ Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
                     record->m[0] = m;
                     recorded = record;
                 } else {
-                    std::printf("BestPath top-level-move overflow!");
+                    userInterface->ReportWarning("BestPath top-level-move overflow!");
                 }
             }
 

@@ -1,6 +1,5 @@
 #include "search/transtable.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -47,7 +46,6 @@ uint32_t TranspositionTable::EntriesForMegabytes(int megabytes) {
 
 TranspositionTable::TranspositionTable(uint32_t entriesPerHalf) {
     if (entriesPerHalf == 0 || !Resize(entriesPerHalf)) {
-        std::printf("%s", OUT_OF_MEMORY);
         FatalChessError(OUT_OF_MEMORY);
     }
 }

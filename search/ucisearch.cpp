@@ -168,13 +168,8 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     p.SetSearchBias(bias);
     const int lastIteration = limits.depth > 0 ? (limits.depth > 100 ? 99 : limits.depth - 1) : 99;
     if (limits.moveTimeMs > 0) {
-        // As SetTimeLimit, without its warning for very short times, which
-        // would break the protocol's output.
         const int hundredths = limits.moveTimeMs / 10;
-        p.maxLevel = lastIteration;
-        p.timedSearch = true;
-        p.searchAborted = false;
-        p.timeLimit = hundredths > 0 ? hundredths : 1;
+        p.SetTimeLimit(hundredths > 0 ? hundredths : 1, lastIteration);
     } else {
         p.SetMaxDepth(lastIteration);
     }

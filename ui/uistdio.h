@@ -38,6 +38,7 @@ public:
     void ReportChosenMove(const ChessBoard&, Move) override {}
     void DisplayMove(ChessBoard& board, Move move, int thinkTime) override;
     void ShowMessage(const char* text) override;
+    void ReportWarning(const char* text) override { fputs(text, out); }
     void ReportComputerStats(int thinkTime, uint32_t visited, uint32_t evaluated,
                              uint32_t generated, int depth, const uint32_t* visitedPerPly,
                              const uint32_t* generatedPerPly) override;

@@ -34,6 +34,7 @@ public:
         events.push_back(std::string("display ") + uci + " " + std::to_string(thinkTime));
     }
     void DrawBoard(const ChessBoard&) override { events.push_back("draw"); }
+    void ReportWarning(const char* text) override { events.push_back(std::string("warn ") + text); }
 
     std::vector<std::string> events;
 };
@@ -139,8 +140,9 @@ TEST(ChessGame, MissingPlayerIsReportedAndNobodyIsAsked) {
     EXPECT_EQ(ui.events, (Events{"create 1", "create 2"}));
     testing::internal::CaptureStdout();
     game.Play();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Chess player(s) not initialized!");
-    EXPECT_EQ(ui.events.size(), 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "told through the interface only";
+    EXPECT_EQ(ui.events,
+              (Events{"create 1", "create 2", "warn Chess player(s) not initialized!"}));
 }
 
 TEST(ChessGame, AutoSaveHoldsTheHistoryBeforeEveryMove) {

@@ -460,23 +460,30 @@ TEST_F(Deepen, EvaluatorsForBareKings) {
 }
 
 TEST_F(Deepen, SettingsAndTheirMessages) {
+    // The settings print nothing; a refusal is the answer false.
     testing::internal::CaptureStdout();
-    player->SetTimeLimit(5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Invalid search time for ComputerChessPlayer");
+    EXPECT_TRUE(player->SetTimeLimit(5));
     EXPECT_TRUE(player->timedSearch);
     EXPECT_EQ(player->timeLimit, 5);
     EXPECT_EQ(player->maxLevel, 99);
+    EXPECT_TRUE(player->SetTimeLimit(1, 3));
+    EXPECT_EQ(player->timeLimit, 1);
+    EXPECT_EQ(player->maxLevel, 3);
+    player->SetMaxDepth(2);
+    for (int refused : {0, -100}) {
+        EXPECT_FALSE(player->SetTimeLimit(refused)) << refused;
+        EXPECT_FALSE(player->timedSearch) << refused;
+        EXPECT_EQ(player->maxLevel, 2) << refused;
+    }
     // A longer time than any reader of think times accepts is held at the
     // longest, whose hundredths still leave the clock room.
     player->SetTimeLimit(INT_MAX);
     EXPECT_EQ(player->timeLimit, MAX_TIME_LIMIT);
 
-    player->SetSearchBias(4);
-    testing::internal::CaptureStdout();
-    player->SetSearchBias(-1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Negative search bias not allowed");
+    EXPECT_TRUE(player->SetSearchBias(4));
+    EXPECT_FALSE(player->SetSearchBias(-1));
     EXPECT_EQ(player->searchBias, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     player->searchAborted = true;
     player->SetMaxDepth(2);

@@ -42,14 +42,14 @@ TEST(ChessRandom, OneChoiceIsAlwaysZero) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(ChessRandom(1), 0) << "draw " << i;
 }
 
-TEST(ChessRandom, NonPositiveArgumentComplainsAndDoesNotDraw) {
+TEST(ChessRandom, NonPositiveArgumentAnswersZeroSilentlyAndDoesNotDraw) {
     for (int n : {0, -3}) {
         SetChessRandomSeed(1);
         testing::internal::CaptureStdout();
         int value = ChessRandom(n);
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(value, 0) << "n " << n;
-        EXPECT_EQ(printed, "Non-positive argument to ChessRandom()!") << "n " << n;
+        EXPECT_EQ(printed, "") << "n " << n;
         // The state is untouched, so the next draw is still the first one.
         EXPECT_EQ(ChessRandom(10), 6) << "n " << n;
     }

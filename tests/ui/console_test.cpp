@@ -142,6 +142,15 @@ TEST(Console, UndoTakesBackOnlyTheMovesThisConsoleShowed) {
     EXPECT_EQ(board.GetPlyCount(), 0);
 }
 
+// Warnings of the search and the game driver reach the console's output as
+// they are, without a line end, and nothing else.
+TEST(Console, WarningsArePrintedAsTheyAre) {
+    Console console;
+    console.ui->ReportWarning("BestPath top-level-move overflow!");
+    EXPECT_EQ(console.Out(), "BestPath top-level-move overflow!");
+    EXPECT_EQ(console.Err(), "");
+}
+
 TEST(Console, LogThatCannotBeWrittenIsAWarning) {
     Console console;
     ChessBoard board;
