@@ -71,7 +71,7 @@ int RunTraining(const CommandLine& command) {
     ChessGame game(board, ui, white, black);
     LearnTree tree;
     ui.showScores = true;
-    treeVerbose = true;
+    tree.verbose = true;
     for (int i = 0; i < command.trainingFileCount; ++i)
         tree.AbsorbGameFile(command.trainingFiles[i]);
     TrainTree(tree, *white, *black, board, ui, timeLimit);

@@ -23,12 +23,12 @@ bool AbsorbMoves(LearnTree& tree, NextMove next) {
         if (!next(move)) break;
         if (!legal.ContainsMove(move)) {
             // Also where an edit record ends the game's usable opening.
-            if (treeVerbose)
+            if (tree.verbose)
                 std::printf("\nWARNING:  Illegal move source=%d dest=%d score=%d\n }\n\n",
                             move.source, move.dest, int(move.score));
             return false;
         }
-        if (treeVerbose) {
+        if (tree.verbose) {
             if (count > 0) {
                 std::printf(", ");
                 column += 2;
@@ -40,45 +40,45 @@ bool AbsorbMoves(LearnTree& tree, NextMove next) {
         }
         char text[32];
         FormatMove(board, move, text);
-        if (treeVerbose) {
+        if (tree.verbose) {
             std::printf("%s", text);
             column += int(std::strlen(text));
         }
         const int stored = tree.RememberMove(board, move, 0, 0);
         if (stored == 0) {
-            if (treeVerbose) std::printf("\nWARNING:  could not add move to tree.\n }\n\n");
+            if (tree.verbose) std::printf("\nWARNING:  could not add move to tree.\n }\n\n");
             return false;
         }
-        if (treeVerbose && stored == 2) {
+        if (tree.verbose && stored == 2) {
             std::printf("@");
             ++column;
-        } else if (treeVerbose && stored != 1) {
+        } else if (tree.verbose && stored != 1) {
             column += std::printf("(?%d)", stored);
         }
         UnmoveInfo info;
         board.MakeMoveForSide(move, info, true, true);
     }
-    if (treeVerbose) std::printf(" }\n\n");
+    if (tree.verbose) std::printf(" }\n\n");
     return true;
 }
 
 }  // namespace
 
 bool LearnTree::AbsorbGameFile(const char* path) {
-    if (treeVerbose) std::printf("Game file: %s ", path);
+    if (verbose) std::printf("Game file: %s ", path);
     GameFileReader reader(path);
     if (!reader.IsOpen()) {
-        if (treeVerbose) std::printf("NOT opened!\n");
+        if (verbose) std::printf("NOT opened!\n");
         return false;
     }
-    if (treeVerbose) std::printf("opened...\n{ ");
+    if (verbose) std::printf("opened...\n{ ");
     TreeOperation operation(*this);
     return AbsorbMoves(*this, [&reader](Move& move) { return reader.Next(move); });
 }
 
 bool LearnTree::AbsorbGame(const ChessBoard& game) {
     if (game.OffBookPosition()) return false;
-    if (treeVerbose) std::printf("{ ");
+    if (verbose) std::printf("{ ");
     TreeOperation operation(*this);
     int ply = 0;
     return AbsorbMoves(*this, [&game, &ply](Move& move) {

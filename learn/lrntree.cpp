@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 
-bool treeVerbose = false;
 
 namespace {
 

@@ -54,8 +54,6 @@ void DecodeBranch(const uint8_t bytes[LEARN_BRANCH_FILE_SIZE], LearnBranch& bran
 // bytes agree; the score is not compared.
 bool BranchMatches(const LearnBranch& branch, Move move);
 
-// Progress output of AbsorbGameFile and of the trainer; training mode sets it.
-extern bool treeVerbose;
 
 // The tree file's name, "zarvell.tre" in the current directory unless changed
 // (tests point it into a scratch directory).
@@ -73,6 +71,21 @@ constexpr int PARTIAL_WRITE_BYTES = 12;
 // that rewrite the file faster than its modification time ticks forget the
 // answer (changing the file name does too).
 void ForgetTreeLinkCheck();
+
+// Depths 0 .. 31 are counted; training runs over depths 0 .. 30.
+constexpr int TRAINER_DEPTHS = MAX_TREE_PLIES + 2;
+
+// Progress of the training run. remainingAtDepth counts the untrained
+// positions of each depth: filled before training, lowered when a position is
+// searched, raised for the next depth when a search adds a branch. The run
+// totals count searches done, searches that added a branch and searches
+// whose move was already known.
+struct TrainerProgress {
+    unsigned long remainingAtDepth[TRAINER_DEPTHS] = {};
+    unsigned long finished = 0;
+    unsigned long branches = 0;
+    unsigned long updates = 0;
+};
 
 class LearnTree {
 public:
@@ -157,6 +170,12 @@ public:
     // all were found (0 the root chain, -1 none). False on damage.
     bool WalkPath(Walk& walk, const ChessBoard& board, int plies, int32_t path[], int& found,
                   int32_t& chain);
+
+    // Whether absorbing game files and training report what they do as
+    // they go (training mode and zarvell-tool train switch it on).
+    bool verbose = false;
+    // The counters of a training run of this tree (learn/trainer.h).
+    TrainerProgress training;
 
 private:
     void DropMemoryCopy();

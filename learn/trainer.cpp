@@ -12,7 +12,6 @@
 
 #include "board/notation.h"
 
-TrainerProgress trainerProgress;
 
 namespace {
 
@@ -98,29 +97,29 @@ void StoreResult(LearnTree& tree, int timeLimit, ChessBoard& board, Move move, u
                  int target) {
     char text[32];
     FormatMove(board, move, text);
-    if (treeVerbose) {
+    if (tree.verbose) {
         std::printf(">>> Best move = [%s]    score = %d\n", text, int(move.score));
         std::fflush(stdout);
     }
     const int stored = tree.RememberMove(board, move, timeLimit, evaluated);
-    ++trainerProgress.finished;
+    ++tree.training.finished;
     if (stored == 1) {
-        ++trainerProgress.updates;
-        if (treeVerbose) {
+        ++tree.training.updates;
+        if (tree.verbose) {
             std::printf(">>> Just modified an existing branch.\n");
             std::fflush(stdout);
         }
     } else if (stored == 2) {
-        ++trainerProgress.branches;
-        ++trainerProgress.remainingAtDepth[target + 1];
-        if (treeVerbose) {
+        ++tree.training.branches;
+        ++tree.training.remainingAtDepth[target + 1];
+        if (tree.verbose) {
             std::printf(">>> Just added a new branch!\n");
             std::fflush(stdout);
         }
     }
-    if (treeVerbose) {
-        std::printf(">>> finished=%lu  branches=%lu  updates=%lu\n", trainerProgress.finished,
-                    trainerProgress.branches, trainerProgress.updates);
+    if (tree.verbose) {
+        std::printf(">>> finished=%lu  branches=%lu  updates=%lu\n", tree.training.finished,
+                    tree.training.branches, tree.training.updates);
         std::fflush(stdout);
     }
 }
@@ -169,15 +168,15 @@ unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t cha
 void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit, ChessUI& ui,
                   TrainerPlayers players, ChessBoard& board, int targetDepth, int depth) {
     auto train = [&](int32_t position) {
-        unsigned long& remaining = trainerProgress.remainingAtDepth[targetDepth];
-        if (treeVerbose && remaining > 0) {
+        unsigned long& remaining = tree.training.remainingAtDepth[targetDepth];
+        if (tree.verbose && remaining > 0) {
             std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", targetDepth,
                         remaining);
             std::fflush(stdout);
-            PrintTimeEstimate(targetDepth, timeLimit);
+            PrintTimeEstimate(tree.training, targetDepth, timeLimit);
         }
         if (!ChainUntrained(tree, walk, position, timeLimit)) return;
-        if (treeVerbose) {
+        if (tree.verbose) {
             std::printf("\n");
             std::fflush(stdout);
         }
@@ -188,8 +187,8 @@ void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int tim
     VisitDepth(tree, walk, chain, board, targetDepth, depth, path, train);
 }
 
-void PrintTimeEstimate(int depth, int timeLimit, int jobs) {
-    const long seconds = long(double(trainerProgress.remainingAtDepth[depth]) * double(timeLimit) *
+void PrintTimeEstimate(const TrainerProgress& progress, int depth, int timeLimit, int jobs) {
+    const long seconds = long(double(progress.remainingAtDepth[depth]) * double(timeLimit) *
                               0.01 / double(jobs < 1 ? 1 : jobs));
     const long days = seconds / 86400;
     const long hours = (seconds / 3600) % 24;
@@ -227,7 +226,7 @@ bool StartTraining(LearnTree& tree, int timeLimit) {
         } else {
             count = CountUntrained(tree, walk, 0, d, 0, timeLimit);
         }
-        trainerProgress.remainingAtDepth[d] = count;
+        tree.training.remainingAtDepth[d] = count;
         std::printf("%lu ", count);
         std::fflush(stdout);
     }
@@ -355,18 +354,18 @@ void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& sear
         threads.emplace_back([&jobBoard, players = searchers[k]] { jobBoard.Search(players); });
 
     const int jobCount = int(searchers.size());
-    unsigned long& remaining = trainerProgress.remainingAtDepth[target];
+    unsigned long& remaining = tree.training.remainingAtDepth[target];
     auto board = std::make_unique<ChessBoard>();
     for (size_t i = 0; i < jobs.size(); ++i) {
         jobBoard.WaitFor(i);
         const TrainingJob& job = jobs[i];
-        if (treeVerbose && remaining > 0) {
+        if (tree.verbose && remaining > 0) {
             std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", target,
                         remaining);
             std::fflush(stdout);
-            PrintTimeEstimate(target, timeLimit, jobCount);
+            PrintTimeEstimate(tree.training, target, timeLimit, jobCount);
         }
-        if (treeVerbose) {
+        if (tree.verbose) {
             std::printf("\n");
             std::fflush(stdout);
         }

@@ -13,21 +13,6 @@
 #include "learn/lrntree.h"
 #include "play/chessui.h"
 
-// Depths 0 .. 31 are counted; training runs over depths 0 .. 30.
-constexpr int TRAINER_DEPTHS = MAX_TREE_PLIES + 2;
-
-// Progress of the training run. remainingAtDepth counts the untrained
-// positions of each depth: filled before training, lowered when a position is
-// searched, raised for the next depth when a search adds a branch. The run
-// totals count searches done, searches that added a branch and searches
-// whose move was already known.
-struct TrainerProgress {
-    unsigned long remainingAtDepth[TRAINER_DEPTHS] = {};
-    unsigned long finished = 0;
-    unsigned long branches = 0;
-    unsigned long updates = 0;
-};
-extern TrainerProgress trainerProgress;
 
 // The two searchers, each asked for moves as a player and read for the
 // evaluation count of its last search.
@@ -72,4 +57,4 @@ void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int tim
 // "(hh:mm:ss)", with "n day(s) + " in front from a day on: the time the
 // untrained positions of the depth need at the time limit, shared out among
 // the searchers working at once.
-void PrintTimeEstimate(int depth, int timeLimit, int jobs = 1);
+void PrintTimeEstimate(const TrainerProgress& progress, int depth, int timeLimit, int jobs = 1);

@@ -18,9 +18,9 @@ protected:
     }
     // Absorbs with the report on and returns what was printed.
     std::string Run(const std::string& path, bool* result = nullptr) {
-        treeVerbose = true;
         testing::internal::CaptureStdout();
         LearnTree tree;
+        tree.verbose = true;
         const bool ok = tree.AbsorbGameFile(path.c_str());
         if (result) *result = ok;
         return testing::internal::GetCapturedStdout();
@@ -120,9 +120,8 @@ TEST_F(Absorb, StopsAtTheEndOfTheGame) {
 
 TEST_F(Absorb, SilentWithoutVerboseOutput) {
     const std::string path = GameFile({Mv("e2e4")});
-    treeVerbose = false;
     testing::internal::CaptureStdout();
-    LearnTree tree;
+    LearnTree tree;  // not verbose unless told
     EXPECT_TRUE(tree.AbsorbGameFile(path.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(Paths(), std::vector<std::string>{"e2e4"});

@@ -14,14 +14,14 @@ class Trainer : public TreeTest {
 protected:
     void SetUp() override {
         TreeTest::SetUp();
-        trainerProgress = TrainerProgress{};
-        treeVerbose = true;
     }
     // Runs the trainer and returns what it printed.
     std::string Train(int timeLimit) {
         testing::internal::CaptureStdout();
         LearnTree tree;
+        tree.verbose = verbose;
         TrainTree(tree, white, black, board, ui, timeLimit);
+        training = tree.training;
         return testing::internal::GetCapturedStdout();
     }
     unsigned long Count(int target, int timeLimit) {
@@ -34,6 +34,8 @@ protected:
     QuietUI ui;
     InstantPlayer white{ui}, black{ui};
     ChessBoard board;
+    bool verbose = true;
+    TrainerProgress training;  // the counters of the last run's tree
 };
 
 std::string DepthHeaders(int from) {
@@ -97,7 +99,7 @@ TEST_F(Trainer, ATreeOfOneAbsorbedMoveIsDeepenedDepthByDepth) {
     EXPECT_EQ(ui.boardsDrawn, 31);
     for (size_t i = 0; i < white.plyCounts.size(); ++i) EXPECT_EQ(white.plyCounts[i] % 2, 0);
     for (size_t i = 0; i < black.plyCounts.size(); ++i) EXPECT_EQ(black.plyCounts[i] % 2, 1);
-    EXPECT_EQ(trainerProgress.remainingAtDepth[31], 1u);
+    EXPECT_EQ(training.remainingAtDepth[31], 1u);
 
     // One line of 31 moves, each searched for the limit with the player's
     // evaluation count; the board is back where it started.
@@ -114,8 +116,10 @@ TEST_F(Trainer, ATreeOfOneAbsorbedMoveIsDeepenedDepthByDepth) {
     // A second run at the same limit finds everything trained; the position
     // after the 31st move is counted but lies beyond the deepest depth.
     white.movesAsked = black.movesAsked = 0;
-    trainerProgress = TrainerProgress{};
     const std::string again = Train(1000);
+    // The counters belong to the run's tree: nothing of the first run's.
+    EXPECT_EQ(training.finished, 0u);
+    EXPECT_EQ(training.branches, 0u);
     std::string trained;
     for (int d = 0; d < 31; ++d) trained += "0 ";
     EXPECT_NE(again.find("[ " + trained + "1 ]"), std::string::npos);
@@ -153,9 +157,10 @@ TEST_F(Trainer, TimeEstimateShowsDaysOnlyFromADayOn) {
         {7, 150, "(00:00:10)"},  // 10.5 seconds, cut to 10
     };
     for (const Case& c : cases) {
-        trainerProgress.remainingAtDepth[4] = c.positions;
+        TrainerProgress progress;
+        progress.remainingAtDepth[4] = c.positions;
         testing::internal::CaptureStdout();
-        PrintTimeEstimate(4, c.timeLimit);
+        PrintTimeEstimate(progress, 4, c.timeLimit);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text) << c.positions;
     }
 }
@@ -175,7 +180,7 @@ TEST_F(Trainer, AMoveTheTreeCannotPlayStopsTheTraining) {
 
 TEST_F(Trainer, QuietWithoutVerboseOutput) {
     WriteRecords({Branch("e2e4", 1000)});
-    treeVerbose = false;
+    verbose = false;
     const std::string out = Train(1000);
     EXPECT_EQ(out.find(">>>"), std::string::npos);
     EXPECT_EQ(out.find("depth="), std::string::npos);

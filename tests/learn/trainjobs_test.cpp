@@ -70,15 +70,15 @@ protected:
 
     Outcome Train(int searchers, bool slow) {
         MakeTree();
-        trainerProgress = TrainerProgress{};
         QuietUI ui;
         std::vector<std::unique_ptr<PositionPlayer>> players;
         for (int i = 0; i < 2 * searchers; ++i)
             players.push_back(std::make_unique<PositionPlayer>(ui, slow));
-        treeVerbose = true;
         testing::internal::CaptureStdout();
+        unsigned long finished = 0;
         {
             LearnTree tree;
+            tree.verbose = true;
             if (searchers == 0) {
                 PositionPlayer white(ui, slow), black(ui, slow);
                 ChessBoard board;
@@ -90,15 +90,15 @@ protected:
                                                    *players[2 * i + 1], *players[2 * i + 1]});
                 TrainTreeWithJobs(tree, pairs, ui, LIMIT);
             }
+            finished = tree.training.finished;
         }
         const std::string out = testing::internal::GetCapturedStdout();
-        treeVerbose = false;
         Outcome run;
         run.tree = TreeBytes();
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);)
             if (line.rfind(">>> ", 0) == 0) run.reports.push_back(line);
-        run.finished = trainerProgress.finished;
+        run.finished = finished;
         return run;
     }
 
@@ -130,19 +130,17 @@ TEST_F(TrainingJobs, AFailingWriteGoesAsWithOneSearcher) {
         SetTreeWriteLimit(limit);
         Outcome one;
         {
-            trainerProgress = TrainerProgress{};
             QuietUI ui;
             PositionPlayer white(ui, false), black(ui, false);
             ChessBoard board;
             LearnTree tree;
             TrainTree(tree, white, black, board, ui, LIMIT);
             one.tree = TreeBytes();
-            one.finished = trainerProgress.finished;
+            one.finished = tree.training.finished;
         }
         SetTreeWriteLimit(-1);
         MakeTree();
         SetTreeWriteLimit(limit);
-        trainerProgress = TrainerProgress{};
         QuietUI ui;
         PositionPlayer a(ui, true), b(ui, true), c(ui, true), d(ui, true);
         LearnTree tree;
@@ -150,7 +148,7 @@ TEST_F(TrainingJobs, AFailingWriteGoesAsWithOneSearcher) {
                           LIMIT);
         SetTreeWriteLimit(-1);
         EXPECT_EQ(TreeBytes(), one.tree) << "limit " << limit;
-        EXPECT_EQ(trainerProgress.finished, one.finished) << "limit " << limit;
+        EXPECT_EQ(tree.training.finished, one.finished) << "limit " << limit;
     }
     testing::internal::GetCapturedStdout();
 }
@@ -167,12 +165,12 @@ TEST_F(TrainingJobs, EstimateSharesTheTimeOutAmongTheSearchers) {
         {20000, 8, "(06:56:40)"},
     };
     for (const auto& c : cases) {
-        trainerProgress.remainingAtDepth[5] = c.remaining;
+        TrainerProgress progress;
+        progress.remainingAtDepth[5] = c.remaining;
         testing::internal::CaptureStdout();
-        PrintTimeEstimate(5, 1000, c.jobs);
+        PrintTimeEstimate(progress, 5, 1000, c.jobs);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text) << c.jobs;
     }
-    trainerProgress = TrainerProgress{};
 }
 
 TEST_F(TrainingJobs, ADamagedTreeIsLeftAlone) {

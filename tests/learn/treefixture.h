@@ -25,11 +25,9 @@ protected:
         dir = pattern;
         treePath = dir + "/zarvell.tre";
         SetLearnTreeFileName(treePath.c_str());
-        treeVerbose = false;
     }
     void TearDown() override {
         SetLearnTreeFileName("zarvell.tre");
-        treeVerbose = false;
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }

@@ -103,7 +103,7 @@ int RunTrainCommand(int argc, char** argv) {
 
     bool allGood = true;
     LearnTree tree;
-    treeVerbose = true;
+    tree.verbose = true;
     // This process is the tree's only writer while it runs. A missing tree
     // is made by the first file that puts a move in it, as in training mode.
     tree.HoldInMemory(false);
