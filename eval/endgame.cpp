@@ -2,6 +2,7 @@
 
 #include "eval/evalside.h"
 #include "eval/material.h"
+#include "eval/scores.h"
 
 using namespace evaldetail;
 
@@ -58,9 +59,9 @@ Score EndgameEval(EvalCounter& player, ChessBoard& board, int ply, Score, Score)
     // without progress is still a draw.
     if (board.IsDefiniteDraw(player.ReplayBoard())) return 0;
     if (board.WhiteToMove()) {
-        if (!board.WhiteCanMove()) return board.WhiteInCheck() ? Score(-30000 + 10 * ply) : 0;
+        if (!board.WhiteCanMove()) return board.WhiteInCheck() ? Score(MatedScore(true, ply)) : 0;
     } else {
-        if (!board.BlackCanMove()) return board.BlackInCheck() ? Score(30000 - 10 * ply) : 0;
+        if (!board.BlackCanMove()) return board.BlackInCheck() ? Score(MatedScore(false, ply)) : 0;
     }
 
     const Score m = MaterialBalance(board.whiteMaterial, board.blackMaterial);

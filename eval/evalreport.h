@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "eval/scores.h"
 
 // The window that never cuts: the rough score can never lie this far outside.
-constexpr Score OPEN_WINDOW_ALPHA = -32000;
-constexpr Score OPEN_WINDOW_BETA = 32000;
+constexpr Score OPEN_WINDOW_ALPHA = WORST_FOR_WHITE;
+constexpr Score OPEN_WINDOW_BETA = WORST_FOR_BLACK;
 
 // The parts of the evaluation of the side to move, from White's point of
 // view, as the evaluator adds them up.

@@ -5,6 +5,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
+#include "eval/scores.h"
 
 using namespace evaldetail;
 
@@ -67,7 +68,7 @@ Score EvaluateToMove(EvalCounter& player, ChessBoard& board, int ply, Score alph
     if (!(White ? board.WhiteCanMove() : board.BlackCanMove())) {
         const bool inCheck = White ? board.WhiteInCheck() : board.BlackInCheck();
         if (!inCheck) return 0;
-        return White ? Score(-30000 + 10 * ply) : Score(30000 - 10 * ply);
+        return Score(MatedScore(White, ply));
     }
     if (board.IsDefiniteDraw(player.ReplayBoard())) return 0;
 
