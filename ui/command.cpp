@@ -312,8 +312,9 @@ void ChessUI_stdio::WritePgn(const ChessBoard& board, const char* name) {
         const char* slash = strrchr(autoSaveName, '/');
         tags.gameFile = slash ? slash + 1 : autoSaveName;
     }
+    // Only the plies the history stored, as a save writes them.
     std::string pgn, error;
-    if (!WritePgnGame(board.gameHistory, board.GetPlyCount(), tags, pgn, error)) {
+    if (!WritePgnGame(board.gameHistory, StoredPlies(board), tags, pgn, error)) {
         fprintf(err, "Cannot write this game as PGN: %s\a\n", error.c_str());
         return;
     }

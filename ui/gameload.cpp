@@ -1,5 +1,7 @@
 #include "ui/gameload.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,10 +38,13 @@ const char* RecordFault(ChessBoard& board, Move record) {
 
 }  // namespace
 
-bool SaveGame(const ChessBoard& board, const char* path) {
+int StoredPlies(const ChessBoard& board) {
     int stored = board.GetPlyCount() < MAX_GAME_PLIES ? board.GetPlyCount() : MAX_GAME_PLIES;
-    if (stored < 0) stored = 0;
-    return WriteGameFileRecords(path, board.gameHistory, stored);
+    return stored < 0 ? 0 : stored;
+}
+
+bool SaveGame(const ChessBoard& board, const char* path) {
+    return WriteGameFileRecords(path, board.gameHistory, StoredPlies(board));
 }
 
 bool LoadGame(ChessBoard& board, const char* path, bool* whole) {
@@ -75,6 +80,14 @@ bool LoadGame(ChessBoard& board, const char* path, bool* whole) {
 }
 
 bool KeepDamagedGameFile(const char* path, char* keptName, size_t size) {
+    // A device or a fifo has no bytes of its own to keep, and reading one
+    // may wait for a writer or never end.
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = ENOTSUP;
+        return false;
+    }
     FILE* file = fopen(path, "rb");
     if (!file) return false;
     std::vector<unsigned char> bytes;

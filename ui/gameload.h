@@ -7,6 +7,10 @@
 
 #include "board/board.h"
 
+// How many plies of the game the board's history holds: the ply count, but
+// at most MAX_GAME_PLIES, past which a game goes on without being stored.
+int StoredPlies(const ChessBoard& board);
+
 // Writes history entries 0 .. ply count - 1, replacing the file. Only the
 // entries the board has stored are written (at most MAX_GAME_PLIES), so a
 // very long game is saved as its first MAX_GAME_PLIES plies. False when the
@@ -29,7 +33,8 @@ bool LoadGame(ChessBoard& board, const char* path, bool* whole = nullptr);
 // Copies the file's bytes, as they are, to a new file beside it named
 // NAME.damaged, or NAME.damaged.1, .2, ... when that name is taken, never
 // replacing an earlier copy; the name used goes to keptName. False, with
-// errno telling why, when no copy was made.
+// errno telling why, when no copy was made; only a regular file is copied
+// (ENOTSUP for a device or a fifo).
 bool KeepDamagedGameFile(const char* path, char* keptName, size_t size);
 
 // Keeps the file as KeepDamagedGameFile does and says on err what was done:

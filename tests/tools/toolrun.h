@@ -76,7 +76,8 @@ inline bool PlayUciMoves(ChessBoard& board, const std::vector<const char*>& move
     return true;
 }
 
-// The board's history as a game file.
+// The board's history as a game file: the plies it stored, as a save writes them.
 inline bool SaveHistory(const ChessBoard& board, const std::string& path) {
-    return WriteGameFileRecords(path.c_str(), board.gameHistory, board.GetPlyCount());
+    int stored = board.GetPlyCount() < MAX_GAME_PLIES ? board.GetPlyCount() : MAX_GAME_PLIES;
+    return WriteGameFileRecords(path.c_str(), board.gameHistory, stored);
 }

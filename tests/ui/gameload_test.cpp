@@ -1,7 +1,10 @@
 #include "ui/gameload.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -303,6 +306,25 @@ TEST_F(GameLoad, DamagedFileIsKeptUnderANameNotYetTaken) {
     char tooSmall[8];
     EXPECT_FALSE(KeepDamagedGameFile(File().c_str(), tooSmall, sizeof tooSmall));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 4);
+}
+
+TEST_F(GameLoad, OnlyARegularFileIsCopied) {
+    // A fifo or a device has no bytes of its own to keep, and reading one
+    // may wait for a writer or never end: it is refused at once.
+    std::string fifo = dir.File("fifo.gam");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        EXPECT_EXIT(
+            {
+                alarm(3);  // a copy that waits or reads for ever fails here
+                char kept[512];
+                bool copied = KeepDamagedGameFile(path.c_str(), kept, sizeof kept);
+                _exit(!copied && errno == ENOTSUP ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << path;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
 }  // namespace

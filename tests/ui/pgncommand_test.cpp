@@ -46,13 +46,17 @@ protected:
 };
 
 TEST_F(PgnCommand, WritesWhatTheToolWritesFromTheGameFile) {
-    const std::vector<std::vector<const char*>> games = {
+    std::vector<std::vector<const char*>> games = {
         {},
         {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"},
         {"f2f3", "e7e5", "g2g4", "d8h4"},  // mate: a result from the board
         // an edit starts the movetext from its position, then a promotion
         {"e2e4", "e7e5", "Pa7", "a7b8q", "e8e7", "b8c8"},
     };
+    // Longer than the history holds: the plies it stored, as the game file has them.
+    const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    games.emplace_back();
+    for (int i = 0; i < MAX_GAME_PLIES + 40; ++i) games.back().push_back(shuffle[i % 4]);
     for (const auto& steps : games) {
         ChessBoard board;
         PlayAndEdit(board, steps);
