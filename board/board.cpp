@@ -80,23 +80,11 @@ PieceWord PieceWordFromSymbol(char c) {
 namespace {
 template <bool White>
 int SquarePairIndex(Move m) {
-    int s = m.From();
-    int d = m.dest;
-    int to;
-    if (d <= 117) {
-        to = d;
-    } else {
-        switch (d & 0xF0) {
-            case PROMOTE_AHEAD: to = White ? s + 12 : s - 12; break;
-            case PROMOTE_CAPTURE_EAST:
-            case EN_PASSANT_EAST: to = White ? s + 13 : s - 11; break;
-            case PROMOTE_CAPTURE_WEST:
-            case EN_PASSANT_WEST: to = White ? s + 11 : s - 13; break;
-            case CASTLE_KINGSIDE: to = s + 2; break;
-            default: return 0;
-        }
-    }
-    if (s < 0 || s > 143 || to < 0 || to > 143) return 0;
+    const int s = m.From();
+    // Castling counts as the king's two steps from wherever it stands.
+    if (m.SpecialKind() == CASTLE_QUEENSIDE) return 0;
+    const int to = m.SpecialKind() == CASTLE_KINGSIDE ? s + 2 : m.Landing(White);
+    if (to < 0 || to > 143) return 0;
     return 64 * Square64[s] + Square64[to];
 }
 }  // namespace

@@ -47,7 +47,7 @@ void ChessBoard::ClearAllButKings() {
 }
 
 bool ChessBoard::ApplyEditRecord(Move record) {
-    if ((record.dest & 0xF0) != EDIT_RECORD) return false;
+    if (!record.IsEditRecord()) return false;
     const int code = record.dest & 0x0F;
     if (code > 12) return false;
     if (record.source != 0)

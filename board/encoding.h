@@ -105,7 +105,42 @@ struct Move {
 
     int From() const { return source & 0x7F; }
     bool GivesCheck() const { return (source & MOVE_CHECK_BIT) != 0; }
-    bool IsSpecial() const { return dest > 117; }
+    // A destination byte above the last square is a special code.
+    bool IsSpecial() const { return dest > OFFSET_H8; }
+    // The special code's kind (PROMOTE_AHEAD ... EDIT_RECORD), 0 for a move
+    // to a square.
+    int SpecialKind() const { return IsSpecial() ? dest & 0xF0 : 0; }
+    bool IsPromotion() const {
+        const int kind = SpecialKind();
+        return kind == PROMOTE_AHEAD || kind == PROMOTE_CAPTURE_EAST ||
+               kind == PROMOTE_CAPTURE_WEST;
+    }
+    // PROMOTE_KNIGHT .. PROMOTE_QUEEN for a promotion (whatever its low bits
+    // say), 0 for any other move.
+    int PromotionPiece() const { return IsPromotion() ? dest & 0x0F : 0; }
+    bool IsCastle() const {
+        return SpecialKind() == CASTLE_KINGSIDE || SpecialKind() == CASTLE_QUEENSIDE;
+    }
+    bool IsEnPassant() const {
+        return SpecialKind() == EN_PASSANT_EAST || SpecialKind() == EN_PASSANT_WEST;
+    }
+    bool IsEditRecord() const { return SpecialKind() == EDIT_RECORD; }
+    // The square the moving piece lands on when the side given plays it (the
+    // king's square for castling); -1 for an edit record or an unknown code.
+    int Landing(bool white) const {
+        if (!IsSpecial()) return dest;
+        const int s = From();
+        switch (SpecialKind()) {
+            case PROMOTE_AHEAD: return white ? s + 12 : s - 12;
+            case PROMOTE_CAPTURE_EAST:
+            case EN_PASSANT_EAST: return white ? s + 13 : s - 11;
+            case PROMOTE_CAPTURE_WEST:
+            case EN_PASSANT_WEST: return white ? s + 11 : s - 13;
+            case CASTLE_KINGSIDE: return white ? OFFSET_G1 : OFFSET_G8;
+            case CASTLE_QUEENSIDE: return white ? OFFSET_C1 : OFFSET_C8;
+            default: return -1;
+        }
+    }
     bool IsNull() const { return source == 0 && dest == 0; }
     // Same move: source bits 0-6 and dest agree; check bit and score ignored.
     bool SameMove(const Move& other) const {

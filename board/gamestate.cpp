@@ -94,7 +94,7 @@ bool ChessBoard::CanMoveT() {
                 if (board[east] & S::ENEMY) {
                     if (legal(o, east)) return true;
                 } else if (rank == S::EN_PASSANT_RANK &&
-                           (lastMove.source & 0x7F) == east + S::FORWARD &&
+                           lastMove.From() == east + S::FORWARD &&
                            lastMove.dest == o + 1 && board[o + 1] == S::ENEMY_PAWN &&
                            legal(o, EN_PASSANT_EAST)) {
                     return true;
@@ -102,7 +102,7 @@ bool ChessBoard::CanMoveT() {
                 if (board[west] & S::ENEMY) {
                     if (legal(o, west)) return true;
                 } else if (rank == S::EN_PASSANT_RANK &&
-                           (lastMove.source & 0x7F) == west + S::FORWARD &&
+                           lastMove.From() == west + S::FORWARD &&
                            lastMove.dest == o - 1 && board[o - 1] == S::ENEMY_PAWN &&
                            legal(o, EN_PASSANT_WEST)) {
                     return true;

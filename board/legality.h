@@ -36,7 +36,7 @@ public:
     [[gnu::always_inline]] bool Legal(Move& m, bool markCheck) {
         const int s = m.From();
         const int d = m.dest;
-        if (d > 117 || (markCheck && !quickMarks)) return Trial(m, markCheck);
+        if (m.IsSpecial() || (markCheck && !quickMarks)) return Trial(m, markCheck);
         if (s != source) Prepare(s);
         if (isKing || inCheck) {
             if (AttackedAfterSlow(s, d)) return false;

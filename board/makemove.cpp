@@ -19,7 +19,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
     int16_t& enemyMaterial = White ? blackMaterial : whiteMaterial;
     uint16_t& ownKing = White ? whiteKingOffset : blackKingOffset;
 
-    const int s = move.source & 0x7F;
+    const int s = move.From();
     const int d = move.dest;
     const PieceWord piece = board[s];
     PieceWord captured = EMPTY_SQUARE;
@@ -50,7 +50,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
         landing = target;
     };
 
-    if (d <= 117) {
+    if (!move.IsSpecial()) {
         captured = board[d];
         put(d, piece);
         put(s, EMPTY_SQUARE);
@@ -126,7 +126,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
         // mover was not in check, can expose its king only along the line
         // through the square it left; the full attack test is needed only
         // for king moves, special moves and positions already in check.
-        const bool ordinary = d <= 117 && piece != S::KING;
+        const bool ordinary = !move.IsSpecial() && piece != S::KING;
         const bool ownAttacked =
             (ordinary && !(info.flags & S::IN_CHECK))
                 ? DiscoveredBy<!White>(White ? whiteKingOffset : blackKingOffset, s)
@@ -141,7 +141,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
             // slider uncovered on the square it left.
             const int enemyKing = White ? blackKingOffset : whiteKingOffset;
             const bool enemyAttacked =
-                (d <= 117 && !(info.flags & S::ENEMY_IN_CHECK))
+                (!move.IsSpecial() && !(info.flags & S::ENEMY_IN_CHECK))
                     ? (DirectAttack<White>(piece, d, enemyKing) ||
                        DiscoveredBy<White>(enemyKing, s))
                     : (White ? AttackedByWhite(blackKingOffset) : AttackedByBlack(whiteKingOffset));
@@ -169,7 +169,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
 template <bool White>
 void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
     using S = Side<White>;
-    const int s = move.source & 0x7F;
+    const int s = move.From();
     const int d = move.dest;
     const PieceWord captured = info.capturedPiece;
     auto unpromote = [&](int target) {
@@ -179,7 +179,7 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
         --pieceCount[S::INDEX_BASE + (d & 0x0F)];
     };
 
-    if (d <= 117) {
+    if (!move.IsSpecial()) {
         const PieceWord piece = board[d];
         board[s] = piece;
         board[d] = captured;

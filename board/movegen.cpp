@@ -114,7 +114,7 @@ void ChessBoard::GenCandidates(MoveList& list) const {
                 if (rank == S::EN_PASSANT_RANK) {
                     // En passant only right after the enemy pawn's double step
                     // onto the square beside this pawn.
-                    const int lastFrom = lastMove.source & 0x7F;
+                    const int lastFrom = lastMove.From();
                     if (board[east] & S::ENEMY)
                         list.AddMove(o, east);
                     else if (lastFrom == east + S::FORWARD && lastMove.dest == o + 1 &&

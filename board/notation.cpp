@@ -112,7 +112,6 @@ void SquareName(int offset, char name[3]) {
 void FormatMove(ChessBoard& board, Move move, char text[MOVE_TEXT_SIZE]) {
     int s = move.From();
     int d = move.dest;
-    int forward = board.WhiteToMove() ? 12 : -12;
     PieceWord mover = board.board[s];
     char from[4];
     if (IsPawn(mover))
@@ -122,7 +121,7 @@ void FormatMove(ChessBoard& board, Move move, char text[MOVE_TEXT_SIZE]) {
 
     char target[4];
     char squareName[3];
-    if (d <= OFFSET_H8) {
+    if (!move.IsSpecial()) {
         PieceWord captured = board.board[d];
         bool capture = captured != EMPTY_SQUARE && OnBoard(d);
         if (!capture)
@@ -134,14 +133,14 @@ void FormatMove(ChessBoard& board, Move move, char text[MOVE_TEXT_SIZE]) {
         if (isupper(from[0]) && OnBoard(d) && CountReaching(board, mover, d) == 1) from[1] = 0;
         snprintf(text, MOVE_TEXT_SIZE, "%s%c%s", from, capture ? 'x' : '-', target);
     } else {
-        switch (d & 0xF0) {
+        const int t = move.Landing(board.WhiteToMove());
+        switch (move.SpecialKind()) {
             case PROMOTE_AHEAD:
-                SquareName(s + forward, squareName);
+                SquareName(t, squareName);
                 snprintf(text, MOVE_TEXT_SIZE, "%s-%s/%c", from, squareName, PromotionLetter(d));
                 break;
             case PROMOTE_CAPTURE_EAST:
             case PROMOTE_CAPTURE_WEST: {
-                int t = s + forward + ((d & 0xF0) == PROMOTE_CAPTURE_EAST ? 1 : -1);
                 SquareName(t, squareName);
                 snprintf(text, MOVE_TEXT_SIZE, "%sx%c%s/%c", from, PieceLetter(board.GetSquare(t)),
                          squareName, PromotionLetter(d));
@@ -155,7 +154,6 @@ void FormatMove(ChessBoard& board, Move move, char text[MOVE_TEXT_SIZE]) {
                 break;
             case EN_PASSANT_EAST:
             case EN_PASSANT_WEST: {
-                int t = s + forward + ((d & 0xF0) == EN_PASSANT_EAST ? 1 : -1);
                 SquareName(t, squareName);
                 snprintf(text, MOVE_TEXT_SIZE, "%sx%s e.p.", from, squareName);
                 break;

@@ -11,22 +11,9 @@ constexpr const char* PIECE_LETTERS = "PNBRQK";    // by piece kind
 constexpr const char* PROMOTION_LETTERS = "NBRQ";  // by promotion number - 1
 constexpr const char* LOWER_PROMOTION_LETTERS = "nbrq";
 
-bool IsCastle(Move m) { return m.dest == CASTLE_KINGSIDE || m.dest == CASTLE_QUEENSIDE; }
-
-// Promotion number 1..4 of a promoting move, 0 for any other move.
-int PromotionOf(Move m) {
-    if (m.dest <= 117) return 0;
-    int kind = m.dest & 0xF0;
-    if (kind == PROMOTE_AHEAD || kind == PROMOTE_CAPTURE_EAST || kind == PROMOTE_CAPTURE_WEST)
-        return m.dest & 0x0F;
-    return 0;
-}
-
 bool IsCapture(const ChessBoard& board, Move m) {
-    if (m.dest <= 117) return board.board[m.dest] != EMPTY_SQUARE;
-    int kind = m.dest & 0xF0;
-    return kind == PROMOTE_CAPTURE_EAST || kind == PROMOTE_CAPTURE_WEST ||
-           kind == EN_PASSANT_EAST || kind == EN_PASSANT_WEST;
+    if (!m.IsSpecial()) return board.board[m.dest] != EMPTY_SQUARE;
+    return (m.IsPromotion() && m.SpecialKind() != PROMOTE_AHEAD) || m.IsEnPassant();
 }
 
 // The list's copy of a move (as the generator made it), or null.
@@ -65,13 +52,13 @@ bool WriteSanFromList(ChessBoard& board, const MoveList& legal, Move move, char 
     char text[SAN_SIZE + 4];
     int n = 0;
 
-    if (IsCastle(m)) {
+    if (m.IsCastle()) {
         const char* castle = m.dest == CASTLE_KINGSIDE ? "O-O" : "O-O-O";
         std::memcpy(text, castle, std::strlen(castle));
         n = int(std::strlen(castle));
     } else {
         const int s = m.From();
-        const int d = MoveDestination(m, white);
+        const int d = m.Landing(white);
         const PieceWord piece = board.board[s];
         const int kind = PieceKind(piece);
         const bool capture = IsCapture(board, m);
@@ -83,8 +70,8 @@ bool WriteSanFromList(ChessBoard& board, const MoveList& legal, Move move, char 
             for (int i = 0; i < legal.count; ++i) {
                 Move other = legal.m[i];
                 int from = other.From();
-                if (from == s || IsCastle(other) || board.board[from] != piece) continue;
-                if (MoveDestination(other, white) != d) continue;
+                if (from == s || other.IsCastle() || board.board[from] != piece) continue;
+                if (other.Landing(white) != d) continue;
                 ambiguous = true;
                 sameFile |= FileOf(from) == FileOf(s);
                 sameRank |= RankOf(from) == RankOf(s);
@@ -106,7 +93,7 @@ bool WriteSanFromList(ChessBoard& board, const MoveList& legal, Move move, char 
         if (capture) text[n++] = 'x';
         text[n++] = char('a' + FileOf(d));
         text[n++] = char('1' + RankOf(d));
-        int p = PromotionOf(m);
+        int p = m.PromotionPiece();
         if (p >= PROMOTE_KNIGHT && p <= PROMOTE_QUEEN) {
             text[n++] = '=';
             text[n++] = PROMOTION_LETTERS[p - 1];
@@ -210,14 +197,14 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
     int matches = 0, unnamedPromotions = 0;
     for (int k = 0; k < legal.count; ++k) {
         Move m = legal.m[k];
-        if (IsCastle(m)) continue;
+        if (m.IsCastle()) continue;
         int from = m.From();
         if (PieceKind(board.board[from]) != kind) continue;
-        if (MoveDestination(m, white) != target) continue;
+        if (m.Landing(white) != target) continue;
         if (fromFile >= 0 && FileOf(from) != fromFile) continue;
         if (pawnCapturesFromAnyFile && FileOf(from) == FileOf(target)) continue;
         if (fromRank >= 0 && RankOf(from) != fromRank) continue;
-        if (PromotionOf(m) != promotion) {
+        if (m.PromotionPiece() != promotion) {
             // A pawn reaching the last rank without a piece named could
             // become any of four.
             if (promotion == 0) ++unnamedPromotions;

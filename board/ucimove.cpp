@@ -3,34 +3,9 @@
 
 #include <cstring>
 
-int MoveDestination(Move move, bool white) {
-    int s = move.From();
-    int d = move.dest;
-    if (d <= 117) return d;
-    int ahead = white ? 12 : -12, east = white ? 13 : -11, west = white ? 11 : -13;
-    switch (d & 0xF0) {
-        case PROMOTE_AHEAD:
-            return s + ahead;
-        case PROMOTE_CAPTURE_EAST:
-            return s + east;
-        case PROMOTE_CAPTURE_WEST:
-            return s + west;
-        case CASTLE_KINGSIDE:
-            return white ? OFFSET_G1 : OFFSET_G8;
-        case CASTLE_QUEENSIDE:
-            return white ? OFFSET_C1 : OFFSET_C8;
-        case EN_PASSANT_EAST:
-            return s + east;
-        case EN_PASSANT_WEST:
-            return s + west;
-        default:
-            return -1;
-    }
-}
-
 void WriteUciMove(Move move, bool white, char out[UCI_MOVE_SIZE]) {
     int s = move.From();
-    int d = MoveDestination(move, white);
+    int d = move.Landing(white);
     if (move.IsNull() || !IsPlayingSquare(s) || d < 0 || !IsPlayingSquare(d)) {
         std::memcpy(out, "0000", 5);
         return;
@@ -40,10 +15,8 @@ void WriteUciMove(Move move, bool white, char out[UCI_MOVE_SIZE]) {
     out[n++] = char('1' + RankOf(s));
     out[n++] = char('a' + FileOf(d));
     out[n++] = char('1' + RankOf(d));
-    int kind = move.dest & 0xF0;
-    if (move.dest > 117 &&
-        (kind == PROMOTE_AHEAD || kind == PROMOTE_CAPTURE_EAST || kind == PROMOTE_CAPTURE_WEST)) {
-        int p = move.dest & 0x0F;
+    if (move.IsPromotion()) {
+        int p = move.PromotionPiece();
         out[n++] = (p >= PROMOTE_KNIGHT && p <= PROMOTE_QUEEN) ? "?nbrq"[p] : '?';
     }
     out[n] = 0;
@@ -74,11 +47,8 @@ UciMoveStatus FindUciMove(const MoveList& legal, bool white, const char* text, M
     }
     for (int i = 0; i < legal.count; ++i) {
         Move m = legal.m[i];
-        if (m.From() != from || MoveDestination(m, white) != to) continue;
-        int kind = m.dest & 0xF0;
-        bool promotes = m.dest > 117 && kind >= PROMOTE_AHEAD && kind <= PROMOTE_CAPTURE_WEST;
-        int p = promotes ? (m.dest & 0x0F) : 0;
-        if (p != promotion) continue;
+        if (m.From() != from || m.Landing(white) != to) continue;
+        if (m.PromotionPiece() != promotion) continue;
         move = m;
         return UciMoveStatus::OK;
     }

@@ -7,10 +7,6 @@
 
 constexpr int UCI_MOVE_SIZE = 6;  // four squares' letters, a promotion letter, the 0
 
-// Square a piece of the given colour lands on when it plays the move, or -1
-// for a code that is not a move (edit records, unknown kinds).
-int MoveDestination(Move move, bool white);
-
 // Writes the move as UCI text ("0000" for the null move or a record that is
 // not a move). white: the colour that plays it.
 void WriteUciMove(Move move, bool white, char out[UCI_MOVE_SIZE]);

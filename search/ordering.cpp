@@ -39,18 +39,18 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
     PieceWord captured = EMPTY_SQUARE;
     int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
     int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
-    if (dest <= 117) {
+    if (!move.IsSpecial()) {
         captured = board.board[dest];
     } else {
-        switch (dest & 0xF0) {
+        switch (move.SpecialKind()) {
             case PROMOTE_CAPTURE_EAST: captured = board.board[source + S::CAPTURE_EAST]; break;
             case PROMOTE_CAPTURE_WEST: captured = board.board[source + S::CAPTURE_WEST]; break;
             case EN_PASSANT_EAST: captured = board.board[source + 1]; break;
             case EN_PASSANT_WEST: captured = board.board[source - 1]; break;
             default: break;
         }
-        if ((dest & 0xF0) >= PROMOTE_AHEAD && (dest & 0xF0) <= PROMOTE_CAPTURE_WEST)
-            ownMaterial = int16_t(ownMaterial + PieceMaterial[dest & 0x0F] - 10);
+        if (move.IsPromotion())
+            ownMaterial = int16_t(ownMaterial + PieceMaterial[move.PromotionPiece()] - 10);
     }
     if (captured != EMPTY_SQUARE)
         enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
@@ -63,7 +63,7 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
     if (move.GivesCheck()) s += sign * CHECK_BONUS;
     if (move.dest == board.lastMove.dest) s += sign * RECAPTURE_BONUS;
 
-    if (dest <= 117) {
+    if (!move.IsSpecial()) {
         // The moving piece; the squares beside its destination are the same
         // after the move (the square it leaves holds no enemy pawn either way).
         const PieceWord p = board.board[source];
@@ -86,7 +86,7 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
         }
     }
     // The square-pair index, read directly for an ordinary move.
-    const int index = dest <= 117 ? 64 * Square64[source] + Square64[dest]
+    const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
                       : White     ? WhiteSquarePairIndex(move)
                                   : BlackSquarePairIndex(move);
     if constexpr (White)

@@ -93,13 +93,6 @@ void Match(ChessBoard& board, const char* left, const char* right, bool capture,
 
 bool SameText(const char* text, const char* word) { return strcasecmp(text, word) == 0; }
 
-int PromotionPiece(Move m) {
-    int kind = m.dest & 0xF0;
-    bool promotes = m.IsSpecial() && (kind == PROMOTE_AHEAD || kind == PROMOTE_CAPTURE_EAST ||
-                                      kind == PROMOTE_CAPTURE_WEST);
-    return promotes ? m.dest & 7 : 0;
-}
-
 // The text with "=Q" put in front of its trailing marks: "exd8+" -> "exd8=Q+".
 bool NameTheQueen(const char* text, char* named, size_t size) {
     size_t length = strlen(text);
@@ -139,8 +132,7 @@ bool ParseMove(const char* text, ChessBoard& board, int& source, int& dest) {
         MoveList legal;
         board.GenMoves(legal, nullptr);
         for (int i = 0; i < legal.count; ++i) {
-            int kind = legal.m[i].dest & 0xF0;
-            if (kind == EN_PASSANT_EAST || kind == EN_PASSANT_WEST) {
+            if (legal.m[i].IsEnPassant()) {
                 MoveToSquares(legal.m[i], board, source, dest);
                 return true;
             }
@@ -177,7 +169,7 @@ bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& de
         if (!NameTheQueen(text, named, sizeof named)) return false;
         if (FindSanMove(board, legal, named, move) != SanStatus::OK) return false;
     } else if (status == SanStatus::OK) {
-        promotion = PromotionPiece(move);
+        promotion = move.PromotionPiece();
     } else {
         return false;
     }
@@ -223,30 +215,6 @@ bool MoveFromSquares(Move& move, ChessBoard& board, int source, int dest, ChessU
 
 void MoveToSquares(Move move, const ChessBoard& board, int& source, int& dest) {
     source = move.From();
-    if (move.dest <= OFFSET_H8) {
-        dest = move.dest;
-        return;
-    }
-    int forward = board.WhiteToMove() ? 12 : -12;
-    switch (move.dest & 0xF0) {
-        case PROMOTE_AHEAD:
-            dest = source + forward;
-            break;
-        case PROMOTE_CAPTURE_EAST:
-        case EN_PASSANT_EAST:
-            dest = source + forward + 1;
-            break;
-        case PROMOTE_CAPTURE_WEST:
-        case EN_PASSANT_WEST:
-            dest = source + forward - 1;
-            break;
-        case CASTLE_KINGSIDE:
-            dest = source + 2;
-            break;
-        case CASTLE_QUEENSIDE:
-            dest = source - 2;
-            break;
-        default:
-            source = dest = 0;
-    }
+    dest = move.Landing(board.WhiteToMove());
+    if (dest < 0) source = dest = 0;
 }

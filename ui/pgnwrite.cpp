@@ -13,7 +13,6 @@ namespace {
 
 constexpr int PGN_LINE_WIDTH = 79;
 
-bool IsEditRecord(Move m) { return (m.dest & 0xF0) == EDIT_RECORD; }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -158,7 +157,7 @@ bool WritePgnGame(const Move* records, int count, const PgnTags& tags, std::stri
     int lastEdit = -1, realMoves = 0, movesBeforeEdit = 0;
     for (int i = 0; i < count; ++i) {
         Move r = records[i];
-        if (IsEditRecord(r)) {
+        if (r.IsEditRecord()) {
             if (r.source != 0 && !IsPlayingSquare(r.source)) {
                 error = Format("record %d (bytes %02X %02X) is an edit of a square off the board",
                                i + 1, r.source, r.dest);

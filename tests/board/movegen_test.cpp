@@ -191,7 +191,7 @@ private:
         after.MakeMoveForSide(copy, info, true, true);
         if (copy.GivesCheck() != move.GivesCheck()) sawCheckMarks = false;
         if (ply != orderPly || follow != orderFollow) sawOwnArgs = false;
-        move.score = Score(MoveDestination(move, white));
+        move.score = Score(move.Landing(white));
     }
     void Sort(MoveList& list, bool white) {
         ++sorted;
@@ -293,5 +293,5 @@ TEST(MoveGen, BoardFullOfQueensStaysInsideTheList) {
     MoveList list;
     int n = b.GenMoves(list, nullptr);
     EXPECT_EQ(n, 22);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(RankOf(MoveDestination(list.m[i], true)), 4);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(RankOf(list.m[i].Landing(true)), 4);
 }

@@ -215,7 +215,7 @@ TEST(BookPickMove, NeverPlaysAMarkedMoveAnywhereInTheLibrary) {
             }
             for (int draw = 0; draw < 8 * int(playable.size()); ++draw) {
                 ASSERT_TRUE(BookPickMove(node, move, board));
-                int32_t word = BookMoveWord(move.From(), MoveDestination(move, board.whiteToMove));
+                int32_t word = BookMoveWord(move.From(), move.Landing(board.whiteToMove));
                 ASSERT_TRUE(playable.count(word)) << "picked " << BookWordText(word);
                 picked.insert(word);
             }
