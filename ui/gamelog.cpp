@@ -13,9 +13,9 @@ void AppendToGameLog(const char* notation, bool whiteMoved, FILE* err) {
         fprintf(err, "*** Warning:  Cannot append to file '%s'\n", GAME_LOG_NAME);
         return;
     }
-    if (whiteMoved)
-        fprintf(log, "%4u. %-20s", logMoveNumber++, notation);
-    else
-        fprintf(log, "%s\n", notation);
-    fclose(log);
+    int written = whiteMoved ? fprintf(log, "%4u. %-20s", logMoveNumber++, notation)
+                             : fprintf(log, "%s\n", notation);
+    // A full disk shows only when the buffered line is written out.
+    if (fclose(log) != 0 || written < 0)
+        fprintf(err, "*** Warning:  Cannot append to file '%s'\n", GAME_LOG_NAME);
 }

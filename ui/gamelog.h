@@ -11,6 +11,6 @@ constexpr const char* GAME_LOG_NAME = "gamelog.txt";
 void DeleteGameLog();
 
 // Appends one move. A White move opens a line with the move number, a Black
-// move ends it. When the log cannot be opened a warning goes to err and the
-// game goes on.
+// move ends it. When the log cannot be opened or written (a full disk) a
+// warning goes to err and the game goes on.
 void AppendToGameLog(const char* notation, bool whiteMoved, FILE* err = stderr);

@@ -2,7 +2,9 @@
 #include "tests/ui/console.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +162,23 @@ TEST(Console, LogThatCannotBeWrittenIsAWarning) {
     console.ui->DisplayMove(board, Legal(board, "e2e4"), 0);
     EXPECT_EQ(console.Err(), "*** Warning:  Cannot append to file 'gamelog.txt'\n");
     EXPECT_TRUE(std::filesystem::remove(GAME_LOG_NAME, error));
+}
+
+TEST(Console, LogOnAFullDiskIsAWarning) {
+    // A file size limit of 0 fails the write as a full disk would, without
+    // touching any disk; the child process keeps the limit to itself.
+    EXPECT_EXIT(
+        {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 0;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+            Console console;
+            ChessBoard board;
+            console.ui->DisplayMove(board, Legal(board, "e2e4"), 0);
+            _exit(console.Err() == "*** Warning:  Cannot append to file 'gamelog.txt'\n" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Which side is at the bottom of the diagram.
