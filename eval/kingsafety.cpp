@@ -7,17 +7,16 @@ using namespace evaldetail;
 
 namespace {
 
+// The castling flags and back-rank squares of a side, by the short names the
+// terms below use.
 template <bool White>
 struct CastlingSquares {
-    static constexpr uint16_t KING_MOVED = White ? FLAG_WHITE_KING_MOVED : FLAG_BLACK_KING_MOVED;
-    static constexpr uint16_t H_ROOK_MOVED =
-        White ? FLAG_WHITE_H_ROOK_MOVED : FLAG_BLACK_H_ROOK_MOVED;
-    static constexpr uint16_t A_ROOK_MOVED =
-        White ? FLAG_WHITE_A_ROOK_MOVED : FLAG_BLACK_A_ROOK_MOVED;
-    static constexpr int BACK = White ? 0 : 7 * 12;  // from rank 1 to the side's back rank
-    static constexpr int A = OFFSET_A1 + BACK, B = OFFSET_B1 + BACK, C = OFFSET_C1 + BACK;
-    static constexpr int D = OFFSET_D1 + BACK, F = OFFSET_F1 + BACK, G = OFFSET_G1 + BACK;
-    static constexpr int H = OFFSET_H1 + BACK;
+    using S = Side<White>;
+    static constexpr uint16_t KING_MOVED = S::KING_MOVED;
+    static constexpr uint16_t H_ROOK_MOVED = S::H_ROOK_MOVED;
+    static constexpr uint16_t A_ROOK_MOVED = S::A_ROOK_MOVED;
+    static constexpr int A = S::A1, B = S::B1, C = S::C1, D = S::D1, F = S::F1, G = S::G1;
+    static constexpr int H = S::H1;
 };
 
 // An unmoved king: the room it has to castle on either side.

@@ -152,10 +152,7 @@ void ComputerChessPlayer::ChooseMoveT(ChessBoard& board, Move& move) {
         return;
     }
     if (ConsultExperience(board, move)) return;
-    if constexpr (White)
-        DeepenWhite(board, move);
-    else
-        DeepenBlack(board, move);
+    DeepenT<White>(board, move);
     RememberExperience(board, move);
 }
 

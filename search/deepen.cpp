@@ -60,10 +60,7 @@ void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
     if (!searchAborted) {
         while (level <= maxLevel) {
             Score best;
-            if constexpr (White)
-                best = RootSearchWhite(board, move);
-            else
-                best = RootSearchBlack(board, move);
+            best = RootSearchT<White>(board, move);
             if (!searchAborted) lastCompletedLevel = level;
 
             // Search bias: a random choice among the moves within the bias
@@ -131,13 +128,11 @@ Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
             userInterface->TraceSearchMove(0, board, m);
             UnmoveInfo info;
             board.MakeMoveOf<White>(m, info, false, false);
-            Score score;
-            if constexpr (White)
-                score = level > 0 ? SearchBlack(board, 1, Score(bound), ROOT_BOUND, true)
-                                  : QuiesceBlack(board, 1, Score(bound), ROOT_BOUND, true);
-            else
-                score = level > 0 ? SearchWhite(board, 1, -ROOT_BOUND, Score(bound), true)
-                                  : QuiesceWhite(board, 1, -ROOT_BOUND, Score(bound), true);
+            // The reply's window: from the bound to the far end of the root's.
+            const Score alpha = White ? Score(bound) : Score(-ROOT_BOUND);
+            const Score beta = White ? ROOT_BOUND : Score(bound);
+            const Score score = level > 0 ? SearchT<!White>(board, 1, alpha, beta, true)
+                                          : QuiesceT<!White>(board, 1, alpha, beta, true);
             if (!searchAborted) rootMoves.m[i].score = score;
             board.UnmakeMoveOf<White>(m, info);
 
@@ -222,3 +217,7 @@ Score ComputerChessPlayer::RootSearchWhite(ChessBoard& board, Move& move) {
 Score ComputerChessPlayer::RootSearchBlack(ChessBoard& board, Move& move) {
     return RootSearchT<false>(board, move);
 }
+
+// Both colours of the deepening, for the move choice in computer.cpp.
+template void ComputerChessPlayer::DeepenT<true>(ChessBoard&, Move&);
+template void ComputerChessPlayer::DeepenT<false>(ChessBoard&, Move&);

@@ -69,19 +69,18 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
         const PieceWord p = board.board[source];
         // Cheaper pieces move first.
         s -= sign * PieceKind(p);
+        if (p == S::PAWN) {
+            // A pawn capture.
+            if (dest - source == S::CAPTURE_EAST || dest - source == S::CAPTURE_WEST)
+                s -= sign * 3;
+        } else if (board.board[dest + S::CAPTURE_EAST] == S::ENEMY_PAWN ||
+                   board.board[dest + S::CAPTURE_WEST] == S::ENEMY_PAWN) {
+            s -= sign * 1;  // the square is attacked by an enemy pawn
+        }
+        // A move of at least nearly a rank forward from the side's own half.
         if constexpr (White) {
-            if (p == W_PAWN) {
-                if (dest - source == 11 || dest - source == 13) s -= 3;
-            } else if (board.board[dest + 11] == B_PAWN || board.board[dest + 13] == B_PAWN) {
-                s -= 1;  // the square is attacked by an enemy pawn
-            }
             if (source <= 57 && dest >= source + 10) s += FORWARD_BONUS;
         } else {
-            if (p == B_PAWN) {
-                if (dest - source == -13 || dest - source == -11) s += 3;
-            } else if (board.board[dest - 11] == W_PAWN || board.board[dest - 13] == W_PAWN) {
-                s += 1;
-            }
             if (source >= 86 && dest <= source - 10) s -= FORWARD_BONUS;
         }
     }

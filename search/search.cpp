@@ -190,13 +190,8 @@ Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Scor
     userInterface->TraceSearchMove(ply, board, m);
     UnmoveInfo info;
     board.MakeMoveOf<White>(m, info, false, false);
-    Score score;
-    if constexpr (White)
-        score = fullWidth ? SearchBlack(board, ply + 1, alpha, beta, childFollow)
-                          : QuiesceBlack(board, ply + 1, alpha, beta, childFollow);
-    else
-        score = fullWidth ? SearchWhite(board, ply + 1, alpha, beta, childFollow)
-                          : QuiesceWhite(board, ply + 1, alpha, beta, childFollow);
+    const Score score = fullWidth ? SearchT<!White>(board, ply + 1, alpha, beta, childFollow)
+                                  : QuiesceT<!White>(board, ply + 1, alpha, beta, childFollow);
     board.UnmakeMoveOf<White>(m, info);
     return score;
 }
@@ -253,3 +248,9 @@ Score ComputerChessPlayer::QuiesceBlack(ChessBoard& board, int ply, Score alpha,
                                         bool follow) {
     return QuiesceT<false>(board, ply, alpha, beta, follow);
 }
+
+// Both colours of the node searches, for the root search in deepen.cpp.
+template Score ComputerChessPlayer::SearchT<true>(ChessBoard&, int, Score, Score, bool);
+template Score ComputerChessPlayer::SearchT<false>(ChessBoard&, int, Score, Score, bool);
+template Score ComputerChessPlayer::QuiesceT<true>(ChessBoard&, int, Score, Score, bool);
+template Score ComputerChessPlayer::QuiesceT<false>(ChessBoard&, int, Score, Score, bool);
