@@ -38,7 +38,7 @@ int RunSelfPlay(const CommandLine& command) {
     if (!CreateComputers(ui, table, white, black)) return 1;
     for (ComputerChessPlayer* player : {white, black}) {
         player->SetTimeLimit(command.secondsPerMove * 100);
-        player->extendedSearch = true;
+        player->SetExtendedSearch(true);
     }
     ui.showScores = true;
     // The number only tags the game; its moves go to the game log as always.
@@ -46,9 +46,9 @@ int RunSelfPlay(const CommandLine& command) {
     ChessGame game(board, ui, white, black);
     // One side plays without the opening library, so the games differ.
     if (ChessRandom(2))
-        white->useOpeningBook = false;
+        white->SetUseOpeningBook(false);
     else
-        black->useOpeningBook = false;
+        black->SetUseOpeningBook(false);
     game.Play();
     PrintBanner();
     return 0;
@@ -64,8 +64,8 @@ int RunTraining(const CommandLine& command) {
     int timeLimit = command.secondsPerMove * 100;
     for (ComputerChessPlayer* player : {white, black}) {
         player->SetTimeLimit(timeLimit);
-        player->useOpeningBook = false;
-        player->useLearnTree = false;
+        player->SetUseOpeningBook(false);
+        player->SetUseLearnTree(false);
     }
     // Never played: it only owns the players.
     ChessGame game(board, ui, white, black);

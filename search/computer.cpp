@@ -83,6 +83,12 @@ bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent)
     return true;
 }
 
+Score ComputerChessPlayer::StaticScore(ChessBoard& board) {
+    PickEvaluators(board);
+    return board.WhiteToMove() ? whiteEvaluator(*this, board, 0, -ROOT_BOUND, ROOT_BOUND)
+                               : blackEvaluator(*this, board, 0, -ROOT_BOUND, ROOT_BOUND);
+}
+
 void ComputerChessPlayer::PickEvaluators(const ChessBoard& board) {
     // A bare king against a rook or queen is a matter of driving it to the
     // edge; a bare king against minor pieces and pawns is evaluated normally.

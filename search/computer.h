@@ -59,19 +59,43 @@ public:
     // the clock and ends as if its time were up. Never set by the console.
     void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
     void ClearStopRequest() { stopRequested.store(false, std::memory_order_relaxed); }
-    // A limit on visitedCount for one move choice (UCI "go nodes"): the search
-    // ends there as if its time were up. 0, the console's value, for none.
-    uint32_t nodeLimit = 0;
+    // A limit on the visited count of one move choice (UCI "go nodes"): the
+    // search ends there as if its time were up. 0, the console's value, for
+    // none.
+    void SetNodeLimit(uint32_t nodes) { nodeLimit = nodes; }
+    // Whether the search may go on past its time when the score drops.
+    void SetExtendedSearch(bool on) { extendedSearch = on; }
+    // Whether the opening library and the learning tree are consulted.
+    void SetUseOpeningBook(bool on) { useOpeningBook = on; }
+    void SetUseLearnTree(bool on) { useLearnTree = on; }
 
     // Called after every completed iteration with the move it chose (the UCI
     // front end reports progress through it), and after an iteration cut
-    // short (searchAborted set) whose best move is one of its own, searched
+    // short (SearchAborted()) whose best move is one of its own, searched
     // whole in it. Null for the console.
     using IterationHook = void (*)(void* context, const ComputerChessPlayer& player, Move best);
-    IterationHook iterationHook = nullptr;
-    void* iterationContext = nullptr;
+    void SetIterationHook(IterationHook hook, void* context) {
+        iterationHook = hook;
+        iterationContext = context;
+    }
     // The line recorded under a top-level move in this move choice, or null.
     const BestPath* RootPathOf(Move move) const;
+
+    // ---- What the settings are and what the last search did
+    bool TimedSearch() const { return timedSearch; }
+    int TimeLimit() const { return timeLimit; }
+    int MaxLevel() const { return maxLevel; }
+    Score SearchBias() const { return searchBias; }
+    bool ExtendedSearch() const { return extendedSearch; }
+    int Level() const { return level; }  // the iteration running or last run
+    bool SearchAborted() const { return searchAborted; }
+    uint32_t VisitedCount() const { return visitedCount; }
+    uint32_t VisitedAtPly(int ply) const { return visitedPerPly[ply]; }
+    const MoveList& RootMoves() const { return rootMoves; }
+    const TranspositionTable& Table() const { return table; }
+    // The static score of the position with the evaluator the search would
+    // use there (for a move chosen without a search).
+    Score StaticScore(ChessBoard& board);
 
     // ---- Choosing a move
     void PickEvaluators(const ChessBoard& board);
@@ -121,7 +145,12 @@ public:
         }
     }
 
-    // ---- Fields (the base classes add orderPly, orderFollow, evaluatedCount)
+protected:
+    // ---- Fields (the base classes add orderPly, orderFollow, evaluatedCount).
+    // Protected rather than private only so that the tests can open them.
+    uint32_t nodeLimit = 0;
+    IterationHook iterationHook = nullptr;
+    void* iterationContext = nullptr;
     MoveList rootMoves;
     int maxLevel = 3;
     int level = 0;

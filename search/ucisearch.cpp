@@ -43,7 +43,7 @@ struct Progress {
 // The deepest ply reached: a move searched at ply p leads to ply p + 1.
 int SelectiveDepth(const ComputerChessPlayer& player) {
     for (int ply = PER_PLY_COUNTERS - 1; ply >= 0; --ply)
-        if (player.visitedPerPly[ply] != 0) return ply + 1;
+        if (player.VisitedAtPly(ply) != 0) return ply + 1;
     return 0;
 }
 
@@ -62,8 +62,8 @@ UciIteration Describe(const Progress& progress, const ComputerChessPlayer& playe
         const int plies = (MATE_SCORE - (s < 0 ? -s : s)) / 10;
         it.mateIn = s > 0 ? (plies + 1) / 2 : -(plies / 2);
     }
-    it.nodes = player.visitedCount;
-    it.hashFull = player.table.HashFull();
+    it.nodes = player.VisitedCount();
+    it.hashFull = player.Table().HashFull();
     it.elapsedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - progress.start)
                            .count());
@@ -78,17 +78,17 @@ UciIteration Describe(const Progress& progress, const ComputerChessPlayer& playe
 
 void ReportIteration(void* context, const ComputerChessPlayer& player, Move best) {
     Progress& progress = *static_cast<Progress*>(context);
-    if (player.searchAborted) {
+    if (player.SearchAborted()) {
         progress.cutShort = true;
         progress.cutShortMove = best;
-        progress.cutShortDepth = player.level + 1;
+        progress.cutShortDepth = player.Level() + 1;
         return;
     }
-    progress.report(progress.context, Describe(progress, player, best, player.level + 1));
+    progress.report(progress.context, Describe(progress, player, best, player.Level() + 1));
     progress.reported = true;
     progress.reportedMove = best;
-    progress.reportedDepth = player.level + 1;
-    progress.reportedNodes = player.visitedCount;
+    progress.reportedDepth = player.Level() + 1;
+    progress.reportedNodes = player.VisitedCount();
 }
 
 // The last line: the one the answer comes from, unless the last line
@@ -96,7 +96,7 @@ void ReportIteration(void* context, const ComputerChessPlayer& player, Move best
 void ReportAnswer(Progress& progress, ComputerChessPlayer& player, ChessBoard& board, Move move) {
     const bool same = progress.reported && move.SameMove(progress.reportedMove) &&
                       move.score == progress.reportedMove.score;
-    if (same && player.visitedCount == progress.reportedNodes) return;
+    if (same && player.VisitedCount() == progress.reportedNodes) return;
     int depth;
     if (progress.cutShort && move.SameMove(progress.cutShortMove)) {
         depth = progress.cutShortDepth;
@@ -109,10 +109,7 @@ void ReportAnswer(Progress& progress, ComputerChessPlayer& player, ChessBoard& b
         // short before any move of its first iteration was searched whole:
         // the position's own evaluation.
         depth = 0;
-        player.PickEvaluators(board);
-        move.score = board.WhiteToMove()
-                         ? player.whiteEvaluator(player, board, 0, -ROOT_BOUND, ROOT_BOUND)
-                         : player.blackEvaluator(player, board, 0, -ROOT_BOUND, ROOT_BOUND);
+        move.score = player.StaticScore(board);
     }
     UciIteration it = Describe(progress, player, move, depth);
     it.last = true;
@@ -161,10 +158,10 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();
 
-    p.useOpeningBook = limits.useOpeningBook;
-    p.useLearnTree = limits.useLearnTree;
-    p.extendedSearch = limits.extendedSearch;
-    p.nodeLimit = limits.nodes;
+    p.SetUseOpeningBook(limits.useOpeningBook);
+    p.SetUseLearnTree(limits.useLearnTree);
+    p.SetExtendedSearch(limits.extendedSearch);
+    p.SetNodeLimit(limits.nodes);
     p.SetSearchBias(bias);
     const int lastIteration = limits.depth > 0 ? (limits.depth > 100 ? 99 : limits.depth - 1) : 99;
     if (limits.moveTimeMs > 0) {
@@ -180,14 +177,12 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     progress.board = &board;
     progress.lineBoard = lineBoard.get();
     progress.start = std::chrono::steady_clock::now();
-    p.iterationHook = report ? ReportIteration : nullptr;
-    p.iterationContext = &progress;
+    p.SetIterationHook(report ? ReportIteration : nullptr, &progress);
     Move move;
     int time = 0;
     p.GetMove(board, move, time);
-    p.iterationHook = nullptr;
-    p.iterationContext = nullptr;
-    lastNodes = p.visitedCount;
+    p.SetIterationHook(nullptr, nullptr);
+    lastNodes = p.VisitedCount();
     if (report) ReportAnswer(progress, p, board, move);
     return move;
 }

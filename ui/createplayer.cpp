@@ -90,7 +90,7 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
         if (seconds > MAX_THINK_SECONDS) seconds = MAX_THINK_SECONDS;
         computer->SetTimeLimit(int(seconds * 100));
         computer->SetSearchBias(1);
-        computer->extendedSearch = true;
+        computer->SetExtendedSearch(true);
     }
     return computer;
 }

@@ -55,14 +55,14 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
             << c.answer;
         EXPECT_EQ(console.ui->blackPlayerType, PLAYER_COMPUTER);
         EXPECT_EQ(console.ui->blackPlayer, player.get());
-        EXPECT_EQ(computer->timedSearch, c.timed) << c.answer;
-        EXPECT_EQ(computer->searchBias, 1) << c.answer;
+        EXPECT_EQ(computer->TimedSearch(), c.timed) << c.answer;
+        EXPECT_EQ(computer->SearchBias(), 1) << c.answer;
         if (c.timed) {
-            EXPECT_EQ(computer->timeLimit, c.timeLimit) << c.answer;
-            EXPECT_TRUE(computer->extendedSearch) << c.answer;
+            EXPECT_EQ(computer->TimeLimit(), c.timeLimit) << c.answer;
+            EXPECT_TRUE(computer->ExtendedSearch()) << c.answer;
         } else {
-            EXPECT_EQ(computer->maxLevel, c.depth) << c.answer;
-            EXPECT_FALSE(computer->extendedSearch) << c.answer;
+            EXPECT_EQ(computer->MaxLevel(), c.depth) << c.answer;
+            EXPECT_FALSE(computer->ExtendedSearch()) << c.answer;
         }
     }
 }
@@ -100,13 +100,13 @@ TEST(CreatePlayer, ComputersShareTheConsoleTableEmptiedAtEachCreation) {
     std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
     EXPECT_EQ(used(), 0u);
     auto* computer = static_cast<ComputerChessPlayer*>(white.get());
-    computer->useOpeningBook = false;
+    computer->SetUseOpeningBook(false);
     int time = 0;
     ASSERT_TRUE(white->GetMove(board, move, time));
     EXPECT_GT(used(), 0u) << "White searched in the console's table";
     std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
     EXPECT_EQ(used(), 0u);
-    EXPECT_EQ(&static_cast<ComputerChessPlayer*>(black.get())->table, &console.table);
+    EXPECT_EQ(&static_cast<ComputerChessPlayer*>(black.get())->Table(), &console.table);
 }
 
 TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
@@ -123,7 +123,7 @@ TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
               "Black move> Set White's search time limit to 5 seconds\n"
               "Black move> !!! Ignoring invalid time limit\n"
               "Black move> ");
-    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->timeLimit, 500);
+    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->TimeLimit(), 500);
 }
 
 // The longest think time the prompt or "time" accepts is searched as asked:
@@ -152,17 +152,18 @@ TEST(CreatePlayer, TheLongestThinkTimeIsSearchedAsAsked) {
             EXPECT_FALSE(console.ui->ReadMove(board, source, dest));
         }
         EXPECT_EQ(console.Out(), c.output) << c.input;
-        EXPECT_EQ(computer->timeLimit, MAX_TIME_LIMIT) << c.input;
+        EXPECT_EQ(computer->TimeLimit(), MAX_TIME_LIMIT) << c.input;
 
         // As in any real game the program clock has been running for a while
         // when the computer is asked, and the limit is added to it.
         while (ElapsedHundredths() < 60) usleep(10000);
-        computer->useOpeningBook = computer->useLearnTree = false;
-        computer->nodeLimit = 3000;
+        computer->SetUseOpeningBook(false);
+        computer->SetUseLearnTree(false);
+        computer->SetNodeLimit(3000);
         Move move;
         int spent = 0;
         EXPECT_TRUE(computer->GetMove(board, move, spent));
-        EXPECT_GE(computer->visitedCount, 3000u) << c.input;
+        EXPECT_GE(computer->VisitedCount(), 3000u) << c.input;
     }
 }
 

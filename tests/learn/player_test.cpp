@@ -14,7 +14,7 @@ class PlayerTree : public TreeTest {
 protected:
     void SetUp() override {
         TreeTest::SetUp();
-        player.useOpeningBook = false;  // the library would answer first
+        player.SetUseOpeningBook(false);  // the library would answer first
         player.SetTimeLimit(10);
     }
     Move Play(ChessBoard& board) {
@@ -64,7 +64,7 @@ TEST_F(PlayerTree, UntimedOrTreelessPlayersLeaveTheTreeAlone) {
     const Bytes before = TreeBytes();
     {
         ComputerChessPlayer fixedDepth(ui, table);
-        fixedDepth.useOpeningBook = false;
+        fixedDepth.SetUseOpeningBook(false);
         fixedDepth.SetMaxDepth(1);
         ChessBoard board;
         Move move;
@@ -72,7 +72,7 @@ TEST_F(PlayerTree, UntimedOrTreelessPlayersLeaveTheTreeAlone) {
         ASSERT_TRUE(fixedDepth.GetMove(board, move, thinkTime));
         EXPECT_GT(fixedDepth.evaluatedCount, 0u);  // it searched
     }
-    player.useLearnTree = false;
+    player.SetUseLearnTree(false);
     ChessBoard board;
     Play(board);
     EXPECT_GT(player.evaluatedCount, 0u);

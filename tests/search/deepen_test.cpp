@@ -162,7 +162,8 @@ TEST_F(Deepen, MateInTheFirstIterationEndsTheSearch) {
 // Scores of the top-level moves, in list order, at the end of iteration 1.
 std::vector<Move> afterIterationOne;
 void SnapshotIterationOne(void*, const ComputerChessPlayer& p, Move) {
-    if (p.level == 1) afterIterationOne.assign(p.rootMoves.m, p.rootMoves.m + p.rootMoves.count);
+    const MoveList& root = p.RootMoves();
+    if (p.Level() == 1) afterIterationOne.assign(root.m, root.m + root.count);
 }
 
 TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
@@ -208,11 +209,11 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
         snapshot = &afterFirst;
         snapshotOrder = &order;
         f.player->iterationHook = [](void*, const ComputerChessPlayer& p, Move) {
-            if (p.level != 1) return;
+            if (p.Level() != 1) return;
             snapshotOrder->clear();
-            for (int i = 0; i < p.rootMoves.count; ++i) {
-                std::string name = UciName(p.rootMoves.m[i], true);
-                (*snapshot)[name] = p.rootMoves.m[i].score;
+            for (int i = 0; i < p.RootMoves().count; ++i) {
+                std::string name = UciName(p.RootMoves().m[i], true);
+                (*snapshot)[name] = p.RootMoves().m[i].score;
                 snapshotOrder->push_back(name);
             }
         };
@@ -422,8 +423,8 @@ TEST(DeepenCalls, UserInterfaceHearsOfTheMoveChoiceInOrder) {
         TranspositionTable table;
         CallOrderUI ui;
         ComputerChessPlayer player(ui, table);
-        player.useOpeningBook = c.book;
-        player.useLearnTree = false;
+        player.SetUseOpeningBook(c.book);
+        player.SetUseLearnTree(false);
         player.SetMaxDepth(c.depth);
         auto board = c.fen ? BoardFromFen(c.fen) : std::make_unique<ChessBoard>();
         Move move;

@@ -96,11 +96,58 @@ inline void PlayMove(ChessBoard& board, const char* text) {
     board.MakeMoveForSide(move, info, true, true);
 }
 
+// The computer player with its search state open to the tests, which set
+// and read it directly.
+class TestPlayer : public ComputerChessPlayer {
+public:
+    using ComputerChessPlayer::ComputerChessPlayer;
+    using ComputerChessPlayer::nodeLimit;
+    using ComputerChessPlayer::iterationHook;
+    using ComputerChessPlayer::iterationContext;
+    using ComputerChessPlayer::rootMoves;
+    using ComputerChessPlayer::maxLevel;
+    using ComputerChessPlayer::level;
+    using ComputerChessPlayer::quiescentCheckPlies;
+    using ComputerChessPlayer::visitedCount;
+    using ComputerChessPlayer::generatedCount;
+    using ComputerChessPlayer::visitedPerPly;
+    using ComputerChessPlayer::generatedPerPly;
+    using ComputerChessPlayer::searchBias;
+    using ComputerChessPlayer::extendedSearch;
+    using ComputerChessPlayer::searchingWhite;
+    using ComputerChessPlayer::prevLevelBestScore;
+    using ComputerChessPlayer::currentBestScore;
+    using ComputerChessPlayer::savedTimeLimit;
+    using ComputerChessPlayer::timedSearch;
+    using ComputerChessPlayer::searchAborted;
+    using ComputerChessPlayer::stopTime;
+    using ComputerChessPlayer::timeLimit;
+    using ComputerChessPlayer::timeCheckCounter;
+    using ComputerChessPlayer::timeCheckInterval;
+    using ComputerChessPlayer::lastTimeCheck;
+    using ComputerChessPlayer::whiteEvaluator;
+    using ComputerChessPlayer::blackEvaluator;
+    using ComputerChessPlayer::rootPathCount;
+    using ComputerChessPlayer::rootPaths;
+    using ComputerChessPlayer::followedPath;
+    using ComputerChessPlayer::plyPaths;
+    using ComputerChessPlayer::expectedReplyHash;
+    using ComputerChessPlayer::lastCompletedLevel;
+    using ComputerChessPlayer::pathHashes;
+    using ComputerChessPlayer::hashMove;
+    using ComputerChessPlayer::table;
+    using ComputerChessPlayer::whiteHistory;
+    using ComputerChessPlayer::blackHistory;
+    using ComputerChessPlayer::useOpeningBook;
+    using ComputerChessPlayer::useLearnTree;
+    using ComputerChessPlayer::stopRequested;
+};
+
 // A computer player with its evaluators fixed as the search tests need them.
 struct PlayerFixture {
     TranspositionTable table;
     RecordingUI ui;
-    std::unique_ptr<ComputerChessPlayer> player = std::make_unique<ComputerChessPlayer>(ui, table);
+    std::unique_ptr<TestPlayer> player = std::make_unique<TestPlayer>(ui, table);
 };
 
 // The colour-mirrored position: ranks reversed, colours and side to move

@@ -61,7 +61,7 @@ TEST(Games, ComputerAgainstComputerEndsInAResult) {
         auto white = std::make_unique<ComputerChessPlayer>(ui, table);
         auto black = std::make_unique<ComputerChessPlayer>(ui, table);
         for (auto* p : {white.get(), black.get()}) {
-            p->useOpeningBook = false;
+            p->SetUseOpeningBook(false);
             p->SetSearchBias(0);
         }
         white->SetMaxDepth(c.whiteDepth);
@@ -78,7 +78,7 @@ TEST(Games, QueenAgainstBareKingIsMated) {
     auto white = std::make_unique<ComputerChessPlayer>(ui, table);
     auto black = std::make_unique<ComputerChessPlayer>(ui, table);
     for (auto* p : {white.get(), black.get()}) {
-        p->useOpeningBook = false;
+        p->SetUseOpeningBook(false);
         p->SetSearchBias(0);
         p->SetMaxDepth(2);
     }

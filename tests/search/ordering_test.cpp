@@ -172,7 +172,7 @@ TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
 
 // The terms read off the board after the move, as a trial make leaves it:
 // the scores the generator gives without making the moves must be these.
-int ScoreAfterMove(ComputerChessPlayer& player, ChessBoard& board, Move move, bool white) {
+int ScoreAfterMove(TestPlayer& player, ChessBoard& board, Move move, bool white) {
     const int sign = white ? 1 : -1;
     const int ply = player.orderPly;
     if (player.orderFollow && ply <= player.followedPath.depth && ply < 50 &&

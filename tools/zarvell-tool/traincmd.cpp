@@ -37,8 +37,8 @@ struct Searcher {
     explicit Searcher(int timeLimit) : white(ui, table), black(ui, table) {
         for (ComputerChessPlayer* player : {&white, &black}) {
             player->SetTimeLimit(timeLimit);
-            player->useOpeningBook = false;
-            player->useLearnTree = false;
+            player->SetUseOpeningBook(false);
+            player->SetUseLearnTree(false);
         }
     }
     TrainerUI ui;
