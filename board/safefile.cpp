@@ -25,7 +25,8 @@ std::string FolderOf(const std::string& name) {
 
 // The name the file really has: symbolic links followed, also when the last
 // one names a file that does not exist yet. *info receives what lstat says
-// of that name; *exists tells whether there is anything there.
+// of that name; *exists tells whether there is anything there. A loop of
+// links names no file: "" with errno ELOOP.
 std::string FollowLinks(const char* path, struct stat* info, bool* exists) {
     std::string name = path;
     for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
@@ -37,9 +38,9 @@ std::string FollowLinks(const char* path, struct stat* info, bool* exists) {
         target[length] = 0;
         name = target[0] == '/' ? std::string(target) : FolderOf(name) + target;
     }
-    // A loop of links: let open report it.
     *exists = false;
-    return name;
+    errno = ELOOP;
+    return std::string();
 }
 
 // Writes every byte or fails; the test limit stands in for a full disk.
@@ -137,6 +138,8 @@ bool WriteFileAtomically(const char* path, const void* bytes, size_t size) {
     struct stat info = {};
     bool exists = false;
     std::string target = FollowLinks(path, &info, &exists);
+    // Replacing the last link of a loop would turn a link into a file.
+    if (target.empty()) return false;
     if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, data, size);
     // A file the user made read-only stays as it is, as it would if it were
     // opened for writing.

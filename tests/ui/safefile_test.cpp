@@ -146,6 +146,22 @@ TEST(SafeFile, SymbolicLinkIsFollowedAndStaysALink) {
     EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"game.gam", "new.gam"}));
 }
 
+TEST(SafeFile, LoopOfLinksNamesNoFileAndStaysAsItIs) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    fs::create_symlink("b.gam", dir.File("a.gam"));
+    fs::create_symlink("a.gam", dir.File("b.gam"));
+    fs::create_symlink("self.gam", dir.File("self.gam"));
+    for (const char* name : {"a.gam", "b.gam", "self.gam"}) {
+        EXPECT_FALSE(Write(dir.File(name), "lost")) << name;
+        EXPECT_EQ(errno, ELOOP) << name;
+    }
+    EXPECT_EQ(fs::read_symlink(dir.File("a.gam")).string(), "b.gam");
+    EXPECT_EQ(fs::read_symlink(dir.File("b.gam")).string(), "a.gam");
+    EXPECT_EQ(fs::read_symlink(dir.File("self.gam")).string(), "self.gam");
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"a.gam", "b.gam", "self.gam"}));
+}
+
 TEST(SafeFile, FifoIsWrittenInPlaceWithEveryWriteChecked) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
