@@ -27,11 +27,20 @@ std::vector<std::string> SearchLines(UciProcess& engine, const std::string& go) 
 }
 
 TEST(UciNewGame, TheSameSearchAfterANewGameVisitsTheSameNodes) {
-    const char* positions[] = {
-        "position startpos moves e2e4 e7e5 g1f3",
-        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    // Kiwipete's quiescence searches are long: depth 4 there visits some
+    // 300000 nodes, depth 5 two million, too slow under the sanitizers on a
+    // machine running every suite at once.
+    struct Case {
+        const char* position;
+        int depth;
     };
-    for (const char* position : positions) {
+    const Case cases[] = {
+        {"position startpos moves e2e4 e7e5 g1f3", 5},
+        {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+    };
+    for (const Case& c : cases) {
+        const char* position = c.position;
+        const std::string go = "go depth " + std::to_string(c.depth);
         SCOPED_TRACE(position);
         UciProcess engine;
         ASSERT_TRUE(engine.Started());
@@ -39,16 +48,16 @@ TEST(UciNewGame, TheSameSearchAfterANewGameVisitsTheSameNodes) {
         engine.Send("setoption name Learning value false");
         engine.Send("ucinewgame");
         engine.Send(position);
-        const std::vector<std::string> first = SearchLines(engine, "go depth 5");
-        ASSERT_EQ(first.size(), 5u);
+        const std::vector<std::string> first = SearchLines(engine, go);
+        ASSERT_EQ(first.size(), size_t(c.depth));
         // Without a new game the table and the history of the first search
         // are still there and change what the second one visits.
         engine.Send(position);
-        const std::vector<std::string> warm = SearchLines(engine, "go depth 5");
+        const std::vector<std::string> warm = SearchLines(engine, go);
         EXPECT_NE(warm, first);
         engine.Send("ucinewgame");
         engine.Send(position);
-        EXPECT_EQ(SearchLines(engine, "go depth 5"), first);
+        EXPECT_EQ(SearchLines(engine, go), first);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/board/board_testutil.h"
 #include "tests/uci/uciprocess.h"
@@ -18,7 +20,20 @@ const char* const KIWIPETE_BLACK =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1";
 const char* const ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 const int LOADED_MACHINE_MARGIN_MS = 1000;
-const int SANITIZED_STOP_MS = 40;
+
+// How much later than its limit the engine may report its answer: the time
+// to notice the stop, unwind and write the last line, a little in a plain
+// build and more in a sanitized one, which is many times slower; and on a
+// machine with more runnable threads than cores (every suite at once under
+// the sanitizers) that much more, as the engine's threads wait their turn
+// for a core.
+int StopMarginMs() {
+    int margin = boardtest::Sanitized() ? 40 : 15;
+    const double cores = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0;
+    if (getloadavg(&load, 1) == 1 && load > cores) margin = int(margin * load / cores);
+    return margin;
+}
 
 // The time of the last info line before bestmove: the engine writes one
 // at the end of every iteration, and one more at the end of a search that
@@ -31,6 +46,16 @@ int ReportedTime(const std::vector<std::string>& before) {
     return -1;
 }
 
+// The greatest depth of the info lines.
+int DeepestIteration(const std::vector<std::string>& before) {
+    static const std::regex line("info depth ([0-9]+) .*");
+    std::smatch match;
+    int deepest = 0;
+    for (const std::string& text : before)
+        if (std::regex_match(text, match, line)) deepest = std::max(deepest, std::stoi(match[1]));
+    return deepest;
+}
+
 }  // namespace
 
 TEST(UciTime, AnswersWithinTheGivenTime) {
@@ -39,20 +64,21 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         const char* go;
         int limitMs;    // never thought longer than this
         int atLeastMs;  // and, where there is time to use, used this much
+        bool atOnce;    // no time worth a search: the first iteration at most
     };
     const Case cases[] = {
-        {KIWIPETE, "go wtime 0 btime 0", 50, 0},  // nothing left: an answer at once
-        {KIWIPETE, "go wtime -20 btime 1000", 50, 0},
-        {KIWIPETE, "go wtime 50 btime 50", 50, 0},
-        {KIWIPETE_BLACK, "go wtime 100000 btime 50", 50, 0},
+        {KIWIPETE, "go wtime 0 btime 0", 50, 0, true},  // nothing left: an answer at once
+        {KIWIPETE, "go wtime -20 btime 1000", 50, 0, true},
+        {KIWIPETE, "go wtime 50 btime 50", 50, 0, true},
+        {KIWIPETE_BLACK, "go wtime 100000 btime 50", 50, 0, true},
         // Under a second left: at once, or with a little of the increment.
-        {KIWIPETE, "go wtime 400 btime 400", 100, 0},
-        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 200, 0},
-        {KIWIPETE, "go wtime 2000 btime 2000 movestogo 1", 2000, 500},
-        {KIWIPETE_BLACK, "go wtime 8000 btime 8000 winc 500 binc 500", 8000, 300},
-        {KIWIPETE, "go movetime 1", 50, 0},
-        {KIWIPETE, "go movetime 300", 300, 150},
-        {ENDGAME, "go movetime 300 depth 3", 300, 0},  // the depth comes first
+        {KIWIPETE, "go wtime 400 btime 400", 100, 0, true},
+        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 200, 0, false},
+        {KIWIPETE, "go wtime 2000 btime 2000 movestogo 1", 2000, 500, false},
+        {KIWIPETE_BLACK, "go wtime 8000 btime 8000 winc 500 binc 500", 8000, 300, false},
+        {KIWIPETE, "go movetime 1", 50, 0, true},
+        {KIWIPETE, "go movetime 300", 300, 150, false},
+        {ENDGAME, "go movetime 300 depth 3", 300, 0, false},  // the depth comes first
     };
     for (const Case& c : cases) {
         UciProcess engine;
@@ -70,10 +96,13 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         long long wall = MillisecondsSince(sent);
         int reported = ReportedTime(before);
         ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
-        // A sanitized build, many times slower, takes a few more milliseconds
-        // to come back from a stop deep in the search.
-        EXPECT_LE(reported, c.limitMs + (boardtest::Sanitized() ? SANITIZED_STOP_MS : 0)) << c.go;
+        EXPECT_LE(reported, c.limitMs + StopMarginMs()) << c.go;
         EXPECT_GE(reported, c.atLeastMs) << c.go;
+        // What the engine chose to do, whatever the machine's speed: with
+        // no time to spend, no iteration beyond the first is begun.
+        if (c.atOnce) {
+            EXPECT_LE(DeepestIteration(before), 1) << c.go;
+        }
         EXPECT_LT(wall, c.limitMs + LOADED_MACHINE_MARGIN_MS) << c.go;
         ChessBoard board;
         ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
@@ -155,8 +184,7 @@ TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
         }
         EXPECT_GE(depth, boardtest::Sanitized() ? 2 : 3) << position;
         EXPECT_GE(nodes, boardtest::Sanitized() ? 200u : 1000u) << position;
-        EXPECT_LE(ReportedTime(before), 100 + (boardtest::Sanitized() ? SANITIZED_STOP_MS : 0))
-            << position;
+        EXPECT_LE(ReportedTime(before), 100 + StopMarginMs()) << position;
     }
     EXPECT_EQ(engine.Finish(), 0);
 }
