@@ -164,11 +164,12 @@ void ChessUI_stdio::DisplayBestPath(const ChessBoard& board, const BestPath& pat
 void ChessUI_stdio::ReportMateIn(int moves) { fprintf(out, "Mate in %d\n", moves); }
 
 // Part of the scores display: why the move takes longer than the time asked.
+// The scores are White's, so the side they went against is the one thinking.
 void ChessUI_stdio::ReportOvertime(int depth, Score previous, Score current) {
     if (!showScores) return;
     fprintf(out,
-            "\r>>> Time is up, but the score fell from %d to %d: depth %d is searched to its "
-            "end\n",
-            int(previous), int(current), depth);
+            "\r>>> Time is up, but the score went against %s from %d to %d: depth %d is "
+            "searched to its end\n",
+            current < previous ? "White" : "Black", int(previous), int(current), depth);
     fflush(out);
 }

@@ -54,10 +54,16 @@ TEST(Console, ProgressLinesWithAndWithoutScores) {
     console.ui->ReportOvertime(5, 40, -25);  // the overrun is part of the scores display
     EXPECT_EQ(console.Out(), "");
     console.ui->showScores = true;
+    // Scores are White's: a search runs over when they went against the
+    // side thinking, down for White, up for Black.
     console.ui->ReportOvertime(5, 40, -25);
     EXPECT_EQ(console.Out(),
-              "\r>>> Time is up, but the score fell from 40 to -25: depth 5 is searched to its "
-              "end\n");
+              "\r>>> Time is up, but the score went against White from 40 to -25: depth 5 is "
+              "searched to its end\n");
+    console.ui->ReportOvertime(3, -100, -69);
+    EXPECT_EQ(console.Out(),
+              "\r>>> Time is up, but the score went against Black from -100 to -69: depth 3 is "
+              "searched to its end\n");
     console.ui->DisplayBestMoveSoFar(board, move, 4);
     EXPECT_EQ(console.Out(), "\rBest so far: depth=4  score=-35  move=[N-f3]              \n");
     console.ui->DisplayCurrentMove(board, move, 4);
