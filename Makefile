@@ -2,9 +2,10 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+NATIVE_BUILD ?= build-native
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build play test test-asan asan test-tsan bench clean
+.PHONY: all build play test test-asan asan test-tsan bench native clean
 
 all: build
 
@@ -13,6 +14,14 @@ $(BUILD)/build.ninja:
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# A Release build for this machine's processor only (-march=native), in its
+# own folder; never the default.
+$(NATIVE_BUILD)/build.ninja:
+	cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVELL_NATIVE=ON
+
+native: $(NATIVE_BUILD)/build.ninja
+	cmake --build $(NATIVE_BUILD) -j $(JOBS)
 
 play: build
 	$(BUILD)/zarvell
@@ -44,4 +53,4 @@ bench: build
 	$(BUILD)/zarvell-uci bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-clang
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(NATIVE_BUILD) build-clang

@@ -188,6 +188,7 @@ bool ChessBoard::IsConsistent() const {
     int16_t counts[PIECE_INDEX_COUNT] = {};
     int white = 0, black = 0;
     int whiteKings = 0, blackKings = 0;
+    uint64_t whiteSquares = 0, blackSquares = 0;
     for (int o = 0; o < 144; ++o) {
         PieceWord x = board[o];
         if (!IsPlayingSquare(o)) {
@@ -197,10 +198,13 @@ bool ChessBoard::IsConsistent() const {
         if (x == EMPTY_SQUARE) continue;
         if (PieceCodeFromWord(x) == 0) return false;
         ++counts[PieceIndex(x)];
-        if (x & WHITE_MASK)
+        if (x & WHITE_MASK) {
             white += PieceMaterial[PieceKind(x)];
-        else
+            whiteSquares |= SquareBit(o);
+        } else {
             black += PieceMaterial[PieceKind(x)];
+            blackSquares |= SquareBit(o);
+        }
         if (x == W_KING) {
             ++whiteKings;
             if (o != whiteKingOffset) return false;
@@ -216,11 +220,6 @@ bool ChessBoard::IsConsistent() const {
     if (white != whiteMaterial || black != blackMaterial) return false;
     for (int i = 0; i < PIECE_INDEX_COUNT; ++i)
         if (counts[i] != pieceCount[i]) return false;
-    uint64_t whiteSquares = 0, blackSquares = 0;
-    for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
-        if (board[o] & WHITE_MASK) whiteSquares |= SquareBit(o);
-        if (board[o] & BLACK_MASK) blackSquares |= SquareBit(o);
-    }
     if (whiteSquares != occupied[0] || blackSquares != occupied[1]) return false;
     return hashCode == ComputeHash();
 }

@@ -195,7 +195,8 @@ public:
 
     // Whole-position check: every square holds a piece or nothing and the
     // border is intact, at most one king a side on its recorded square, the
-    // piece counts, material sums and hash agree with the squares.
+    // piece counts, material sums, occupied sets and hash agree with the
+    // squares.
     bool IsConsistent() const;
     // In debug builds (the sanitizer build among them) every make, unmake
     // and FEN set-up ends with IsConsistent, and a board that fails it ends
