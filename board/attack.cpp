@@ -49,12 +49,20 @@ struct AttackTables<true> {
 
 }  // namespace
 
-template <bool ByWhite>
-bool ChessBoard::AttackedByT(BoardOffset o) const {
+// The attackers of square o: with All, every one is written to squares and
+// their number returned; without, the walk stops at the first (returning 1).
+template <bool ByWhite, bool All>
+int ChessBoard::FindAttackers(BoardOffset o, BoardOffset* squares) const {
     using T = AttackTables<ByWhite>;
+    int n = 0;
+    auto found = [&](int x) {
+        if constexpr (All) squares[n] = x;
+        ++n;
+        return !All;  // stop here
+    };
     if (pieceCount[T::KNIGHT_INDEX] > 0) {
         for (int jump : T::KNIGHT_JUMPS)
-            if (board[o + jump] == T::KNIGHT) return true;
+            if (board[o + jump] == T::KNIGHT && found(o + jump)) return n;
     }
     const bool diagonals = pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0;
     const bool straights = pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0;
@@ -62,7 +70,7 @@ bool ChessBoard::AttackedByT(BoardOffset o) const {
         int x = o + dir.delta;
         PieceWord contents = board[x];
         if (contents != EMPTY_SQUARE) {
-            if (contents & dir.adjacent) return true;
+            if ((contents & dir.adjacent) && found(x)) return n;
             continue;
         }
         if (!(dir.diagonal ? diagonals : straights)) continue;
@@ -70,36 +78,19 @@ bool ChessBoard::AttackedByT(BoardOffset o) const {
             x += dir.delta;
             contents = board[x];
         } while (contents == EMPTY_SQUARE);
-        if (contents & dir.slider) return true;
+        if ((contents & dir.slider) && found(x)) return n;
     }
-    return false;
+    return n;
+}
+
+template <bool ByWhite>
+bool ChessBoard::AttackedByT(BoardOffset o) const {
+    return FindAttackers<ByWhite, false>(o, nullptr) != 0;
 }
 
 template <bool ByWhite>
 int ChessBoard::AttackersOf(BoardOffset o, BoardOffset* squares) const {
-    using T = AttackTables<ByWhite>;
-    int n = 0;
-    if (pieceCount[T::KNIGHT_INDEX] > 0) {
-        for (int jump : T::KNIGHT_JUMPS)
-            if (board[o + jump] == T::KNIGHT) squares[n++] = o + jump;
-    }
-    const bool diagonals = pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0;
-    const bool straights = pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0;
-    for (const AttackDirection& dir : T::DIRS) {
-        int x = o + dir.delta;
-        PieceWord contents = board[x];
-        if (contents != EMPTY_SQUARE) {
-            if (contents & dir.adjacent) squares[n++] = x;
-            continue;
-        }
-        if (!(dir.diagonal ? diagonals : straights)) continue;
-        do {
-            x += dir.delta;
-            contents = board[x];
-        } while (contents == EMPTY_SQUARE);
-        if (contents & dir.slider) squares[n++] = x;
-    }
-    return n;
+    return FindAttackers<ByWhite, true>(o, squares);
 }
 
 template int ChessBoard::AttackersOf<true>(BoardOffset, BoardOffset*) const;
@@ -118,35 +109,6 @@ bool ChessBoard::DiscoveredBy(BoardOffset k, BoardOffset s) const {
     return (board[x] & (ByWhite ? sliders : sliders << 8)) != 0;
 }
 
-template <bool ByWhite>
-bool ChessBoard::DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to) const {
-    const int diff = to - from;
-    switch (PieceKind(piece)) {
-        case 0:  // pawn
-            return ByWhite ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
-        case 1:
-            return diff == 25 || diff == 23 || diff == 14 || diff == 10 || diff == -10 ||
-                   diff == -14 || diff == -23 || diff == -25;
-        case 2:
-        case 3:
-        case 4: {
-            const int step = LineStep(from, to);
-            if (step == 0) return false;
-            const int kind = PieceKind(piece);
-            if (kind == 2 && !IsDiagonalStep(step)) return false;
-            if (kind == 3 && IsDiagonalStep(step)) return false;
-            int x = from + step;
-            while (x != to && board[x] == EMPTY_SQUARE) x += step;
-            return x == to;
-        }
-        case 5:  // a king "attacks" the other king only by standing next to it
-            return diff == 1 || diff == -1 || diff == 11 || diff == -11 || diff == 12 ||
-                   diff == -12 || diff == 13 || diff == -13;
-        default: return false;
-    }
-}
-
 template bool ChessBoard::DiscoveredBy<true>(BoardOffset, BoardOffset) const;
 template bool ChessBoard::DiscoveredBy<false>(BoardOffset, BoardOffset) const;
-template bool ChessBoard::DirectAttack<true>(PieceWord, BoardOffset, BoardOffset) const;
-template bool ChessBoard::DirectAttack<false>(PieceWord, BoardOffset, BoardOffset) const;
+

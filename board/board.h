@@ -253,9 +253,8 @@ private:
     // line through square s (k and s on one line), scanning from k.
     template <bool ByWhite>
     bool DiscoveredBy(BoardOffset k, BoardOffset s) const;
-    // Whether the piece of that colour standing on from attacks square to.
-    template <bool ByWhite>
-    bool DirectAttack(PieceWord piece, BoardOffset from, BoardOffset to) const;
+    template <bool ByWhite, bool All>
+    int FindAttackers(BoardOffset o, BoardOffset* squares) const;
     template <bool White>
     bool CanMoveT();
     bool SamePosition(const ChessBoard& other) const;

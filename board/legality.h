@@ -136,31 +136,9 @@ private:
         return pinner != 0 && !Within(king, pinStep, pinner, d);
     }
 
-    // Whether the piece, moved from s to d, attacks the enemy king itself.
+    // Whether the piece, moved from s to d, attacks the enemy king itself
+    // (the square left counts as empty).
     bool DirectAfter(int s, int d) const {
-        const int diff = enemyKing - d;
-        switch (PieceKind(piece)) {
-            case 0: return White ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
-            case 1:
-                return diff == 25 || diff == 23 || diff == 14 || diff == 10 || diff == -10 ||
-                       diff == -14 || diff == -23 || diff == -25;
-            case 2:
-            case 3:
-            case 4: {
-                const int step = LineStep(d, enemyKing);
-                if (step == 0) return false;
-                const int kind = PieceKind(piece);
-                if (kind == 2 && !IsDiagonalStep(step)) return false;
-                if (kind == 3 && IsDiagonalStep(step)) return false;
-                // The square left counts as empty.
-                int x = d + step;
-                while (x != enemyKing && (sq[x] == EMPTY_SQUARE || x == s)) x += step;
-                return x == enemyKing;
-            }
-            case 5:
-                return diff == 1 || diff == -1 || diff == 11 || diff == -11 || diff == 12 ||
-                       diff == -12 || diff == 13 || diff == -13;
-            default: return false;
-        }
+        return PieceAttacks<White>(sq, piece, d, enemyKing, s);
     }
 };

@@ -33,6 +33,37 @@ inline bool IsDiagonalStep(int step) {
     return step == 13 || step == 11 || step == -11 || step == -13;
 }
 
+// Whether a piece of the colour ByWhite standing on from attacks square to,
+// with square vacated counted as empty (-1 for none). A king "attacks" the
+// other king only by standing next to it.
+template <bool ByWhite>
+[[gnu::always_inline]] inline bool PieceAttacks(const PieceWord* board, PieceWord piece, int from,
+                                                int to, int vacated) {
+    const int diff = to - from;
+    switch (PieceKind(piece)) {
+        case 0: return ByWhite ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
+        case 1:
+            return diff == 25 || diff == 23 || diff == 14 || diff == 10 || diff == -10 ||
+                   diff == -14 || diff == -23 || diff == -25;
+        case 2:
+        case 3:
+        case 4: {
+            const int step = LineStep(from, to);
+            if (step == 0) return false;
+            const int kind = PieceKind(piece);
+            if (kind == 2 && !IsDiagonalStep(step)) return false;
+            if (kind == 3 && IsDiagonalStep(step)) return false;
+            int x = from + step;
+            while (x != to && (board[x] == EMPTY_SQUARE || x == vacated)) x += step;
+            return x == to;
+        }
+        case 5:
+            return diff == 1 || diff == -1 || diff == 11 || diff == -11 || diff == 12 ||
+                   diff == -12 || diff == 13 || diff == -13;
+        default: return false;
+    }
+}
+
 // The sliders of one colour that strike along a line with this step: queens
 // and bishops on diagonals, queens and rooks on ranks and files.
 template <bool White>

@@ -1,7 +1,7 @@
 // Playing a move and taking it back. These are the innermost operations of
 // the search: they trust their input, update everything incrementally and
 // never scan the board.
-#include "board/side.h"
+#include "board/lines.h"
 
 template <bool White>
 void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool markCheck) {
@@ -142,7 +142,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
             const int enemyKing = White ? blackKingOffset : whiteKingOffset;
             const bool enemyAttacked =
                 (!move.IsSpecial() && !(info.flags & S::ENEMY_IN_CHECK))
-                    ? (DirectAttack<White>(piece, d, enemyKing) ||
+                    ? (PieceAttacks<White>(board, piece, d, enemyKing, -1) ||
                        DiscoveredBy<White>(enemyKing, s))
                     : (White ? AttackedByWhite(blackKingOffset) : AttackedByBlack(whiteKingOffset));
             if (enemyAttacked) {

@@ -208,6 +208,18 @@ inline bool ReferenceAttacked(const ChessBoard& b, int file, int rank, bool byWh
     return false;
 }
 
+// Starting positions for random games that meet castling, en passant,
+// promotions, pins and checks early.
+inline const char* const GAME_STARTS[] = {
+    START_FEN,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "4k3/1P4p1/8/3pP3/8/8/1p4P1/4K3 w - d6 0 1",
+    "8/8/3k4/2pP4/8/8/8/4K2R w K c6 0 1",
+};
+
 // A random edited position: the kings anywhere (side by side included) and
 // a handful of random pieces, so that the side not to move is often in check.
 inline void RandomEdit(ChessBoard& b, std::mt19937& rng) {

@@ -16,15 +16,6 @@ using namespace boardtest;
 
 namespace {
 
-const char* const STARTS[] = {
-    START_FEN,
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "4k3/1P4p1/8/3pP3/8/8/1p4P1/4K3 w - d6 0 1",
-    "8/8/3k4/2pP4/8/8/8/4K2R w K c6 0 1",
-};
 
 bool Attacked(const ChessBoard& b, bool kingIsWhite) {
     return kingIsWhite ? b.AttackedByBlack(b.whiteKingOffset)
@@ -102,9 +93,9 @@ void CheckAllMoves(ChessBoard& b, bool white, const std::string& where) {
 TEST(CheckShortcut, AgreesWithFullAttackTestsInPlayedGames) {
     std::mt19937 rng(77);
     const int plies = Sanitized() ? 12 : 60;
-    for (int g = 0; g < int(std::size(STARTS)); ++g) {
+    for (int g = 0; g < int(std::size(GAME_STARTS)); ++g) {
         ChessBoard b;
-        SetFen(b, STARTS[g]);
+        SetFen(b, GAME_STARTS[g]);
         for (int ply = 0; ply < plies; ++ply) {
             const std::string where = "game " + std::to_string(g) + " " + Fen(b);
             CheckAllMoves(b, b.whiteToMove, where);

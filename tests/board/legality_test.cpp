@@ -7,6 +7,7 @@
 // the side not to move may be in check and the kings may touch.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -18,16 +19,10 @@ using namespace boardtest;
 
 namespace {
 
-const char* const STARTS[] = {
-    START_FEN,
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+// More starts besides the shared ones: a middle game with both sides
+// castled, and en passant that would uncover a rook on the rank.
+const char* const MORE_STARTS[] = {
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "4k3/1P4p1/8/3pP3/8/8/1p4P1/4K3 w - d6 0 1",
-    "8/8/3k4/2pP4/8/8/8/4K2R w K c6 0 1",
-    // En passant that would uncover a rook on the rank, for each colour.
     "8/8/8/KPp4r/8/8/8/6k1 w - c6 0 1",
     "6K1/8/8/8/kPp4R/8/8/8 b - b3 0 1",
 };
@@ -123,7 +118,9 @@ TEST(LegalityPass, SameListsAsTrialMakesInPlayedGames) {
     const int games = Sanitized() ? 1 : 6;
     const int plies = Sanitized() ? 30 : 120;
     Tally tally;
-    for (const char* start : STARTS) {
+    std::vector<const char*> starts(std::begin(GAME_STARTS), std::end(GAME_STARTS));
+    starts.insert(starts.end(), std::begin(MORE_STARTS), std::end(MORE_STARTS));
+    for (const char* start : starts) {
         for (int g = 0; g < games; ++g) {
             ChessBoard b;
             SetFen(b, start);
