@@ -76,9 +76,7 @@ constexpr BoardOffset OFFSET_A8 = 110, OFFSET_B8 = 111, OFFSET_C8 = 112, OFFSET_
 constexpr BoardOffset OffsetOf(int file, int rank) { return 26 + file + 12 * rank; }
 constexpr int FileOf(BoardOffset o) { return o % 12 - 2; }
 constexpr int RankOf(BoardOffset o) { return o / 12 - 2; }
-constexpr bool IsPlayingSquare(int o) {
-    return o >= 26 && o <= 117 && o % 12 >= 2 && o % 12 <= 9;
-}
+constexpr bool IsPlayingSquare(int o) { return o >= 26 && o <= 117 && o % 12 >= 2 && o % 12 <= 9; }
 
 // ---------------------------------------------------------------------------
 // Moves
@@ -131,14 +129,20 @@ struct Move {
         if (!IsSpecial()) return dest;
         const int s = From();
         switch (SpecialKind()) {
-            case PROMOTE_AHEAD: return white ? s + 12 : s - 12;
+            case PROMOTE_AHEAD:
+                return white ? s + 12 : s - 12;
             case PROMOTE_CAPTURE_EAST:
-            case EN_PASSANT_EAST: return white ? s + 13 : s - 11;
+            case EN_PASSANT_EAST:
+                return white ? s + 13 : s - 11;
             case PROMOTE_CAPTURE_WEST:
-            case EN_PASSANT_WEST: return white ? s + 11 : s - 13;
-            case CASTLE_KINGSIDE: return white ? OFFSET_G1 : OFFSET_G8;
-            case CASTLE_QUEENSIDE: return white ? OFFSET_C1 : OFFSET_C8;
-            default: return -1;
+            case EN_PASSANT_WEST:
+                return white ? s + 11 : s - 13;
+            case CASTLE_KINGSIDE:
+                return white ? OFFSET_G1 : OFFSET_G8;
+            case CASTLE_QUEENSIDE:
+                return white ? OFFSET_C1 : OFFSET_C8;
+            default:
+                return -1;
         }
     }
     bool IsNull() const { return source == 0 && dest == 0; }

@@ -20,16 +20,20 @@ struct Corruption {
 };
 
 const Corruption CORRUPTIONS[] = {
-    {"a piece vanishes from its square", [](ChessBoard& b) { b.board[OffsetOf(0, 1)] = EMPTY_SQUARE; }},
+    {"a piece vanishes from its square",
+     [](ChessBoard& b) { b.board[OffsetOf(0, 1)] = EMPTY_SQUARE; }},
     {"a piece appears", [](ChessBoard& b) { b.board[OffsetOf(3, 3)] = W_QUEEN; }},
     {"a piece changes colour", [](ChessBoard& b) { b.board[OffsetOf(0, 1)] = B_PAWN; }},
-    {"a square holds no piece word", [](ChessBoard& b) { b.board[OffsetOf(3, 3)] = PieceWord(0x0700); }},
+    {"a square holds no piece word",
+     [](ChessBoard& b) { b.board[OffsetOf(3, 3)] = PieceWord(0x0700); }},
     {"the border is broken", [](ChessBoard& b) { b.board[0] = EMPTY_SQUARE; }},
     {"a piece count is off", [](ChessBoard& b) { ++b.pieceCount[WN_INDEX]; }},
     {"White's material is off", [](ChessBoard& b) { ++b.whiteMaterial; }},
     {"Black's material is off", [](ChessBoard& b) { --b.blackMaterial; }},
-    {"White's king square is wrong", [](ChessBoard& b) { b.whiteKingOffset = uint16_t(OffsetOf(3, 0)); }},
-    {"Black's king square is wrong", [](ChessBoard& b) { b.blackKingOffset = uint16_t(OffsetOf(4, 6)); }},
+    {"White's king square is wrong",
+     [](ChessBoard& b) { b.whiteKingOffset = uint16_t(OffsetOf(3, 0)); }},
+    {"Black's king square is wrong",
+     [](ChessBoard& b) { b.blackKingOffset = uint16_t(OffsetOf(4, 6)); }},
     {"the hash is off", [](ChessBoard& b) { b.hashCode ^= 0x10u; }},
 };
 

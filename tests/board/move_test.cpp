@@ -12,7 +12,7 @@ TEST(MoveKinds, EachCodeNamesItsKindAndLandingSquare) {
     struct Case {
         Move move;
         bool promotion, castle, enPassant, edit;
-        int piece;                      // promotion piece, 0 for none
+        int piece;                       // promotion piece, 0 for none
         int whiteLanding, blackLanding;  // -1 for none
     };
     const int e4 = OffsetOf(4, 3), b7 = OffsetOf(1, 6), b2 = OffsetOf(1, 1);
@@ -24,12 +24,10 @@ TEST(MoveKinds, EachCodeNamesItsKindAndLandingSquare) {
          OffsetOf(1, 7), OffsetOf(1, 5)},
         {MakeMove(b7, PROMOTE_CAPTURE_EAST + PROMOTE_KNIGHT), true, false, false, false,
          PROMOTE_KNIGHT, OffsetOf(2, 7), OffsetOf(2, 5)},
-        {MakeMove(b2, PROMOTE_CAPTURE_WEST + PROMOTE_ROOK), true, false, false, false,
-         PROMOTE_ROOK, OffsetOf(0, 2), OffsetOf(0, 0)},
-        {MakeMove(OFFSET_E1, CASTLE_KINGSIDE), false, true, false, false, 0, OFFSET_G1,
-         OFFSET_G8},
-        {MakeMove(OFFSET_E8, CASTLE_QUEENSIDE), false, true, false, false, 0, OFFSET_C1,
-         OFFSET_C8},
+        {MakeMove(b2, PROMOTE_CAPTURE_WEST + PROMOTE_ROOK), true, false, false, false, PROMOTE_ROOK,
+         OffsetOf(0, 2), OffsetOf(0, 0)},
+        {MakeMove(OFFSET_E1, CASTLE_KINGSIDE), false, true, false, false, 0, OFFSET_G1, OFFSET_G8},
+        {MakeMove(OFFSET_E8, CASTLE_QUEENSIDE), false, true, false, false, 0, OFFSET_C1, OFFSET_C8},
         {MakeMove(e4, EN_PASSANT_EAST), false, false, true, false, 0, OffsetOf(5, 4),
          OffsetOf(5, 2)},
         {MakeMove(e4, EN_PASSANT_WEST), false, false, true, false, 0, OffsetOf(3, 4),
