@@ -141,6 +141,11 @@ bool WriteFileAtomically(const char* path, const void* bytes, size_t size) {
     // Replacing the last link of a loop would turn a link into a file.
     if (target.empty()) return false;
     if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, data, size);
+    // A link whose text names nothing although the system reaches something
+    // through it (/dev/stdout into a pipe: "pipe:[...]") is written through.
+    struct stat reached;
+    if (!exists && target != path && stat(path, &reached) == 0 && !S_ISREG(reached.st_mode))
+        return WriteInPlace(path, data, size);
     // A file the user made read-only stays as it is, as it would if it were
     // opened for writing.
     if (exists && access(target.c_str(), W_OK) != 0) return false;

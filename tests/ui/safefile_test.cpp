@@ -162,6 +162,22 @@ TEST(SafeFile, LoopOfLinksNamesNoFileAndStaysAsItIs) {
     EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"a.gam", "b.gam", "self.gam"}));
 }
 
+TEST(SafeFile, PipeBehindALinkIsWrittenInPlace) {
+    // /dev/stdout of a program whose output goes into a pipe: the link's
+    // text ("pipe:[...]") names no file, but the system reaches the pipe.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    bool ok = Write(name, "through the pipe");
+    close(ends[1]);
+    char received[64];
+    ssize_t n = read(ends[0], received, sizeof received);
+    close(ends[0]);
+    EXPECT_TRUE(ok);
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(std::string(received, size_t(n)), "through the pipe");
+}
+
 TEST(SafeFile, FifoIsWrittenInPlaceWithEveryWriteChecked) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
