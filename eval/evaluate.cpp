@@ -120,14 +120,14 @@ Score PositionalEval(const ChessBoard& board) {
     Add(score, -EvalKingSafety<false>(board));
 
     const PieceWord* b = board.board;
-    PawnSquares pawns;
+    uint64_t whitePawns = 0, blackPawns = 0;
     const int whiteKing = board.whiteKingOffset;
     const int blackKing = board.blackKingOffset;
     // Every piece once; 16-bit sums wrap the same in any order, so the
     // pieces are visited from the occupied sets rather than square by square.
     WalkSquares<true>(board.occupied[0], [&](int o) {
         switch (PieceIndex(b[o])) {
-            case WP_INDEX: pawns.white[pawns.whiteCount++] = uint8_t(o); break;
+            case WP_INDEX: whitePawns |= SquareBit(o); break;
             case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
             case WB_INDEX: Add(score, EvalBishop<true>(board, o, blackKing)); break;
             case WR_INDEX: Add(score, EvalRook<true>(board, o, blackKing)); break;
@@ -137,7 +137,7 @@ Score PositionalEval(const ChessBoard& board) {
     });
     WalkSquares<true>(board.occupied[1], [&](int o) {
         switch (PieceIndex(b[o])) {
-            case BP_INDEX: pawns.black[pawns.blackCount++] = uint8_t(o); break;
+            case BP_INDEX: blackPawns |= SquareBit(o); break;
             case BN_INDEX: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
             case BB_INDEX: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
             case BR_INDEX: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
@@ -147,7 +147,7 @@ Score PositionalEval(const ChessBoard& board) {
     });
 
     // The pawns' terms, summed apart.
-    Add(score, PawnsTerm(board, pawns));
+    Add(score, PawnsTerm(board, whitePawns, blackPawns));
     Add(score, PawnAdvantage(board));
     Add(score, BishopPairTerm(board));
     return score;

@@ -184,44 +184,43 @@ constexpr int PAWN_TABLE_SIZE = 4096;
 thread_local PawnEntry pawnTable[PAWN_TABLE_SIZE];
 
 template <bool White>
-void AddPieceTerms(const ChessBoard& board, const uint8_t* squares, int count, uint64_t passed,
-                   Score& score) {
-    for (int i = 0; i < count; ++i) {
-        const int o = squares[i];
-        const Score term = PawnPieceTerm<White>(board, o, (passed >> Square64[o]) & 1);
+void AddPieceTerms(const ChessBoard& board, uint64_t pawns, uint64_t passed, Score& score) {
+    for (; pawns; pawns &= pawns - 1) {
+        const int bit = __builtin_ctzll(pawns);
+        const Score term = PawnPieceTerm<White>(board, OffsetOfBit(bit), (passed >> bit) & 1);
         Add(score, White ? term : -term);
     }
 }
 
+// The structure terms of one side's pawns, and which of them are passed.
+template <bool White>
+Score StructureOf(const ChessBoard& board, uint64_t pawns, uint64_t& passedSet) {
+    Score sum = 0;
+    passedSet = 0;
+    for (; pawns; pawns &= pawns - 1) {
+        const int bit = __builtin_ctzll(pawns);
+        const int o = OffsetOfBit(bit);
+        bool passed = false;
+        Add(sum, PawnStructureTerm<White>(board, o, FileAt(o), passed));
+        if (passed) passedSet |= uint64_t(1) << bit;
+    }
+    return sum;
+}
+
 }  // namespace
 
-Score PawnsTerm(const ChessBoard& board, const PawnSquares& pawns) {
-    uint64_t white = 0, black = 0;
-    for (int i = 0; i < pawns.whiteCount; ++i) white |= uint64_t(1) << Square64[pawns.white[i]];
-    for (int i = 0; i < pawns.blackCount; ++i) black |= uint64_t(1) << Square64[pawns.black[i]];
+Score PawnsTerm(const ChessBoard& board, uint64_t white, uint64_t black) {
     uint64_t mix = (white * 0x9E3779B97F4A7C15ull) ^ (black * 0xC2B2AE3D27D4EB4Full);
     PawnEntry& entry = pawnTable[(mix >> 40) % PAWN_TABLE_SIZE];
     if (entry.white != white || entry.black != black) {
         entry.white = white;
         entry.black = black;
-        entry.whitePassed = entry.blackPassed = 0;
-        Score structure = 0;
-        for (int i = 0; i < pawns.whiteCount; ++i) {
-            const int o = pawns.white[i];
-            bool passed = false;
-            Add(structure, PawnStructureTerm<true>(board, o, FileAt(o), passed));
-            if (passed) entry.whitePassed |= uint64_t(1) << Square64[o];
-        }
-        for (int i = 0; i < pawns.blackCount; ++i) {
-            const int o = pawns.black[i];
-            bool passed = false;
-            Add(structure, -PawnStructureTerm<false>(board, o, FileAt(o), passed));
-            if (passed) entry.blackPassed |= uint64_t(1) << Square64[o];
-        }
+        Score structure = StructureOf<true>(board, white, entry.whitePassed);
+        Add(structure, -StructureOf<false>(board, black, entry.blackPassed));
         entry.structure = structure;
     }
     Score score = entry.structure;
-    AddPieceTerms<true>(board, pawns.white, pawns.whiteCount, entry.whitePassed, score);
-    AddPieceTerms<false>(board, pawns.black, pawns.blackCount, entry.blackPassed, score);
+    AddPieceTerms<true>(board, white, entry.whitePassed, score);
+    AddPieceTerms<false>(board, black, entry.blackPassed, score);
     return score;
 }

@@ -14,15 +14,8 @@ Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStart
 extern template Score EvalPawn<true>(const ChessBoard&, int, int, int);
 extern template Score EvalPawn<false>(const ChessBoard&, int, int, int);
 
-// The squares of each side's pawns, collected by the evaluation's board walk.
-struct PawnSquares {
-    int whiteCount = 0;
-    int blackCount = 0;
-    uint8_t white[64];
-    uint8_t black[64];
-};
-
-// The sum of EvalPawn over White's pawns minus the sum over Black's. The terms
-// that depend on the pawns alone are kept per pawn structure and reused when
-// the same structure comes back; the rest is computed every time.
-Score PawnsTerm(const ChessBoard& board, const PawnSquares& pawns);
+// The sum of EvalPawn over White's pawns minus the sum over Black's, given
+// the squares of each side's pawns (bit Square64 of each). The terms that
+// depend on the pawns alone are kept per pawn structure and reused when the
+// same structure comes back; the rest is computed every time.
+Score PawnsTerm(const ChessBoard& board, uint64_t whitePawns, uint64_t blackPawns);
