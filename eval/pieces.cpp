@@ -176,6 +176,8 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     if (ZoneHit<White>(board, rightStop)) Add(score, 7);
     if (ZoneHit<White>(board, leftStop)) Add(score, 7);
 
+    // The first occupied squares ahead and behind, each found once.
+    int aheadStop = 0, behindStop = 0;
     const int rank = RelativeRank<White>(s);
     if (rank == 6) {
         Add(score, 12);
@@ -189,14 +191,18 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
         Add(score, fileRank / 2);
         if (fileRank < 6 && b[f] != S::PAWN) Add(score, 6);
 
-        const int x = b[f] == EMPTY_SQUARE ? RayStop(b, f, F) : f;
-        if (ZoneHit<White>(board, x)) Add(score, 7);
+        // The first occupied square ahead: f, or the first one beyond it.
+        aheadStop = b[f] == EMPTY_SQUARE ? RayStop(b, f, F) : f;
+        if (ZoneHit<White>(board, aheadStop)) Add(score, 7);
 
         // Doubled heavy pieces behind it, a rook beside it.
-        const PieceWord behind = b[RayStop(b, s, -F)];
+        behindStop = RayStop(b, s, -F);
+        const PieceWord behind = b[behindStop];
         if (behind == S::ROOK || behind == S::QUEEN) Add(score, 4);
         if (b[leftStop] == S::ROOK) Add(score, 2);
     }
+    if (aheadStop == 0) aheadStop = RayStop(b, s, F);
+    if (behindStop == 0) behindStop = RayStop(b, s, -F);
 
     // Shut in by its own pieces or the edge.
     if ((b[s - 1] & S::OWN_OR_BORDER) && (b[s + 1] & S::OWN_OR_BORDER))
@@ -206,10 +212,11 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
 
     // Pins and skewers of a knight or bishop against the queen or king.
     const int lines[4] = {F, 1, -1, -F};
-    for (int step : lines) {
-        const int x = RayStop(b, s, step);
+    const int stops[4] = {aheadStop, rightStop, leftStop, behindStop};
+    for (int i = 0; i < 4; ++i) {
+        const int x = stops[i];
         if (b[x] & S::ENEMY_NB) {
-            const PieceWord z = b[RayStop(b, x, step)];
+            const PieceWord z = b[RayStop(b, x, lines[i])];
             if (z == S::ENEMY_QUEEN)
                 Add(score, 9);
             else if (z == S::ENEMY_KING)
