@@ -208,6 +208,11 @@ private:
     void OrderMoveT(const ChessBoard& board, Move& move, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);
+    // The material balance of the last position the ordering met, kept with
+    // the material sums it belongs to.
+    int orderedWhiteMaterial = -1;
+    int orderedBlackMaterial = -1;
+    Score orderedBalance = 0;
     bool ConsultExperience(ChessBoard& board, Move& move);
     void RememberExperience(ChessBoard& board, Move move);
     void RecordLine(int ply, Move move);

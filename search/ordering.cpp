@@ -37,8 +37,6 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
     const int dest = move.dest;
     // Material after the move, so captures and promotions count in full.
     PieceWord captured = EMPTY_SQUARE;
-    int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
-    int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
     if (!move.IsSpecial()) {
         captured = board.board[dest];
     } else {
@@ -49,13 +47,28 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
             case EN_PASSANT_WEST: captured = board.board[source - 1]; break;
             default: break;
         }
+    }
+    int s;
+    if (captured == EMPTY_SQUARE && !move.IsPromotion()) {
+        // Material unchanged: the balance of the board, kept while the
+        // material sums stay the same (as they do for a whole list).
+        if (board.whiteMaterial != orderedWhiteMaterial ||
+            board.blackMaterial != orderedBlackMaterial) {
+            orderedWhiteMaterial = board.whiteMaterial;
+            orderedBlackMaterial = board.blackMaterial;
+            orderedBalance = MaterialBalance(board.whiteMaterial, board.blackMaterial);
+        }
+        s = orderedBalance;
+    } else {
+        int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
+        int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
         if (move.IsPromotion())
             ownMaterial = int16_t(ownMaterial + PieceMaterial[move.PromotionPiece()] - 10);
-    }
-    if (captured != EMPTY_SQUARE)
-        enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
-    int s = White ? MaterialBalance(ownMaterial, enemyMaterial)
+        if (captured != EMPTY_SQUARE)
+            enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
+        s = White ? MaterialBalance(ownMaterial, enemyMaterial)
                   : MaterialBalance(enemyMaterial, ownMaterial);
+    }
     // The reply that was best against the parent's best move.
     if (ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth &&
         move.SameMove(plyPaths[ply - 1].m[ply]))
