@@ -158,6 +158,9 @@ public:
     // caller owns (so that a search never allocates one and searches on
     // other threads never share one); its contents are of no further use.
     bool IsDefiniteDraw(ChessBoard& scratch, int* repeatCount = nullptr);
+    // Only kings, knights and bishops, too few to mate: knights alone, a
+    // single bishop, or a minor piece on each side.
+    bool MaterialCannotMate() const;
     int CountRepetitions(ChessBoard& scratch) const;
     // Plies played since the last capture or pawn move (or since the reset
     // or the last edit; a FEN's clock counts from before its position): the

@@ -119,14 +119,20 @@ bool ChessBoard::BlackCanMove() { return CanMoveT<false>(); }
 
 bool ChessBoard::IsDefiniteDraw(ChessBoard& scratch, int* repeatCount) {
     if (repeatCount) *repeatCount = 0;
+    if (MaterialCannotMate()) return true;
+    // The 100-ply rule and repetition whatever the material: a knight and a
+    // bishop can still mate a bare king, but not for ever.
+    if (HalfmoveClock() >= 100) return true;
+    int n = RepetitionCounter();
+    if (n >= 3) n = CountRepetitions(scratch);
+    if (repeatCount) *repeatCount = n;
+    return n >= 3;
+}
+
+bool ChessBoard::MaterialCannotMate() const {
     const int16_t* c = pieceCount;
-    if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] > 0) {
-        if (HalfmoveClock() >= 100) return true;
-        int n = RepetitionCounter();
-        if (n >= 3) n = CountRepetitions(scratch);
-        if (repeatCount) *repeatCount = n;
-        return n >= 3;
-    }
+    if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] > 0)
+        return false;
     // Only kings, knights and bishops remain.
     const int whiteKnights = c[WN_INDEX], whiteBishops = c[WB_INDEX];
     const int blackKnights = c[BN_INDEX], blackBishops = c[BB_INDEX];

@@ -83,9 +83,8 @@ Ending GameEnding(ChessBoard& board) {
     }
     auto scratch = std::make_unique<ChessBoard>();  // where the draw test replays the game
     if (board.IsDefiniteDraw(*scratch)) {
-        const int16_t* c = board.pieceCount;
         e.result = "1/2-1/2";
-        if (c[WP_INDEX] + c[WR_INDEX] + c[WQ_INDEX] + c[BP_INDEX] + c[BR_INDEX] + c[BQ_INDEX] == 0)
+        if (board.MaterialCannotMate())
             e.comment = "Draw: neither side has the material to mate";
         else if (board.HalfmoveClock() >= 100)
             e.comment = "Draw: 100 plies without a capture or a pawn move";

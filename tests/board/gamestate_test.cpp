@@ -147,6 +147,11 @@ TEST(DefiniteDraw, HundredPlyRuleCountsAHundredPliesInPlayAndFromFen) {
         {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 37 40", "", 63},  // the FEN's clock
         {"r3k2r/p6p/8/8/8/8/7P/R3K2R w KQkq - 37 40", "a1a7", 100},  // a capture in play
         {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 99 40", "", 1},
+        // A knight and a bishop can still mate a bare king: the rule holds
+        // for them as for any other material.
+        {"4k3/8/8/8/8/8/8/1N2KB2 w - - 0 1", "", 100},
+        {"4k3/8/8/8/8/8/8/1N2KB2 w - - 99 70", "", 1},
+        {"2b1kb2/8/8/8/8/8/8/4K3 b - - 90 70", "", 10},
     };
     for (const Case& c : cases) {
         const std::string where = std::string(c.fen ? c.fen : "start") + " " + c.moves;
@@ -185,6 +190,20 @@ TEST(Repetition, KnightsOutAndBack) {
     Play(b, "g8f6 f3g1 f6g8");
     EXPECT_EQ(b.RepetitionCounter(), 3);
     EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 3);
+    EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
+    EXPECT_EQ(repeats, 3);
+}
+
+// With a knight and a bishop against a bare king the game can still be won,
+// and it is drawn by repetition as any other.
+TEST(Repetition, AThirdOccurrenceDrawsWhateverTheMaterial) {
+    ChessBoard b;
+    SetFen(b, "4k3/8/8/8/8/8/8/1N2KB2 w - - 0 1");
+    Play(b, "b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1");
+    int repeats = -1;
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
+    EXPECT_EQ(repeats, 2);
+    Play(b, "d8e8");
     EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch(), &repeats));
     EXPECT_EQ(repeats, 3);
 }

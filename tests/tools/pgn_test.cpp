@@ -131,6 +131,23 @@ TEST_F(PgnExport, StartsFromTheFenOfThePositionAfterTheLastEdit) {
     EXPECT_EQ(MoveText(run.out), "2... Kd7 3. a8=Q *\n");
 }
 
+// A knight and a bishop can mate a bare king, so their game is drawn by the
+// rules of play, not by the material, and the PGN says which rule.
+TEST_F(PgnExport, AKnightAndBishopGameIsDrawnByTheRuleThatEndedIt) {
+    ChessBoard board;
+    Edit(board, MakeMove(0, EDIT_RECORD));       // all but the kings
+    Edit(board, EditRecord(OffsetOf(1, 0), 2));  // a white knight on b1
+    Edit(board, EditRecord(OffsetOf(5, 0), 3));  // a white bishop on f1
+    ASSERT_TRUE(
+        PlayUciMoves(board, {"b1c3", "e8d8", "c3b1", "d8e8", "b1c3", "e8d8", "c3b1", "d8e8"}));
+    ASSERT_TRUE(SaveHistory(board, dir.File("kbnk.gam")));
+    ToolRun run = RunTool(dir, "pgn kbnk.gam");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(MoveText(run.out),
+              "1. Nc3 Kd8 2. Nb1 Ke8 3. Nc3 Kd8 4. Nb1 Ke8 {Draw by threefold repetition}\n"
+              "1/2-1/2\n");
+}
+
 // The bytes of a game of knights going back and forth, plies long.
 std::vector<uint8_t> LongGame(int plies) {
     const BoardOffset squares[4][2] = {{OffsetOf(6, 0), OffsetOf(5, 2)},
