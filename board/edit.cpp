@@ -32,8 +32,11 @@ void ChessBoard::SetSquare(PieceWord piece, BoardOffset o) {
     }
     board[o] = piece;
     editedFlag = true;
-    lastIrreversiblePly = -1;
     RecountFromSquares();
+    // An edited position starts the 100-ply count afresh, as a capture
+    // would: the edit is recorded at this ply, and the plies before it led
+    // to another position.
+    lastIrreversiblePly = plyCount;
 }
 
 void ChessBoard::SetSquareAt(PieceWord piece, int x, int y) {

@@ -93,7 +93,7 @@ TEST(Edit, RecountAfterAnEdit) {
     b.SetSquare(EMPTY_SQUARE, OFFSET_H1);
     EXPECT_EQ(b.whiteMaterial, 383);
     EXPECT_EQ(b.pieceCount[WR_INDEX], 1);
-    EXPECT_EQ(b.lastIrreversiblePly, -1);
+    EXPECT_EQ(b.lastIrreversiblePly, 4);  // the 100-ply count starts at the edit
     EXPECT_EQ(b.hashCode, b.ComputeHash());
     EXPECT_TRUE(b.editedFlag);
     EXPECT_TRUE(b.OffBookPosition());

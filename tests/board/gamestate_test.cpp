@@ -176,6 +176,28 @@ TEST(DefiniteDraw, HundredPlyRuleCountsAHundredPliesInPlayAndFromFen) {
     }
 }
 
+// An edited position is a new start: the plies before the edit led to
+// another position, so they never count towards the 100-ply rule, however
+// long the game was.
+TEST(DefiniteDraw, AnEditStartsTheHundredPlyCountAfresh) {
+    ChessBoard b;
+    SetFen(b, "r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1");
+    std::set<uint32_t> seen{b.hashCode};
+    PlayQuietPlies(b, 80, seen);
+    ASSERT_EQ(b.HalfmoveClock(), 80);
+    // The white a-pawn taken off by hand, recorded as the console does.
+    const BoardOffset a2 = OffsetOf(0, 1);
+    b.SetSquare(EMPTY_SQUARE, a2);
+    b.RecordMove(MakeMove(a2, EDIT_RECORD + PieceCodeFromWord(EMPTY_SQUARE), 0));
+    EXPECT_EQ(b.HalfmoveClock(), 0);
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch()));
+    seen = {b.hashCode};
+    PlayQuietPlies(b, 99, seen);
+    EXPECT_FALSE(b.IsDefiniteDraw(boardtest::Scratch()));
+    PlayQuietPlies(b, 1, seen);
+    EXPECT_TRUE(b.IsDefiniteDraw(boardtest::Scratch()));
+}
+
 TEST(Repetition, KnightsOutAndBack) {
     ChessBoard b;
     EXPECT_EQ(b.CountRepetitions(boardtest::Scratch()), 1);

@@ -109,7 +109,7 @@ TEST_F(PgnExport, StartsFromTheFenOfThePositionAfterTheLastEdit) {
     ToolRun run = RunTool(dir, "pgn edited.gam");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("[SetUp \"1\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/3QP3/8/PPPP1PPP/RNBQKBNR "
-                           "b KQkq e3 2 1\"]\n"),
+                           "b KQkq e3 0 1\"]\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(MoveText(run.out), "1... e5 2. Qxe5+ Qe7 *\n");
@@ -126,7 +126,7 @@ TEST_F(PgnExport, StartsFromTheFenOfThePositionAfterTheLastEdit) {
     ASSERT_TRUE(SaveHistory(cleared, dir.File("cleared.gam")));
     run = RunTool(dir, "pgn cleared.gam");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("[FEN \"4k3/P7/8/8/8/8/8/4K3 b - - 6 2\"]"), std::string::npos)
+    EXPECT_NE(run.out.find("[FEN \"4k3/P7/8/8/8/8/8/4K3 b - - 0 2\"]"), std::string::npos)
         << run.out;
     EXPECT_EQ(MoveText(run.out), "2... Kd7 3. a8=Q *\n");
 }
