@@ -73,36 +73,30 @@ bool ChessBoard::CanMoveT() {
                 const int east = o + S::CAPTURE_EAST;
                 const int west = o + S::CAPTURE_WEST;
                 if (rank == S::PROMOTION_RANK) {
-                    if (board[ahead] == EMPTY_SQUARE &&
-                        legal(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
+                    if (board[ahead] == EMPTY_SQUARE && legal(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
                         return true;
-                    if ((board[east] & S::ENEMY) &&
-                        legal(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
+                    if ((board[east] & S::ENEMY) && legal(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
                         return true;
-                    if ((board[west] & S::ENEMY) &&
-                        legal(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
+                    if ((board[west] & S::ENEMY) && legal(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
                         return true;
                     break;
                 }
                 if (board[ahead] == EMPTY_SQUARE) {
                     if (legal(o, ahead)) return true;
-                    if (rank == S::PAWN_START_RANK &&
-                        board[ahead + S::FORWARD] == EMPTY_SQUARE &&
+                    if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE &&
                         legal(o, ahead + S::FORWARD))
                         return true;
                 }
                 if (board[east] & S::ENEMY) {
                     if (legal(o, east)) return true;
-                } else if (rank == S::EN_PASSANT_RANK &&
-                           lastMove.From() == east + S::FORWARD &&
+                } else if (rank == S::EN_PASSANT_RANK && lastMove.From() == east + S::FORWARD &&
                            lastMove.dest == o + 1 && board[o + 1] == S::ENEMY_PAWN &&
                            legal(o, EN_PASSANT_EAST)) {
                     return true;
                 }
                 if (board[west] & S::ENEMY) {
                     if (legal(o, west)) return true;
-                } else if (rank == S::EN_PASSANT_RANK &&
-                           lastMove.From() == west + S::FORWARD &&
+                } else if (rank == S::EN_PASSANT_RANK && lastMove.From() == west + S::FORWARD &&
                            lastMove.dest == o - 1 && board[o - 1] == S::ENEMY_PAWN &&
                            legal(o, EN_PASSANT_WEST)) {
                     return true;

@@ -43,8 +43,8 @@ public:
         } else if (pinner != 0 && !Within(king, pinStep, pinner, d)) {
             return false;
         }
-        if (markCheck &&
-            (DirectAfter(s, d) || (uncovered != 0 && !Within(enemyKing, uncoverStep, uncovered, d))))
+        if (markCheck && (DirectAfter(s, d) ||
+                          (uncovered != 0 && !Within(enemyKing, uncoverStep, uncovered, d))))
             m.source |= MOVE_CHECK_BIT;
         return true;
     }
@@ -129,8 +129,7 @@ private:
             // Blocked: a slider's line with d strictly between it and the king.
             const int kind = PieceKind(sq[c]);
             const int step = LineStep(king, c);
-            if (kind >= 2 && kind <= 4 && step != 0 && d != c && Within(king, step, c, d))
-                continue;
+            if (kind >= 2 && kind <= 4 && step != 0 && d != c && Within(king, step, c, d)) continue;
             return true;
         }
         return pinner != 0 && !Within(king, pinStep, pinner, d);
@@ -138,7 +137,5 @@ private:
 
     // Whether the piece, moved from s to d, attacks the enemy king itself
     // (the square left counts as empty).
-    bool DirectAfter(int s, int d) const {
-        return PieceAttacks<White>(sq, piece, d, enemyKing, s);
-    }
+    bool DirectAfter(int s, int d) const { return PieceAttacks<White>(sq, piece, d, enemyKing, s); }
 };

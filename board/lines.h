@@ -41,7 +41,8 @@ template <bool ByWhite>
                                                 int to, int vacated) {
     const int diff = to - from;
     switch (PieceKind(piece)) {
-        case 0: return ByWhite ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
+        case 0:
+            return ByWhite ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
         case 1:
             return diff == 25 || diff == 23 || diff == 14 || diff == 10 || diff == -10 ||
                    diff == -14 || diff == -23 || diff == -25;
@@ -60,7 +61,8 @@ template <bool ByWhite>
         case 5:
             return diff == 1 || diff == -1 || diff == 11 || diff == -11 || diff == 12 ||
                    diff == -12 || diff == 13 || diff == -13;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -49,8 +49,8 @@ template <bool White, GenKind Kind>
 inline void AddSteps(const PieceWord* board, MoveList& list, int o, const int (&steps)[8]) {
     using S = Side<White>;
     for (int step : steps) {
-        const bool add = Kind == GenKind::ALL ? !(board[o + step] & S::OPEN)
-                                              : (board[o + step] & S::ENEMY) != 0;
+        const bool add =
+            Kind == GenKind::ALL ? !(board[o + step] & S::OPEN) : (board[o + step] & S::ENEMY) != 0;
         if (add) list.AddMove(o, o + step);
     }
 }
@@ -76,10 +76,18 @@ void ChessBoard::GenCandidates(MoveList& list) const {
         const PieceWord piece = board[o];
         const int rank = RankOf(o);
         switch (PieceKind(piece)) {
-            case 1: AddSteps<White, Kind>(board, list, o, D::KNIGHT_JUMPS); break;
-            case 2: AddRays<White, Kind>(board, list, o, D::BISHOP_RAYS); break;
-            case 3: AddRays<White, Kind>(board, list, o, D::ROOK_RAYS); break;
-            case 4: AddRays<White, Kind>(board, list, o, D::QUEEN_RAYS); break;
+            case 1:
+                AddSteps<White, Kind>(board, list, o, D::KNIGHT_JUMPS);
+                break;
+            case 2:
+                AddRays<White, Kind>(board, list, o, D::BISHOP_RAYS);
+                break;
+            case 3:
+                AddRays<White, Kind>(board, list, o, D::ROOK_RAYS);
+                break;
+            case 4:
+                AddRays<White, Kind>(board, list, o, D::QUEEN_RAYS);
+                break;
             case 5:  // king
                 AddSteps<White, Kind>(board, list, o, D::KING_STEPS);
                 if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
@@ -98,12 +106,9 @@ void ChessBoard::GenCandidates(MoveList& list) const {
                 const int east = o + S::CAPTURE_EAST;
                 const int west = o + S::CAPTURE_WEST;
                 if (rank == S::PROMOTION_RANK) {
-                    if (board[ahead] == EMPTY_SQUARE)
-                        AddPromotions<White>(list, o, PROMOTE_AHEAD);
-                    if (board[east] & S::ENEMY)
-                        AddPromotions<White>(list, o, PROMOTE_CAPTURE_EAST);
-                    if (board[west] & S::ENEMY)
-                        AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
+                    if (board[ahead] == EMPTY_SQUARE) AddPromotions<White>(list, o, PROMOTE_AHEAD);
+                    if (board[east] & S::ENEMY) AddPromotions<White>(list, o, PROMOTE_CAPTURE_EAST);
+                    if (board[west] & S::ENEMY) AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
                     break;
                 }
                 if (ALL && board[ahead] == EMPTY_SQUARE) {

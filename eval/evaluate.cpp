@@ -125,6 +125,7 @@ Score PositionalEval(const ChessBoard& board) {
     const int blackKing = board.blackKingOffset;
     // Every piece once; 16-bit sums wrap the same in any order, so the
     // pieces are visited from the occupied sets rather than square by square.
+    // clang-format off
     WalkSquares<true>(board.occupied[0], [&](int o) {
         switch (PieceIndex(b[o])) {
             case WP_INDEX: whitePawns |= SquareBit(o); break;
@@ -145,6 +146,7 @@ Score PositionalEval(const ChessBoard& board) {
             default: break;
         }
     });
+    // clang-format on
 
     // The pawns' terms, summed apart.
     Add(score, PawnsTerm(board, whitePawns, blackPawns));

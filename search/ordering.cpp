@@ -41,11 +41,20 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
         captured = board.board[dest];
     } else {
         switch (move.SpecialKind()) {
-            case PROMOTE_CAPTURE_EAST: captured = board.board[source + S::CAPTURE_EAST]; break;
-            case PROMOTE_CAPTURE_WEST: captured = board.board[source + S::CAPTURE_WEST]; break;
-            case EN_PASSANT_EAST: captured = board.board[source + 1]; break;
-            case EN_PASSANT_WEST: captured = board.board[source - 1]; break;
-            default: break;
+            case PROMOTE_CAPTURE_EAST:
+                captured = board.board[source + S::CAPTURE_EAST];
+                break;
+            case PROMOTE_CAPTURE_WEST:
+                captured = board.board[source + S::CAPTURE_WEST];
+                break;
+            case EN_PASSANT_EAST:
+                captured = board.board[source + 1];
+                break;
+            case EN_PASSANT_WEST:
+                captured = board.board[source - 1];
+                break;
+            default:
+                break;
         }
     }
     int s;
@@ -84,8 +93,7 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
         s -= sign * PieceKind(p);
         if (p == S::PAWN) {
             // A pawn capture.
-            if (dest - source == S::CAPTURE_EAST || dest - source == S::CAPTURE_WEST)
-                s -= sign * 3;
+            if (dest - source == S::CAPTURE_EAST || dest - source == S::CAPTURE_WEST) s -= sign * 3;
         } else if (board.board[dest + S::CAPTURE_EAST] == S::ENEMY_PAWN ||
                    board.board[dest + S::CAPTURE_WEST] == S::ENEMY_PAWN) {
             s -= sign * 1;  // the square is attacked by an enemy pawn
@@ -99,8 +107,8 @@ void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int pl
     }
     // The square-pair index, read directly for an ordinary move.
     const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
-                      : White     ? WhiteSquarePairIndex(move)
-                                  : BlackSquarePairIndex(move);
+                      : White           ? WhiteSquarePairIndex(move)
+                                        : BlackSquarePairIndex(move);
     if constexpr (White)
         s += whiteHistory[index] >> 4;
     else

@@ -205,10 +205,10 @@ private:
 }  // namespace
 
 TEST(MoveGen, OrdererScoresEveryLegalMoveOnTheBoardBeforeItAndSortsOnce) {
-    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
-                            "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1",
-                            "4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1"}) {
+    for (const char* fen :
+         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+          "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1"}) {
         ChessBoard b;
         SetFen(b, fen);
         const ChessBoard before = b;

@@ -29,17 +29,38 @@ Score PlainPositionalEval(const ChessBoard& board) {
             const int o = start + file;
             const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
             switch (board.board[o]) {
-                case W_PAWN: s = Wrap(s + EvalPawn<true>(board, o, file, start)); break;
-                case W_KNIGHT: s = Wrap(s + EvalKnight<true>(board, o, bk)); break;
-                case W_BISHOP: s = Wrap(s + EvalBishop<true>(board, o, bk)); break;
-                case W_ROOK: s = Wrap(s + EvalRook<true>(board, o, bk)); break;
-                case W_QUEEN: s = Wrap(s + EvalQueen<true>(board, o, bk)); break;
-                case B_PAWN: s = Wrap(s - EvalPawn<false>(board, o, file, start)); break;
-                case B_KNIGHT: s = Wrap(s - EvalKnight<false>(board, o, wk)); break;
-                case B_BISHOP: s = Wrap(s - EvalBishop<false>(board, o, wk)); break;
-                case B_ROOK: s = Wrap(s - EvalRook<false>(board, o, wk)); break;
-                case B_QUEEN: s = Wrap(s - EvalQueen<false>(board, o, wk)); break;
-                default: break;
+                case W_PAWN:
+                    s = Wrap(s + EvalPawn<true>(board, o, file, start));
+                    break;
+                case W_KNIGHT:
+                    s = Wrap(s + EvalKnight<true>(board, o, bk));
+                    break;
+                case W_BISHOP:
+                    s = Wrap(s + EvalBishop<true>(board, o, bk));
+                    break;
+                case W_ROOK:
+                    s = Wrap(s + EvalRook<true>(board, o, bk));
+                    break;
+                case W_QUEEN:
+                    s = Wrap(s + EvalQueen<true>(board, o, bk));
+                    break;
+                case B_PAWN:
+                    s = Wrap(s - EvalPawn<false>(board, o, file, start));
+                    break;
+                case B_KNIGHT:
+                    s = Wrap(s - EvalKnight<false>(board, o, wk));
+                    break;
+                case B_BISHOP:
+                    s = Wrap(s - EvalBishop<false>(board, o, wk));
+                    break;
+                case B_ROOK:
+                    s = Wrap(s - EvalRook<false>(board, o, wk));
+                    break;
+                case B_QUEEN:
+                    s = Wrap(s - EvalQueen<false>(board, o, wk));
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -93,12 +114,12 @@ TEST(PawnStructureCache, PositionalEvalEqualsThePlainSumInRandomGames) {
 TEST(PawnStructureCache, PieceTermsAreNotKeptWithTheStructure) {
     // One White pawn on e6 in every position.
     const char* fens[] = {
-        "6k1/8/4P3/8/8/8/8/4K3 w - - 0 1",       // king two files over: the pattern's +5
-        "6k1/3n1n2/4P3/8/8/8/8/4K3 w - - 0 1",   // a fork of two knights
-        "6k1/3B4/4P3/8/8/8/8/4K3 w - - 0 1",     // an own bishop ahead
-        "4r1k1/8/4P3/8/8/8/8/4K3 w - - 0 1",     // a rook in the passed pawn's way
-        "5k2/8/4P3/8/8/8/8/Q3K3 w - - 0 1",      // the king on f8 with a queen behind
-        "k7/8/4P3/8/8/8/8/4K3 w - - 0 1",        // none of these
+        "6k1/8/4P3/8/8/8/8/4K3 w - - 0 1",      // king two files over: the pattern's +5
+        "6k1/3n1n2/4P3/8/8/8/8/4K3 w - - 0 1",  // a fork of two knights
+        "6k1/3B4/4P3/8/8/8/8/4K3 w - - 0 1",    // an own bishop ahead
+        "4r1k1/8/4P3/8/8/8/8/4K3 w - - 0 1",    // a rook in the passed pawn's way
+        "5k2/8/4P3/8/8/8/8/Q3K3 w - - 0 1",     // the king on f8 with a queen behind
+        "k7/8/4P3/8/8/8/8/4K3 w - - 0 1",       // none of these
     };
     for (int round = 0; round < 2; ++round)
         for (const char* fen : fens) {

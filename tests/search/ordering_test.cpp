@@ -231,8 +231,7 @@ TEST_F(Ordering, ScoresEqualTheTermsOfTheBoardAfterTheMove) {
             for (int i = 0; i < n; ++i) {
                 const int index =
                     white ? WhiteSquarePairIndex(plain.m[i]) : BlackSquarePairIndex(plain.m[i]);
-                (white ? player->whiteHistory : player->blackHistory)[index] =
-                    Score(rng() % 2900);
+                (white ? player->whiteHistory : player->blackHistory)[index] = Score(rng() % 2900);
             }
             player->hashMove = rng() % 3 == 0 ? plain.m[rng() % n] : Move();
             player->orderPly = 1 + int(rng() % 3);
