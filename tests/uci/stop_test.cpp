@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "tests/board/board_testutil.h"
 #include "tests/uci/uciprocess.h"
 
 namespace {
 
 // A bound for answers that should come at once; generous, so that a loaded
 // machine does not fail the test. It checks that stop works at all during
-// a search, not how fast.
-const int PROMPT_MS = 2000;
+// a search, not how fast. A sanitized engine, many times slower to start and
+// to run, gets more.
+const int PROMPT_MS = boardtest::Sanitized() ? 10000 : 2000;
 const int SEARCH_BOUND_MS = 20000;
 
 ChessBoard BoardAt(const std::string& fen) {

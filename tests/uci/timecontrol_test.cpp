@@ -156,14 +156,18 @@ TEST(UciTime, NodeLimitEndsTheSearch) {
 
 // A big table costs nothing at the start of a move: with Hash 1024 a short
 // move time still searches several iterations, move after move, and answers
-// in its time.
+// in its time. A sanitized build takes half that table: making a gigabyte
+// costs it over a minute on a loaded machine, and going over half of one at
+// the start of a move would still use up far more than the move's time
+// there.
 TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
     UciProcess engine;
     ASSERT_TRUE(engine.Started());
-    engine.Send("setoption name Hash value 1024");
+    engine.Send(boardtest::Sanitized() ? "setoption name Hash value 512"
+                                       : "setoption name Hash value 1024");
     engine.Send("setoption name OwnBook value false");
     engine.Send("isready");
-    ASSERT_TRUE(engine.WaitFor("readyok", 60000));
+    ASSERT_TRUE(engine.WaitFor("readyok", 120000));
     const char* positions[] = {"position startpos moves e2e4 e7e5",
                                "position startpos moves d2d4 d7d5 c2c4",
                                "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
