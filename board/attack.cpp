@@ -25,8 +25,8 @@ template <>
 struct AttackTables<false> {
     static constexpr int KNIGHT_JUMPS[8] = {25, -23, 23, -25, 14, -10, 10, -14};
     static constexpr AttackDirection DIRS[8] = {
-        {13, 0x3500, 0x1400, true},  {11, 0x3500, 0x1400, true},  {12, 0x3800, 0x1800, false},
-        {1, 0x3800, 0x1800, false},  {-1, 0x3800, 0x1800, false}, {-11, 0x3400, 0x1400, true},
+        {13, 0x3500, 0x1400, true},  {11, 0x3500, 0x1400, true},   {12, 0x3800, 0x1800, false},
+        {1, 0x3800, 0x1800, false},  {-1, 0x3800, 0x1800, false},  {-11, 0x3400, 0x1400, true},
         {-13, 0x3400, 0x1400, true}, {-12, 0x3800, 0x1800, false},
     };
     static constexpr PieceWord KNIGHT = B_KNIGHT;
@@ -111,4 +111,3 @@ bool ChessBoard::DiscoveredBy(BoardOffset k, BoardOffset s) const {
 
 template bool ChessBoard::DiscoveredBy<true>(BoardOffset, BoardOffset) const;
 template bool ChessBoard::DiscoveredBy<false>(BoardOffset, BoardOffset) const;
-

@@ -63,7 +63,9 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
         }
     } else {
         switch (d & 0xF0) {
-            case PROMOTE_AHEAD: promote(s + S::FORWARD); break;
+            case PROMOTE_AHEAD:
+                promote(s + S::FORWARD);
+                break;
             case PROMOTE_CAPTURE_EAST:
                 captured = board[s + S::CAPTURE_EAST];
                 promote(s + S::CAPTURE_EAST);
@@ -104,7 +106,8 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
                 put(s - 1, EMPTY_SQUARE);
                 landing = s + S::CAPTURE_WEST;
                 break;
-            default: break;  // not a move: nothing on the board changes
+            default:
+                break;  // not a move: nothing on the board changes
         }
     }
 
@@ -186,9 +189,15 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
         if (piece == S::KING) (White ? whiteKingOffset : blackKingOffset) = uint16_t(s);
     } else {
         switch (d & 0xF0) {
-            case PROMOTE_AHEAD: unpromote(s + S::FORWARD); break;
-            case PROMOTE_CAPTURE_EAST: unpromote(s + S::CAPTURE_EAST); break;
-            case PROMOTE_CAPTURE_WEST: unpromote(s + S::CAPTURE_WEST); break;
+            case PROMOTE_AHEAD:
+                unpromote(s + S::FORWARD);
+                break;
+            case PROMOTE_CAPTURE_EAST:
+                unpromote(s + S::CAPTURE_EAST);
+                break;
+            case PROMOTE_CAPTURE_WEST:
+                unpromote(s + S::CAPTURE_WEST);
+                break;
             case CASTLE_KINGSIDE:
                 board[S::E1] = S::KING;
                 board[S::H1] = S::ROOK;
@@ -211,7 +220,8 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
                 board[s + S::CAPTURE_WEST] = EMPTY_SQUARE;
                 board[s - 1] = captured;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (captured != EMPTY_SQUARE) ++pieceCount[PieceIndex(captured)];

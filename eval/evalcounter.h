@@ -11,7 +11,8 @@
 
 struct EvalCounter {
     EvalCounter()
-        : replayBoard(MakeOrFatal<ChessBoard>("Out of memory creating a searcher's scratch board")) {}
+        : replayBoard(
+              MakeOrFatal<ChessBoard>("Out of memory creating a searcher's scratch board")) {}
     // Scratch for replaying the game (the exact repetition count, the
     // opening library): whatever it held is overwritten by the next use.
     ChessBoard& ReplayBoard() { return *replayBoard; }

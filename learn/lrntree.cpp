@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 
-
 namespace {
 
 char treeFileName[512] = "zarvell.tre";

@@ -54,7 +54,6 @@ void DecodeBranch(const uint8_t bytes[LEARN_BRANCH_FILE_SIZE], LearnBranch& bran
 // bytes agree; the score is not compared.
 bool BranchMatches(const LearnBranch& branch, Move move);
 
-
 // The tree file's name, "zarvell.tre" in the current directory unless changed
 // (tests point it into a scratch directory).
 void SetLearnTreeFileName(const char* name);

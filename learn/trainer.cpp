@@ -12,7 +12,6 @@
 
 #include "board/notation.h"
 
-
 namespace {
 
 // Records whose replies the current descent has entered, by depth. A sound
@@ -188,8 +187,8 @@ void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int tim
 }
 
 void PrintTimeEstimate(const TrainerProgress& progress, int depth, int timeLimit, int jobs) {
-    const long seconds = long(double(progress.remainingAtDepth[depth]) * double(timeLimit) *
-                              0.01 / double(jobs < 1 ? 1 : jobs));
+    const long seconds = long(double(progress.remainingAtDepth[depth]) * double(timeLimit) * 0.01 /
+                              double(jobs < 1 ? 1 : jobs));
     const long days = seconds / 86400;
     const long hours = (seconds / 3600) % 24;
     const long minutes = (seconds / 60) % 60;

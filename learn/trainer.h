@@ -13,7 +13,6 @@
 #include "learn/lrntree.h"
 #include "play/chessui.h"
 
-
 // The two searchers, each asked for moves as a player and read for the
 // evaluation count of its last search.
 struct TrainerPlayers {

@@ -59,8 +59,8 @@ public:
     // text as it is, without a line end.
     virtual void ReportWarning(const char*) {}
     virtual void ReportComputerStats(int /*thinkTime*/, uint32_t /*visited*/,
-                                     uint32_t /*evaluated*/, uint32_t /*generated*/,
-                                     int /*depth*/, const uint32_t* /*visitedPerPly*/,
+                                     uint32_t /*evaluated*/, uint32_t /*generated*/, int /*depth*/,
+                                     const uint32_t* /*visitedPerPly*/,
                                      const uint32_t* /*generatedPerPly*/) {}
     virtual void DrawBoard(const ChessBoard& board) = 0;
     virtual void NotifyUser(const char* text) = 0;

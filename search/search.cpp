@@ -165,8 +165,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         if (!capturesOnly && !IsTactical(board, m)) continue;
         // A side in check answers with all its moves, and is mated if it
         // has none.
-        const Score score =
-            SearchChildT<White>(board, ply, m, alpha, beta, follow, m.GivesCheck());
+        const Score score = SearchChildT<White>(board, ply, m, alpha, beta, follow, m.GivesCheck());
 
         if (S::Better(score, best)) {
             best = score;
@@ -182,8 +181,8 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
 // One child of a node: counted, shown to the trace, made, searched full
 // width or in quiescence for the other side, and taken back.
 template <bool White>
-Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Score alpha,
-                                        Score beta, bool follow, bool fullWidth) {
+Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta,
+                                        bool follow, bool fullWidth) {
     ++visitedCount;
     if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
     const bool childFollow = follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);

@@ -23,8 +23,7 @@ class ChessUI;
 // pawn move to the last rank without a piece counts as one move, as in the
 // program's own notation, and its piece is asked for when the squares become
 // a Move.
-bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& dest,
-                       int& promotion);
+bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& dest, int& promotion);
 
 // True with the move's squares when the text names exactly one legal move.
 bool ParseMove(const char* text, ChessBoard& board, int& source, int& dest);

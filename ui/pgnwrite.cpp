@@ -13,7 +13,6 @@ namespace {
 
 constexpr int PGN_LINE_WIDTH = 79;
 
-
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
     char text[256];
@@ -96,8 +95,7 @@ Ending GameEnding(ChessBoard& board) {
 
 // Plays record index on the board when it is a legal move there; otherwise
 // says why not.
-bool PlayRecord(ChessBoard& board, Move record, int index, const char* where,
-                std::string& error) {
+bool PlayRecord(ChessBoard& board, Move record, int index, const char* where, std::string& error) {
     MoveList legal;
     board.GenMoves(legal, nullptr);
     for (int i = 0; i < legal.count; ++i) {
@@ -110,8 +108,7 @@ bool PlayRecord(ChessBoard& board, Move record, int index, const char* where,
     char uci[UCI_MOVE_SIZE];
     WriteUciMove(record, board.WhiteToMove(), uci);
     error = Format("record %d (bytes %02X %02X, %s for %s) is not a legal move %s", index + 1,
-                   record.source, record.dest, uci, board.WhiteToMove() ? "White" : "Black",
-                   where);
+                   record.source, record.dest, uci, board.WhiteToMove() ? "White" : "Black", where);
     return false;
 }
 

@@ -16,7 +16,6 @@ using namespace boardtest;
 
 namespace {
 
-
 bool Attacked(const ChessBoard& b, bool kingIsWhite) {
     return kingIsWhite ? b.AttackedByBlack(b.whiteKingOffset)
                        : b.AttackedByWhite(b.blackKingOffset);
@@ -74,8 +73,7 @@ void CheckAllMoves(ChessBoard& b, bool white, const std::string& where) {
         for (int d = OFFSET_A1; d <= OFFSET_H8; ++d) {
             const PieceWord target = b.board[d];
             if (d == s || target == OFF_BOARD || (target & (own | KING_MASK))) continue;
-            CheckOneMove(b, white, MakeMove(s, d),
-                         where + " " + Uci(MakeMove(s, d), white));
+            CheckOneMove(b, white, MakeMove(s, d), where + " " + Uci(MakeMove(s, d), white));
             if (::testing::Test::HasFailure()) return;
         }
     }
@@ -150,16 +148,16 @@ TEST(CheckShortcut, NamedCases) {
     };
     const Case CASES[] = {
         {"4k3/8/8/8/8/8/R7/4K3 w - - 0 1", "a2a8", true},       // rook, direct along the rank
-        {"4k3/8/8/8/4N3/8/4R3/4K3 w - - 0 1", "e4d6", true},     // knight, direct and uncovered
-        {"4k3/8/8/8/4N3/8/4R3/4K3 w - - 0 1", "e4c3", true},     // uncovered only
-        {"4k3/8/8/8/8/3B4/8/4K3 w - - 0 1", "d3b5", true},       // bishop, direct
+        {"4k3/8/8/8/4N3/8/4R3/4K3 w - - 0 1", "e4d6", true},    // knight, direct and uncovered
+        {"4k3/8/8/8/4N3/8/4R3/4K3 w - - 0 1", "e4c3", true},    // uncovered only
+        {"4k3/8/8/8/8/3B4/8/4K3 w - - 0 1", "d3b5", true},      // bishop, direct
         {"4k3/8/8/8/4N3/8/R7/4K3 w - - 0 1", "a2e2", false},    // own knight blocks the file
-        {"4k3/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", true},       // pawn, direct
-        {"8/8/8/8/8/1k6/8/1K6 w - - 0 1", "b1b2", true},          // king steps next to king
-        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},        // castling rook gives check
-        {"8/8/8/1k6/2Pp4/8/8/4K2Q b - c3 0 1", "d4c3", false},   // en passant, no check
-        {"8/3P4/8/8/8/8/8/k3K3 w - - 0 1", "d7d8q", false},      // promotion, no check
-        {"8/3P4/8/8/8/8/8/3k1K2 w - - 0 1", "d7d8q", true},      // promotion with check
+        {"4k3/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", true},      // pawn, direct
+        {"8/8/8/8/8/1k6/8/1K6 w - - 0 1", "b1b2", true},        // king steps next to king
+        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},       // castling rook gives check
+        {"8/8/8/1k6/2Pp4/8/8/4K2Q b - c3 0 1", "d4c3", false},  // en passant, no check
+        {"8/3P4/8/8/8/8/8/k3K3 w - - 0 1", "d7d8q", false},     // promotion, no check
+        {"8/3P4/8/8/8/8/8/3k1K2 w - - 0 1", "d7d8q", true},     // promotion with check
     };
     for (const Case& c : CASES) {
         ChessBoard b;

@@ -126,7 +126,8 @@ TEST(DefiniteDraw, InsufficientMaterial) {
         // A position with pawns, rooks or queens is no material draw; the
         // counter of this edited position is 0, so nothing else fires.
         int repeats = -1;
-        EXPECT_EQ(b.IsDefiniteDraw(boardtest::Scratch(), &repeats), c.draw) << "K" << c.pieces << "K";
+        EXPECT_EQ(b.IsDefiniteDraw(boardtest::Scratch(), &repeats), c.draw)
+            << "K" << c.pieces << "K";
         EXPECT_EQ(repeats, 0) << c.pieces;
     }
 }
@@ -141,10 +142,10 @@ TEST(DefiniteDraw, HundredPlyRuleCountsAHundredPliesInPlayAndFromFen) {
         const char* moves;  // played first
         int quiet;          // quiet plies that draw the game
     } cases[] = {
-        {nullptr, "", 100},                                    // none since the reset
-        {nullptr, "e2e4 e7e5", 100},                           // a pawn move in play
+        {nullptr, "", 100},           // none since the reset
+        {nullptr, "e2e4 e7e5", 100},  // a pawn move in play
         {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1", "", 100},
-        {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 37 40", "", 63},  // the FEN's clock
+        {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 37 40", "", 63},      // the FEN's clock
         {"r3k2r/p6p/8/8/8/8/7P/R3K2R w KQkq - 37 40", "a1a7", 100},  // a capture in play
         {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 99 40", "", 1},
         // A knight and a bishop can still mate a bare king: the rule holds

@@ -12,7 +12,6 @@ using namespace boardtest;
 
 namespace {
 
-
 int Column(const ChessBoard& b) { return b.whiteToMove ? 0 : 1; }
 int Counter(const ChessBoard& b) {
     return b.repetitionTable[b.hashCode % REPETITION_TABLE_SIZE][Column(b)];

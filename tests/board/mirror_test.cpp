@@ -55,7 +55,9 @@ void ExpectMirrored(const std::string& fen) {
     bool mCan = m.WhiteToMove() ? m.WhiteCanMove() : m.BlackCanMove();
     EXPECT_EQ(pCan, mCan) << fen;
     int pRepeat = -1, mRepeat = -1;
-    EXPECT_EQ(p.IsDefiniteDraw(boardtest::Scratch(), &pRepeat), m.IsDefiniteDraw(boardtest::Scratch(), &mRepeat)) << fen;
+    EXPECT_EQ(p.IsDefiniteDraw(boardtest::Scratch(), &pRepeat),
+              m.IsDefiniteDraw(boardtest::Scratch(), &mRepeat))
+        << fen;
     EXPECT_EQ(pRepeat, mRepeat) << fen;
 }
 
@@ -93,10 +95,14 @@ TEST(Mirror, RepetitionsOfMirroredGames) {
     for (int round = 1; round <= 2; ++round) {
         Play(p, moves);
         Play(m, mirrored);
-        EXPECT_EQ(p.CountRepetitions(boardtest::Scratch()), m.CountRepetitions(boardtest::Scratch())) << round;
+        EXPECT_EQ(p.CountRepetitions(boardtest::Scratch()),
+                  m.CountRepetitions(boardtest::Scratch()))
+            << round;
         EXPECT_EQ(p.RepetitionCounter(), m.RepetitionCounter()) << round;
         int pr = -1, mr = -1;
-        EXPECT_EQ(p.IsDefiniteDraw(boardtest::Scratch(), &pr), m.IsDefiniteDraw(boardtest::Scratch(), &mr)) << round;
+        EXPECT_EQ(p.IsDefiniteDraw(boardtest::Scratch(), &pr),
+                  m.IsDefiniteDraw(boardtest::Scratch(), &mr))
+            << round;
         EXPECT_EQ(pr, mr) << round;
     }
     EXPECT_EQ(p.CountRepetitions(boardtest::Scratch()), 3);

@@ -141,8 +141,7 @@ TEST(ChessGame, MissingPlayerIsReportedAndNobodyIsAsked) {
     testing::internal::CaptureStdout();
     game.Play();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "told through the interface only";
-    EXPECT_EQ(ui.events,
-              (Events{"create 1", "create 2", "warn Chess player(s) not initialized!"}));
+    EXPECT_EQ(ui.events, (Events{"create 1", "create 2", "warn Chess player(s) not initialized!"}));
 }
 
 TEST(ChessGame, AutoSaveHoldsTheHistoryBeforeEveryMove) {

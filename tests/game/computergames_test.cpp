@@ -44,7 +44,8 @@ void ReplayGameFile(const std::string& path, Replay& replay) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(ComputerGames, TwoComputersPlayToAReportedResult) {

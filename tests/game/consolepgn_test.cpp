@@ -10,8 +10,8 @@ namespace {
 TEST(ConsolePgn, EqualsTheToolsPgnOfTheAutoSavedGame) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
-    TranscriptRun run = RunProgram(dir.path, {"game.gam"},
-                                   "h\nh\ne4\ne5\nNf3\nNc6\nBb5\npgn out.pgn\nquit\n");
+    TranscriptRun run =
+        RunProgram(dir.path, {"game.gam"}, "h\nh\ne4\ne5\nNf3\nNc6\nBb5\npgn out.pgn\nquit\n");
     ASSERT_NE(run.out.find("Game written as PGN to file 'out.pgn'\n"), std::string::npos)
         << run.out;
     ToolRun tool = RunTool(dir, "pgn game.gam");

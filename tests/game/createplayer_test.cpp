@@ -34,15 +34,24 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
         int timeLimit;  // hundredths, for a timed search
         int depth;      // for a fixed-depth search
     } cases[] = {
-        {"\n", true, 1000, 0},    {"x\n", true, 1000, 0},
-        {"2.5\n", true, 250, 0},  {"0.05\n", true, 1000, 0},
-        {"0.1\n", true, 10, 0},   {"7 seconds\n", true, 700, 0},
-        {"", true, 1000, 0},      {"-3\n", true, 1000, 0},
-        {"nan\n", true, 1000, 0}, {"1e300\n", true, MAX_TIME_LIMIT, 0},
-        {"1000000\n", true, 100000000, 0}, {"1000001\n", true, 100000000, 0},
-        {"p\n", false, 0, 3},     {"p5\n", false, 0, 5},
-        {"p 4\n", false, 0, 4},   {"px\n", false, 0, 3},
-        {"p0\n", false, 0, 1},    {"p1000\n", false, 0, 99},
+        {"\n", true, 1000, 0},
+        {"x\n", true, 1000, 0},
+        {"2.5\n", true, 250, 0},
+        {"0.05\n", true, 1000, 0},
+        {"0.1\n", true, 10, 0},
+        {"7 seconds\n", true, 700, 0},
+        {"", true, 1000, 0},
+        {"-3\n", true, 1000, 0},
+        {"nan\n", true, 1000, 0},
+        {"1e300\n", true, MAX_TIME_LIMIT, 0},
+        {"1000000\n", true, 100000000, 0},
+        {"1000001\n", true, 100000000, 0},
+        {"p\n", false, 0, 3},
+        {"p5\n", false, 0, 5},
+        {"p 4\n", false, 0, 4},
+        {"px\n", false, 0, 3},
+        {"p0\n", false, 0, 1},
+        {"p1000\n", false, 0, 99},
     };
     for (const auto& c : cases) {
         Console console(std::string("c\n") + c.answer);

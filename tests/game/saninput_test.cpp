@@ -18,8 +18,7 @@ constexpr const char* TWO_ROOKS_BLACK = "r3k3/8/8/8/8/8/7K/r7 b - - 0 1";
 constexpr const char* CASTLES = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 constexpr const char* CASTLES_BLACK = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
 constexpr const char* BACK_RANK = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
-constexpr const char* SCHOLAR =
-    "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 4";
+constexpr const char* SCHOLAR = "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 4";
 constexpr const char* PROMOTES = "8/4P3/8/8/8/8/k7/4K3 w - - 0 1";
 constexpr const char* PROMOTES_OR_TAKES = "3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1";
 constexpr const char* PROMOTES_BLACK = "4k3/8/8/8/8/8/p7/4K3 b - - 0 1";

@@ -66,11 +66,11 @@ TEST_F(Console, AGameGivenUpReachesTheTreeOnceWithTheRightWinner) {
         int32_t e4, e5;
     } cases[] = {
         {"e2e4\ne7e5\nresign\n", -1, -1},  // White resigns: Black wins once
-        {"e2e4\nresign\n", 1, 0},           // Black resigns: White wins once
+        {"e2e4\nresign\n", 1, 0},          // Black resigns: White wins once
         {"e2e4\ne7e5\niwin\n", 1, 1},      // White claims the win
-        {"e2e4\niwin\n", -1, 0},            // Black claims the win
+        {"e2e4\niwin\n", -1, 0},           // Black claims the win
         {"e2e4\ne7e5\nquit\n", 0, 0},      // no result: the game can go on
-        {"e2e4\ne7e5\n", 0, 0},             // the end of input is no result either
+        {"e2e4\ne7e5\n", 0, 0},            // the end of input is no result either
     };
     for (const Case& c : cases) {
         WriteRecords(KnownGame());

@@ -12,9 +12,7 @@ namespace {
 
 class Trainer : public TreeTest {
 protected:
-    void SetUp() override {
-        TreeTest::SetUp();
-    }
+    void SetUp() override { TreeTest::SetUp(); }
     // Runs the trainer and returns what it printed.
     std::string Train(int timeLimit) {
         testing::internal::CaptureStdout();

@@ -416,7 +416,7 @@ TEST(DeepenCalls, UserInterfaceHearsOfTheMoveChoiceInOrder) {
         // The mate in 2 is found in iteration 1 and announced after the search.
         {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 3, false, "T(M+S){2}Rtcs"},
         {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", 2, true, "Ttcs"},  // the only legal move
-        {nullptr, 2, true, "TOtcs"},  // the game's start: a library move
+        {nullptr, 2, true, "TOtcs"},                         // the game's start: a library move
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen ? c.fen : "initial position");

@@ -223,19 +223,21 @@ TEST_F(TreeTool, CheckWarnsOfValuesNoRunWritesAndStillPasses) {
         Save("t.tre", tree);
         ToolRun run = RunTool(dir, "tree --check t.tre");
         EXPECT_EQ(run.status, 0) << c.what << ":\n" << run.out << run.err;
-        EXPECT_NE(run.out.find("5 in the tree, 3 plies deep: no damage found\n"),
-                  std::string::npos)
-            << c.what << ":\n" << run.out;
+        EXPECT_NE(run.out.find("5 in the tree, 3 plies deep: no damage found\n"), std::string::npos)
+            << c.what << ":\n"
+            << run.out;
         if (c.warning == nullptr) {
             EXPECT_EQ(run.out.find("warning"), std::string::npos) << c.what << ":\n" << run.out;
             continue;
         }
         EXPECT_NE(run.out.find(std::string("t.tre: warning: ") + c.warning + "\n"),
                   std::string::npos)
-            << c.what << ":\n" << run.out;
+            << c.what << ":\n"
+            << run.out;
         EXPECT_NE(run.out.find("t.tre: 1 warning: values no run of the program writes\n"),
                   std::string::npos)
-            << c.what << ":\n" << run.out;
+            << c.what << ":\n"
+            << run.out;
     }
 
     // The tree keeps the first 31 plies of a game: a 33-ply line has two
@@ -243,8 +245,8 @@ TEST_F(TreeTool, CheckWarnsOfValuesNoRunWritesAndStillPasses) {
     const char* moves[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
     std::vector<Record> line;
     for (int i = 0; i < 33; ++i)
-        line.push_back({Sq(moves[i % 4][0]), Sq(moves[i % 4][1]), 0, 0, 0, i + 1 < 33 ? i + 1 : -1,
-                        -1, 0, 1});
+        line.push_back(
+            {Sq(moves[i % 4][0]), Sq(moves[i % 4][1]), 0, 0, 0, i + 1 < 33 ? i + 1 : -1, -1, 0, 1});
     line[0].searchTime = -1;
     line[32].child = 99;
     Save("line.tre", line);

@@ -17,7 +17,8 @@ void PlayAndEdit(ChessBoard& board, const std::vector<const char*>& steps) {
     for (const char* step : steps) {
         if (std::strlen(step) == 3) {
             int square = OffsetOf(step[1] - 'a', step[2] - '1');
-            Move record = MakeMove(square, EDIT_RECORD + PieceCodeFromWord(PieceWordFromSymbol(step[0])));
+            Move record =
+                MakeMove(square, EDIT_RECORD + PieceCodeFromWord(PieceWordFromSymbol(step[0])));
             ASSERT_TRUE(board.ApplyEditRecord(record)) << step;
             board.RecordMove(record);
         } else {

@@ -289,8 +289,7 @@ void TreeChecker::CheckValues(int32_t index, const LearnBranch& b, int depth) {
         Warning("record %d: %d positions evaluated by a search without a time limit", index,
                 b.nodesEvaluated);
     if (b.winBalance > MAX_PLAUSIBLE_COUNT || b.winBalance < -MAX_PLAUSIBLE_COUNT)
-        Warning("record %d: win balance %+d is more games than any run plays", index,
-                b.winBalance);
+        Warning("record %d: win balance %+d is more games than any run plays", index, b.winBalance);
     if (b.useCount > MAX_PLAUSIBLE_COUNT)
         Warning("record %d: use count %d is more than any run reaches", index, b.useCount);
     if (depth > MAX_TREE_PLIES)
