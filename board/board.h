@@ -25,6 +25,18 @@ public:
                                 bool orderFollow) = 0;
     virtual void OrderBlackMove(const ChessBoard& board, Move& move, int orderPly,
                                 bool orderFollow) = 0;
+    // A whole list at once, each move scored as the one-move hooks score it;
+    // an orderer may read what all the list's moves share only once.
+    virtual void OrderWhiteMoves(const ChessBoard& board, MoveList& list, int orderPly,
+                                 bool orderFollow) {
+        for (int i = 0; i < list.count; ++i)
+            OrderWhiteMove(board, list.m[i], orderPly, orderFollow);
+    }
+    virtual void OrderBlackMoves(const ChessBoard& board, MoveList& list, int orderPly,
+                                 bool orderFollow) {
+        for (int i = 0; i < list.count; ++i)
+            OrderBlackMove(board, list.m[i], orderPly, orderFollow);
+    }
     virtual void SortWhiteMoves(MoveList& list) = 0;
     virtual void SortBlackMoves(MoveList& list) = 0;
 

@@ -158,13 +158,16 @@ int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool s
             if (i < list.count) list.m[i] = list.m[list.count];
             continue;
         }
-        if (!orderer)
-            entry.score = 0;
-        else if constexpr (White)
-            orderer->OrderWhiteMove(*this, entry, orderer->orderPly, orderer->orderFollow);
-        else
-            orderer->OrderBlackMove(*this, entry, orderer->orderPly, orderer->orderFollow);
+        if (!orderer) entry.score = 0;
         ++i;
+    }
+    // The legal moves are scored together, after the pass: a move's score
+    // depends on nothing but the board and the move itself.
+    if (orderer) {
+        if constexpr (White)
+            orderer->OrderWhiteMoves(*this, list, orderer->orderPly, orderer->orderFollow);
+        else
+            orderer->OrderBlackMoves(*this, list, orderer->orderPly, orderer->orderFollow);
     }
     if (orderer && sort) {
         if constexpr (White)

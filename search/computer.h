@@ -120,6 +120,8 @@ public:
     // ---- Move ordering (the generators' hook)
     void OrderWhiteMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
     void OrderBlackMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
+    void OrderWhiteMoves(const ChessBoard& board, MoveList& list, int ply, bool follow) override;
+    void OrderBlackMoves(const ChessBoard& board, MoveList& list, int ply, bool follow) override;
     void SortWhiteMoves(MoveList& list) override;
     void SortBlackMoves(MoveList& list) override;
     // One step of the sort: brings the best of the moves from slot i on to
@@ -205,7 +207,7 @@ private:
     Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
                        bool fullWidth);
     template <bool White>
-    void OrderMoveT(const ChessBoard& board, Move& move, int ply, bool follow);
+    void OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);
     // The material balance of the last position the ordering met, kept with

@@ -19,101 +19,115 @@ constexpr int FORWARD_BONUS = 5;
 }  // namespace
 
 template <bool White>
-void ComputerChessPlayer::OrderMoveT(const ChessBoard& board, Move& move, int ply, bool follow) {
+void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
+                                      bool follow) {
     using S = Side<White>;
     constexpr int sign = White ? 1 : -1;
-    // The move of the line being followed, then the table's move, lead by far.
-    if (follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT &&
-        move.SameMove(followedPath.m[ply])) {
-        move.score = Score(sign * FOLLOWED_LINE_SCORE);
-        return;
+    // What every move of the list is scored against, read once: the move of
+    // the line being followed, the table's move, the parent line's reply,
+    // the last move's square, the history table and the balance of the
+    // material as it stands.
+    const bool following = follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT;
+    const Move followed = following ? followedPath.m[ply] : Move();
+    const Move tableMove = hashMove;
+    const bool parentLine = ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth;
+    const Move parentReply = parentLine ? plyPaths[ply - 1].m[ply] : Move();
+    const int lastDest = board.lastMove.dest;
+    const Score* history = White ? whiteHistory : blackHistory;
+    const PieceWord* b = board.board;
+    if (board.whiteMaterial != orderedWhiteMaterial ||
+        board.blackMaterial != orderedBlackMaterial) {
+        orderedWhiteMaterial = board.whiteMaterial;
+        orderedBlackMaterial = board.blackMaterial;
+        orderedBalance = MaterialBalance(board.whiteMaterial, board.blackMaterial);
     }
-    if (move.SameMove(hashMove)) {
-        move.score = Score(sign * TABLE_MOVE_SCORE);
-        return;
-    }
+    const int balance = orderedBalance;
 
-    const int source = move.From();
-    const int dest = move.dest;
-    // Material after the move, so captures and promotions count in full.
-    PieceWord captured = EMPTY_SQUARE;
-    if (!move.IsSpecial()) {
-        captured = board.board[dest];
-    } else {
-        switch (move.SpecialKind()) {
-            case PROMOTE_CAPTURE_EAST:
-                captured = board.board[source + S::CAPTURE_EAST];
-                break;
-            case PROMOTE_CAPTURE_WEST:
-                captured = board.board[source + S::CAPTURE_WEST];
-                break;
-            case EN_PASSANT_EAST:
-                captured = board.board[source + 1];
-                break;
-            case EN_PASSANT_WEST:
-                captured = board.board[source - 1];
-                break;
-            default:
-                break;
+    for (int i = 0; i < count; ++i) {
+        Move& move = moves[i];
+        // The move of the line being followed, then the table's move, lead
+        // by far.
+        if (following && move.SameMove(followed)) {
+            move.score = Score(sign * FOLLOWED_LINE_SCORE);
+            continue;
         }
-    }
-    int s;
-    if (captured == EMPTY_SQUARE && !move.IsPromotion()) {
-        // Material unchanged: the balance of the board, kept while the
-        // material sums stay the same (as they do for a whole list).
-        if (board.whiteMaterial != orderedWhiteMaterial ||
-            board.blackMaterial != orderedBlackMaterial) {
-            orderedWhiteMaterial = board.whiteMaterial;
-            orderedBlackMaterial = board.blackMaterial;
-            orderedBalance = MaterialBalance(board.whiteMaterial, board.blackMaterial);
+        if (move.SameMove(tableMove)) {
+            move.score = Score(sign * TABLE_MOVE_SCORE);
+            continue;
         }
-        s = orderedBalance;
-    } else {
-        int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
-        int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
-        if (move.IsPromotion())
-            ownMaterial = int16_t(ownMaterial + PieceMaterial[move.PromotionPiece()] - 10);
-        if (captured != EMPTY_SQUARE)
-            enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
-        s = White ? MaterialBalance(ownMaterial, enemyMaterial)
-                  : MaterialBalance(enemyMaterial, ownMaterial);
-    }
-    // The reply that was best against the parent's best move.
-    if (ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth &&
-        move.SameMove(plyPaths[ply - 1].m[ply]))
-        s += sign * PARENT_LINE_BONUS;
-    if (move.GivesCheck()) s += sign * CHECK_BONUS;
-    if (move.dest == board.lastMove.dest) s += sign * RECAPTURE_BONUS;
 
-    if (!move.IsSpecial()) {
-        // The moving piece; the squares beside its destination are the same
-        // after the move (the square it leaves holds no enemy pawn either way).
-        const PieceWord p = board.board[source];
-        // Cheaper pieces move first.
-        s -= sign * PieceKind(p);
-        if (p == S::PAWN) {
-            // A pawn capture.
-            if (dest - source == S::CAPTURE_EAST || dest - source == S::CAPTURE_WEST) s -= sign * 3;
-        } else if (board.board[dest + S::CAPTURE_EAST] == S::ENEMY_PAWN ||
-                   board.board[dest + S::CAPTURE_WEST] == S::ENEMY_PAWN) {
-            s -= sign * 1;  // the square is attacked by an enemy pawn
-        }
-        // A move of at least nearly a rank forward from the side's own half.
-        if constexpr (White) {
-            if (source <= 57 && dest >= source + 10) s += FORWARD_BONUS;
+        const int source = move.From();
+        const int dest = move.dest;
+        // Material after the move, so captures and promotions count in full.
+        PieceWord captured = EMPTY_SQUARE;
+        if (!move.IsSpecial()) {
+            captured = b[dest];
         } else {
-            if (source >= 86 && dest <= source - 10) s -= FORWARD_BONUS;
+            switch (move.SpecialKind()) {
+                case PROMOTE_CAPTURE_EAST:
+                    captured = b[source + S::CAPTURE_EAST];
+                    break;
+                case PROMOTE_CAPTURE_WEST:
+                    captured = b[source + S::CAPTURE_WEST];
+                    break;
+                case EN_PASSANT_EAST:
+                    captured = b[source + 1];
+                    break;
+                case EN_PASSANT_WEST:
+                    captured = b[source - 1];
+                    break;
+                default:
+                    break;
+            }
         }
+        int s;
+        if (captured == EMPTY_SQUARE && !move.IsPromotion()) {
+            s = balance;  // material unchanged
+        } else {
+            int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
+            int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
+            if (move.IsPromotion())
+                ownMaterial = int16_t(ownMaterial + PieceMaterial[move.PromotionPiece()] - 10);
+            if (captured != EMPTY_SQUARE)
+                enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
+            s = White ? MaterialBalance(ownMaterial, enemyMaterial)
+                      : MaterialBalance(enemyMaterial, ownMaterial);
+        }
+        // The reply that was best against the parent's best move.
+        if (parentLine && move.SameMove(parentReply)) s += sign * PARENT_LINE_BONUS;
+        if (move.GivesCheck()) s += sign * CHECK_BONUS;
+        if (dest == lastDest) s += sign * RECAPTURE_BONUS;
+
+        if (!move.IsSpecial()) {
+            // The moving piece; the squares beside its destination are the
+            // same after the move (the square it leaves holds no enemy pawn
+            // either way).
+            const PieceWord p = b[source];
+            // Cheaper pieces move first.
+            s -= sign * PieceKind(p);
+            if (p == S::PAWN) {
+                // A pawn capture.
+                if (dest - source == S::CAPTURE_EAST || dest - source == S::CAPTURE_WEST)
+                    s -= sign * 3;
+            } else if (b[dest + S::CAPTURE_EAST] == S::ENEMY_PAWN ||
+                       b[dest + S::CAPTURE_WEST] == S::ENEMY_PAWN) {
+                s -= sign * 1;  // the square is attacked by an enemy pawn
+            }
+            // A move of at least nearly a rank forward from the side's own
+            // half.
+            if constexpr (White) {
+                if (source <= 57 && dest >= source + 10) s += FORWARD_BONUS;
+            } else {
+                if (source >= 86 && dest <= source - 10) s -= FORWARD_BONUS;
+            }
+        }
+        // The square-pair index, read directly for an ordinary move.
+        const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
+                          : White           ? WhiteSquarePairIndex(move)
+                                            : BlackSquarePairIndex(move);
+        s += sign * (history[index] >> 4);
+        move.score = Score(s);  // 16-bit arithmetic, wrapping
     }
-    // The square-pair index, read directly for an ordinary move.
-    const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
-                      : White           ? WhiteSquarePairIndex(move)
-                                        : BlackSquarePairIndex(move);
-    if constexpr (White)
-        s += whiteHistory[index] >> 4;
-    else
-        s -= blackHistory[index] >> 4;
-    move.score = Score(s);  // 16-bit arithmetic, wrapping
 }
 
 // Selection sort: best first; among equal scores the first found is taken,
@@ -125,12 +139,22 @@ void ComputerChessPlayer::SortMovesT(MoveList& list) {
 
 void ComputerChessPlayer::OrderWhiteMove(const ChessBoard& board, Move& move, int ply,
                                          bool follow) {
-    OrderMoveT<true>(board, move, ply, follow);
+    OrderMovesT<true>(board, &move, 1, ply, follow);
 }
 
 void ComputerChessPlayer::OrderBlackMove(const ChessBoard& board, Move& move, int ply,
                                          bool follow) {
-    OrderMoveT<false>(board, move, ply, follow);
+    OrderMovesT<false>(board, &move, 1, ply, follow);
+}
+
+void ComputerChessPlayer::OrderWhiteMoves(const ChessBoard& board, MoveList& list, int ply,
+                                          bool follow) {
+    OrderMovesT<true>(board, list.m, list.count, ply, follow);
+}
+
+void ComputerChessPlayer::OrderBlackMoves(const ChessBoard& board, MoveList& list, int ply,
+                                          bool follow) {
+    OrderMovesT<false>(board, list.m, list.count, ply, follow);
 }
 
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }

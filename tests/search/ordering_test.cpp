@@ -246,6 +246,14 @@ TEST_F(Ordering, ScoresEqualTheTermsOfTheBoardAfterTheMove) {
             for (int i = 0; i < n; ++i) {
                 EXPECT_EQ(list.m[i].score, ScoreAfterMove(*player, *board, list.m[i], white))
                     << start << " ply " << ply << " " << UciName(list.m[i], white);
+                // The one-move hook scores a move as the whole list's does.
+                Move single = list.m[i];
+                single.score = 0;
+                if (white)
+                    player->OrderWhiteMove(*board, single, player->orderPly, player->orderFollow);
+                else
+                    player->OrderBlackMove(*board, single, player->orderPly, player->orderFollow);
+                EXPECT_EQ(single.score, list.m[i].score) << UciName(single, white);
                 ++checked;
             }
             if (HasFailure()) return;
