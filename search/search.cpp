@@ -158,11 +158,15 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         return standPat;
     }
 
+    // The picking stops after the last of the n moves tried: the moves left
+    // are all skipped ones.
     Score best = standPat;
-    for (int i = 0; i < list.count; ++i) {
+    int untried = n;
+    for (int i = 0; untried > 0; ++i) {
         PickMove<White>(list, i);
         Move& m = list.m[i];
         if (!capturesOnly && !IsTactical(board, m)) continue;
+        --untried;
         // A side in check answers with all its moves, and is mated if it
         // has none.
         const Score score = SearchChildT<White>(board, ply, m, alpha, beta, follow, m.GivesCheck());
