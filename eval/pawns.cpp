@@ -183,8 +183,18 @@ struct PawnEntry {
 constexpr int PAWN_TABLE_SIZE = 4096;
 thread_local PawnEntry pawnTable[PAWN_TABLE_SIZE];
 
+// The piece terms of a pawn are zero unless it is passed, stands on its
+// sixth rank, or has a piece (not a pawn) on a square diagonally ahead of it:
+// only those pawns are visited. The sets may name a few more (a shift wraps
+// across the board's edge), which is harmless.
 template <bool White>
-void AddPieceTerms(const ChessBoard& board, uint64_t pawns, uint64_t passed, Score& score) {
+void AddPieceTerms(const ChessBoard& board, uint64_t pawns, uint64_t allPawns, uint64_t passed,
+                   Score& score) {
+    const uint64_t pieces = (board.occupied[0] | board.occupied[1]) & ~allPawns;
+    constexpr uint64_t SIXTH_RANK = White ? 0x0000FF0000000000ull : 0x0000000000FF0000ull;
+    const uint64_t piecesAhead =
+        White ? (pieces >> 7) | (pieces >> 9) : (pieces << 7) | (pieces << 9);
+    pawns &= passed | SIXTH_RANK | piecesAhead;
     for (; pawns; pawns &= pawns - 1) {
         const int bit = __builtin_ctzll(pawns);
         const Score term = PawnPieceTerm<White>(board, OffsetOfBit(bit), (passed >> bit) & 1);
@@ -220,7 +230,7 @@ Score PawnsTerm(const ChessBoard& board, uint64_t white, uint64_t black) {
         entry.structure = structure;
     }
     Score score = entry.structure;
-    AddPieceTerms<true>(board, white, entry.whitePassed, score);
-    AddPieceTerms<false>(board, black, entry.blackPassed, score);
+    AddPieceTerms<true>(board, white, white | black, entry.whitePassed, score);
+    AddPieceTerms<false>(board, black, white | black, entry.blackPassed, score);
     return score;
 }
