@@ -203,3 +203,125 @@ TEST(LegalityPass, NamedCases) {
         EXPECT_EQ(got, std::set<std::string>(words.begin(), words.end())) << c.fen;
     }
 }
+
+namespace {
+
+bool KingAttacked(const ChessBoard& b, bool whiteKing) {
+    const int k = whiteKing ? b.whiteKingOffset : b.blackKingOffset;
+    return ReferenceAttacked(b, FileOf(k), RankOf(k), !whiteKing);
+}
+
+// The legal moves with their check marks by the rules alone: every candidate
+// is played without the make's own check tests, and the independent attack
+// test decides whether the mover's king is attacked and whether the enemy
+// king is. Castling also needs the king out of check and the square it
+// crosses free of attack.
+template <bool White, GenKind Kind>
+std::set<std::string> ByTheRules(ChessBoard& b) {
+    MoveList candidates;
+    b.GenCandidates<White, Kind>(candidates);
+    std::set<std::string> out;
+    for (int i = 0; i < candidates.count; ++i) {
+        Move m = candidates.m[i];
+        if (m.IsCastle()) {
+            const int k = m.From();
+            const int crossed = m.Landing(White) > k ? k + 1 : k - 1;
+            if (KingAttacked(b, White) ||
+                ReferenceAttacked(b, FileOf(crossed), RankOf(crossed), !White))
+                continue;
+        }
+        UnmoveInfo info;
+        b.MakeMoveOf<White>(m, info, false, false);
+        const bool legal = !KingAttacked(b, White);
+        const bool check = KingAttacked(b, !White);
+        b.UnmakeMoveOf<White>(m, info);
+        if (legal) out.insert(Uci(m, White) + (check ? "+" : ""));
+    }
+    return out;
+}
+
+template <bool White, GenKind Kind>
+void ExpectTheRules(ChessBoard& b, const std::string& where) {
+    const std::set<std::string> expected = ByTheRules<White, Kind>(b);
+    MoveList list;
+    const int n = Kind == GenKind::ALL ? b.GenMovesOf<White>(list, nullptr)
+                                       : b.GenCapturesOf<White>(list, nullptr);
+    std::set<std::string> got;
+    for (int i = 0; i < n; ++i)
+        got.insert(Uci(list.m[i], White) + (list.m[i].GivesCheck() ? "+" : ""));
+    EXPECT_EQ(got, expected) << where << (Kind == GenKind::ALL ? "" : " captures");
+}
+
+void ExpectTheRulesForBothColours(ChessBoard& b, const std::string& where) {
+    const bool toMove = b.whiteToMove;
+    b.whiteToMove = true;
+    ExpectTheRules<true, GenKind::ALL>(b, where + " white");
+    ExpectTheRules<true, GenKind::CAPTURES>(b, where + " white");
+    b.whiteToMove = false;
+    ExpectTheRules<false, GenKind::ALL>(b, where + " black");
+    ExpectTheRules<false, GenKind::CAPTURES>(b, where + " black");
+    b.whiteToMove = toMove;
+}
+
+}  // namespace
+
+// The check marks and legality against the rules themselves rather than the
+// make's shortcuts, in positions built for the cases a line-based pass can
+// get wrong, each also with the colours exchanged.
+TEST(LegalityPass, AgreesWithTheRulesInHardPositions) {
+    const char* const FENS[] = {
+        // A pinned piece in every one of the eight directions from the king.
+        "7k/1b2r2b/8/3RNN2/1q1QKB1r/3BRQ2/8/1b2q3 w - - 0 1",
+        // The same with pawns pinned on the file and on both diagonals.
+        "7k/4r3/1b5b/3PPP2/4K3/8/8/8 w - - 0 1",
+        // En passant that uncovers a check on the enemy king along the rank,
+        // along a diagonal through the captured pawn, or gives it directly.
+        "8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1",
+        "8/8/8/3pP3/8/1B3k2/8/K7 w - d6 0 1",
+        "8/8/4k3/3pP3/8/8/8/K7 w - d6 0 1",
+        // En passant that exposes the own king along the rank or a diagonal.
+        "8/8/8/K2pP2q/8/8/8/7k w - d6 0 1",
+        "8/8/1b6/3pP3/8/5K2/8/k7 w - d6 0 1",
+        // Castling: free, through an attacked square, into one, out of check,
+        // and castling that gives check with the rook.
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/5b2/R3K2R w KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/6n1/R3K2R w KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K1r1 w Qkq - 0 1",
+        "5k2/8/8/8/8/8/8/4K2R w K - 0 1",
+        "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1",
+        // Promotions: direct checks by every piece, captures, a discovered
+        // check from a rook behind the pawn, and a promotion out of a pin.
+        "1r2k3/P1P5/8/8/8/8/8/4K3 w - - 0 1",
+        "3k4/1P6/8/8/8/8/8/4K3 w - - 0 1",
+        "k7/2P5/8/8/8/8/8/2R1K3 w - - 0 1",
+        "2r5/1P6/8/8/8/8/6k1/K7 w - - 0 1",
+        // Double checks, given and met.
+        "4k3/8/8/8/1b6/3n4/8/R3K3 w - - 0 1",
+        "4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1",
+        "4k3/8/8/8/8/8/4B3/K3R3 w - - 0 1",
+        // Black in check: with the turn given to White these are the edited
+        // positions where the side not to move is in check.
+        "4k3/8/8/8/8/8/8/K3R3 b - - 0 1",
+        "4k3/8/8/8/8/8/8/K3R2b b - - 0 1",
+        "3qk3/8/8/8/8/8/3N4/3KR3 b - - 0 1",
+    };
+    for (const char* fen : FENS) {
+        for (const std::string& f : {std::string(fen), MirrorFen(fen)}) {
+            ChessBoard b;
+            SetFen(b, f);
+            ExpectTheRulesForBothColours(b, f);
+        }
+    }
+}
+
+TEST(LegalityPass, AgreesWithTheRulesInEditedPositions) {
+    std::mt19937 rng(7);
+    const int positions = Sanitized() ? 100 : 2000;
+    for (int p = 0; p < positions && !HasFailure(); ++p) {
+        ChessBoard b;
+        RandomEdit(b, rng);
+        if (!BothKingsStand(b)) continue;
+        ExpectTheRulesForBothColours(b, "edited " + Fen(b));
+    }
+}
