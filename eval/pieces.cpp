@@ -96,9 +96,12 @@ Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
     using S = EvalSide<White>;
     const PieceWord* b = board.board;
     Score score = KNIGHT_SQUARES[White][square];
-    if (KingDistance(square, enemyKing) <= 3) Add(score, 8);
+    // A jump's square is next to the enemy king only if the king is at most
+    // three steps from the knight.
+    const bool kingNear = KingDistance(square, enemyKing) <= 3;
+    if (kingNear) Add(score, 8);
 
-    int heavy = 0, kings = 0, queens = 0, zone = 0;
+    int heavy = 0, kings = 0, queens = 0;
     for (int step : KNIGHT_STEPS) {
         const int t = square + step;
         if (b[t] & S::ENEMY_RQK) {
@@ -106,11 +109,15 @@ Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
             if (b[t] == S::ENEMY_KING) ++kings;
             if (b[t] == S::ENEMY_QUEEN) ++queens;
         }
-        if (ZoneHit<White>(board, t)) ++zone;
     }
     // Fork: the big one wins the queen (king and queen, or two queens).
     if (heavy >= 2) Add(score, (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133);
-    Add(score, 5 * zone);
+    if (kingNear) {
+        int zone = 0;
+        for (int step : KNIGHT_STEPS)
+            if (ZoneHit<White>(board, square + step)) ++zone;
+        Add(score, 5 * zone);
+    }
     return score;
 }
 
