@@ -115,38 +115,51 @@ Score BishopPairTerm(const ChessBoard& board) {
     return score;
 }
 
+namespace {
+
+// One side's knights, bishops, rooks and queens added to the score (White's)
+// or taken from it (Black's), and its pawns collected as a set. Every piece
+// once; 16-bit sums wrap the same in any order, so the pieces are visited
+// from the occupied sets rather than square by square.
+template <bool White>
+void PieceTermsOf(const ChessBoard& board, Score& score, uint64_t& pawns) {
+    const PieceWord* b = board.board;
+    const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
+    for (uint64_t set = board.occupied[White ? 0 : 1]; set; set &= set - 1) {
+        const int o = OffsetOfBit(__builtin_ctzll(set));
+        Score term;
+        switch (PieceKind(b[o])) {
+            case 0:  // pawn
+                pawns |= set & (~set + 1);
+                continue;
+            case 1:
+                term = EvalKnight<White>(board, o, enemyKing);
+                break;
+            case 2:
+                term = EvalBishop<White>(board, o, enemyKing);
+                break;
+            case 3:
+                term = EvalRook<White>(board, o, enemyKing);
+                break;
+            case 4:
+                term = EvalQueen<White>(board, o, enemyKing);
+                break;
+            default:
+                continue;  // kings add nothing here
+        }
+        Add(score, White ? term : -term);
+    }
+}
+
+}  // namespace
+
 Score PositionalEval(const ChessBoard& board) {
     Score score = EvalKingSafety<true>(board);
     Add(score, -EvalKingSafety<false>(board));
 
-    const PieceWord* b = board.board;
     uint64_t whitePawns = 0, blackPawns = 0;
-    const int whiteKing = board.whiteKingOffset;
-    const int blackKing = board.blackKingOffset;
-    // Every piece once; 16-bit sums wrap the same in any order, so the
-    // pieces are visited from the occupied sets rather than square by square.
-    // clang-format off
-    WalkSquares<true>(board.occupied[0], [&](int o) {
-        switch (PieceIndex(b[o])) {
-            case WP_INDEX: whitePawns |= SquareBit(o); break;
-            case WN_INDEX: Add(score, EvalKnight<true>(board, o, blackKing)); break;
-            case WB_INDEX: Add(score, EvalBishop<true>(board, o, blackKing)); break;
-            case WR_INDEX: Add(score, EvalRook<true>(board, o, blackKing)); break;
-            case WQ_INDEX: Add(score, EvalQueen<true>(board, o, blackKing)); break;
-            default: break;  // kings add nothing here
-        }
-    });
-    WalkSquares<true>(board.occupied[1], [&](int o) {
-        switch (PieceIndex(b[o])) {
-            case BP_INDEX: blackPawns |= SquareBit(o); break;
-            case BN_INDEX: Add(score, -EvalKnight<false>(board, o, whiteKing)); break;
-            case BB_INDEX: Add(score, -EvalBishop<false>(board, o, whiteKing)); break;
-            case BR_INDEX: Add(score, -EvalRook<false>(board, o, whiteKing)); break;
-            case BQ_INDEX: Add(score, -EvalQueen<false>(board, o, whiteKing)); break;
-            default: break;
-        }
-    });
-    // clang-format on
+    PieceTermsOf<true>(board, score, whitePawns);
+    PieceTermsOf<false>(board, score, blackPawns);
 
     // The pawns' terms, summed apart.
     Add(score, PawnsTerm(board, whitePawns, blackPawns));
