@@ -6,9 +6,6 @@
 // a game learned twice counts its result twice.
 #include "tools/zarvell-tool/learncmd.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "learn/lrntree.h"
 #include "tools/zarvell-tool/tool.h"
 
@@ -49,15 +46,8 @@ long TreeRecordCount(LearnTree& tree) {
 }
 
 bool LearnPgnFile(LearnTree& tree, const char* path, bool& stop) {
-    if (IsDirectory(path)) {
-        ToolError("'%s' is a directory, not a PGN file", path);
-        return false;
-    }
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        ToolError("cannot open PGN file '%s': %s", path, std::strerror(errno));
-        return false;
-    }
+    FILE* file = OpenPgnFile(path);
+    if (file == nullptr) return false;
     const long before = TreeRecordCount(tree);
     PgnReader reader(file);
     PgnTreeLearner learner(tree);

@@ -1,6 +1,7 @@
 // zarvell-tool: the command line.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -40,6 +41,16 @@ void PrintUsage(FILE* out) {
 bool IsDirectory(const char* path) {
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::FILE* OpenPgnFile(const char* path) {
+    if (IsDirectory(path)) {
+        ToolError("'%s' is a directory, not a PGN file", path);
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) ToolError("cannot open PGN file '%s': %s", path, std::strerror(errno));
+    return file;
 }
 
 void ToolError(const char* format, ...) {

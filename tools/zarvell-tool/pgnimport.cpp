@@ -46,15 +46,8 @@ int RunImportCommand(int argc, char** argv) {
     }
     const char* pgnPath = argv[0];
     std::string outDir = argv[1];
-    if (IsDirectory(pgnPath)) {
-        ToolError("'%s' is a directory, not a PGN file", pgnPath);
-        return TOOL_BAD_INPUT;
-    }
-    FILE* file = std::fopen(pgnPath, "rb");
-    if (file == nullptr) {
-        ToolError("cannot open PGN file '%s': %s", pgnPath, std::strerror(errno));
-        return TOOL_BAD_INPUT;
-    }
+    FILE* file = OpenPgnFile(pgnPath);
+    if (file == nullptr) return TOOL_BAD_INPUT;
     std::error_code error;
     std::filesystem::create_directories(outDir, error);
     if (!std::filesystem::is_directory(outDir, error)) {

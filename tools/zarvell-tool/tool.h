@@ -22,5 +22,9 @@ int RunTrainCommand(int argc, char** argv);
 // some systems and then reads nothing, which must not pass for an empty file.
 bool IsDirectory(const char* path);
 
+// Opens a PGN file for reading, or reports on standard error why it cannot
+// be read (a directory, or an open that fails) and answers nullptr.
+std::FILE* OpenPgnFile(const char* path);
+
 // A message on standard error, prefixed with the tool's name.
 void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
