@@ -51,6 +51,43 @@ constexpr OffsetTable QUEEN_SQUARES[2] = {ByOffset(QUEEN_TABLE, false),
 
 constexpr int KNIGHT_STEPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
 
+// Squares as 64-square sets (bit Square64), looked up by offset; 0 for the
+// border offsets.
+using SetTable = std::array<uint64_t, 144>;
+
+constexpr uint64_t Bit(int o) { return uint64_t(1) << (8 * RankOf(o) + FileOf(o)); }
+
+// The squares a knight on each square jumps to.
+constexpr SetTable MakeKnightJumps() {
+    SetTable t{};
+    for (int o = 0; o < 144; ++o) {
+        if (!IsPlayingSquare(o)) continue;
+        for (int step : KNIGHT_STEPS)
+            if (IsPlayingSquare(o + step)) t[o] |= Bit(o + step);
+    }
+    return t;
+}
+constexpr SetTable KNIGHT_JUMPS = MakeKnightJumps();
+
+// NEAR_DISTANCE[a - b + 143]: the king distance between squares a and b when
+// it is at most 3, else 4. An offset difference names its file and rank
+// difference alone once both are at most 3 (another reading would need a
+// file difference of 9 or more), so the difference is enough to know.
+struct NearDistanceTable {
+    int8_t distance[287] = {};
+    constexpr NearDistanceTable() {
+        for (int8_t& d : distance) d = 4;
+        for (int df = -3; df <= 3; ++df)
+            for (int dr = -3; dr <= 3; ++dr) {
+                const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+                distance[df + 12 * dr + 143] = int8_t(adf > adr ? adf : adr);
+            }
+    }
+};
+constexpr NearDistanceTable NEAR_DISTANCE;
+
+inline int NearDistance(int a, int b) { return NEAR_DISTANCE.distance[a - b + 143]; }
+
 // The first occupied square (piece or border) from s in direction step.
 inline int RayStop(const PieceWord* b, int s, int step) {
     int t = s + step;
@@ -71,17 +108,40 @@ struct KingNearTable {
 };
 constexpr KingNearTable KING_NEAR;
 
+// ZONE_SQUARES[White][k]: the squares where a piece of the side reaching
+// them bears on an enemy king on k (beside it, or just ahead of such a
+// square), before the exception for defended enemy pieces.
+struct ZoneTable {
+    SetTable squares[2] = {};
+    constexpr ZoneTable() {
+        for (int white = 0; white < 2; ++white)
+            for (int k = 0; k < 144; ++k) {
+                if (!IsPlayingSquare(k)) continue;
+                for (int t = k - 13; t <= k + 13; ++t)
+                    if (IsPlayingSquare(t) && KING_NEAR.near[white][k - t + 143])
+                        squares[white][k] |= Bit(t);
+            }
+    }
+};
+constexpr ZoneTable ZONE;
+
+// For a square of the enemy king's zone: whether it counts, which it does
+// unless it holds an enemy piece that an enemy pawn defends.
 template <bool White>
-inline bool ZoneHit(const ChessBoard& board, int t) {
+inline bool ZoneSquareCounts(const PieceWord* b, int t) {
     using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
+    const bool defended = b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN;
+    return !((b[t] & S::ENEMY) && defended);
+}
+
+template <bool White>
+inline bool ZoneHit(const ChessBoard& board, int t) {
     const PieceWord* b = board.board;
     if (b[t] == OFF_BOARD) return false;
     const int k = White ? board.blackKingOffset : board.whiteKingOffset;
     if (!KING_NEAR.near[White][k - t + 143]) return false;
-    // An enemy piece that an enemy pawn defends is no inroad.
-    const bool defended = b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN;
-    return !((b[t] & S::ENEMY) && defended);
+    return ZoneSquareCounts<White>(b, t);
 }
 
 }  // namespace
@@ -96,26 +156,32 @@ Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
     using S = EvalSide<White>;
     const PieceWord* b = board.board;
     Score score = KNIGHT_SQUARES[White][square];
+    const uint64_t jumps = KNIGHT_JUMPS[square];
+
+    // Fork: the big one wins the queen (king and queen, or two queens). It
+    // takes two enemy pieces on the knight's targets.
+    const uint64_t enemies = jumps & board.occupied[White ? 1 : 0];
+    if (enemies & (enemies - 1)) {
+        int heavy = 0, kings = 0, queens = 0;
+        for (uint64_t set = enemies; set; set &= set - 1) {
+            const PieceWord w = b[OffsetOfBit(__builtin_ctzll(set))];
+            if (w & S::ENEMY_RQK) {
+                ++heavy;
+                if (w == S::ENEMY_KING) ++kings;
+                if (w == S::ENEMY_QUEEN) ++queens;
+            }
+        }
+        if (heavy >= 2) Add(score, (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133);
+    }
+
     // A jump's square is next to the enemy king only if the king is at most
     // three steps from the knight.
-    const bool kingNear = KingDistance(square, enemyKing) <= 3;
-    if (kingNear) Add(score, 8);
-
-    int heavy = 0, kings = 0, queens = 0;
-    for (int step : KNIGHT_STEPS) {
-        const int t = square + step;
-        if (b[t] & S::ENEMY_RQK) {
-            ++heavy;
-            if (b[t] == S::ENEMY_KING) ++kings;
-            if (b[t] == S::ENEMY_QUEEN) ++queens;
-        }
-    }
-    // Fork: the big one wins the queen (king and queen, or two queens).
-    if (heavy >= 2) Add(score, (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133);
-    if (kingNear) {
+    if (NearDistance(square, enemyKing) <= 3) {
+        Add(score, 8);
+        const int k = White ? board.blackKingOffset : board.whiteKingOffset;
         int zone = 0;
-        for (int step : KNIGHT_STEPS)
-            if (ZoneHit<White>(board, square + step)) ++zone;
+        for (uint64_t set = jumps & ZONE.squares[White][k]; set; set &= set - 1)
+            if (ZoneSquareCounts<White>(b, OffsetOfBit(__builtin_ctzll(set)))) ++zone;
         Add(score, 5 * zone);
     }
     return score;

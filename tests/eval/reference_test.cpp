@@ -1,0 +1,410 @@
+// The piece, pawn and king-safety terms are computed with occupied sets,
+// precomputed tables and early exits. These tests hold them to the plain
+// square-by-square definition written here, on positions from random legal
+// play and on random scatterings of pieces (crowded and sparse boards, pieces
+// on every edge, many queens), so that a fast path that errs on some rare
+// square or a table with one wrong entry shows up.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "eval/evalside.h"
+#include "eval/kingsafety.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+#include "evalfixture.h"
+#include "tests/board/board_testutil.h"
+
+using namespace evaldetail;
+
+namespace plain {
+
+// clang-format off
+constexpr PrintedTable KNIGHT_TABLE = {
+    -9, -7, -5, -4, -4, -5, -7, -9,
+    -6,  2,  1,  0,  0,  1,  2, -6,
+    -4,  3,  6,  8,  8,  6,  3, -4,
+    -4,  6,  8, 10, 10,  8,  6, -4,
+    -5,  2,  6,  7,  7,  6,  2, -5,
+    -7,  1,  5,  3,  3,  5,  1, -7,
+    -8, -3, -1, -1, -1, -1, -3, -8,
+   -10, -9, -8, -7, -7, -8, -9, -10,
+};
+constexpr PrintedTable BISHOP_TABLE = {
+    -7, -5, -4, -3, -3, -4, -5, -7,
+    -5,  1,  0,  0,  0,  0,  1, -5,
+    -2,  2,  3,  3,  3,  3,  2, -2,
+    -1,  4,  2,  3,  3,  2,  4, -1,
+    -1,  3,  4,  3,  3,  4,  3, -1,
+    -1,  1,  3,  0,  0,  3,  1, -1,
+    -3,  5,  0,  2,  2,  0,  5, -3,
+    -7, -6, -6, -3, -3, -6, -6, -7,
+};
+constexpr PrintedTable QUEEN_TABLE = {
+   -15, -12, -8, -5, -5, -8, -12, -15,
+   -11,  -8, -5, -3, -3, -5,  -8, -11,
+    -8,  -2, -1,  0,  0, -1,  -2,  -8,
+    -7,  -1,  0,  1,  1,  0,  -1,  -7,
+    -7,  -1,  0,  1,  1,  0,  -1,  -7,
+    -8,  -2, -1,  0,  0, -1,  -2,  -8,
+   -10,  -5, -2,  0,  0, -2,  -5, -10,
+   -14, -10, -8, -2, -2, -8, -10, -14,
+};
+constexpr PrintedTable PAWN_TABLE = {
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  1,  3,  3,  1,  0,  0,
+     0,  0,  4,  7,  7,  4,  0,  0,
+     1,  0, -1,  1,  1, -1,  0,  1,
+     0,  0,  1, -1, -1,  1,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+};
+// clang-format on
+
+// The table entry of a square as the side sees it (Black reads it mirrored).
+int TableAt(const PrintedTable& t, int o, bool white) {
+    const int row = white ? 7 - RankOf(o) : RankOf(o);
+    return t[8 * row + FileOf(o)];
+}
+
+int Distance(int a, int b) { return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b))); }
+
+int RayStop(const PieceWord* b, int s, int step) {
+    int t = s + step;
+    while (b[t] == EMPTY_SQUARE) t += step;
+    return t;
+}
+
+template <bool White>
+bool ZoneHit(const ChessBoard& board, int t) {
+    using S = EvalSide<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    if (b[t] == OFF_BOARD) return false;
+    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+    const int d = k - t;
+    if (d != F - 1 && d != F && d != F + 1 && d != -1 && d != 1) return false;
+    const bool defended = b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN;
+    return !((b[t] & S::ENEMY) && defended);
+}
+
+template <bool White>
+int Knight(const ChessBoard& board, int s, int enemyKing) {
+    using S = EvalSide<White>;
+    const PieceWord* b = board.board;
+    int score = TableAt(KNIGHT_TABLE, s, White);
+    const bool kingNear = Distance(s, enemyKing) <= 3;
+    if (kingNear) score += 8;
+    int heavy = 0, kings = 0, queens = 0;
+    for (int step : {25, 23, -23, -25, 14, 10, -10, -14}) {
+        const PieceWord w = b[s + step];
+        if (w & S::ENEMY_RQK) ++heavy;
+        if (w == S::ENEMY_KING) ++kings;
+        if (w == S::ENEMY_QUEEN) ++queens;
+    }
+    if (heavy >= 2) score += (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133;
+    if (kingNear)
+        for (int step : {25, 23, -23, -25, 14, 10, -10, -14})
+            if (ZoneHit<White>(board, s + step)) score += 5;
+    return score;
+}
+
+template <bool White>
+int Bishop(const ChessBoard& board, int s, int enemyKing) {
+    using S = EvalSide<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    int score = TableAt(BISHOP_TABLE, s, White);
+    const int rays[4] = {F - 1, F + 1, -F - 1, -F + 1};
+    bool blocked = true;
+    for (int step : rays) blocked = blocked && (b[s + step] & S::OWN_OR_BORDER);
+    if (blocked) {
+        score -= 20;
+    } else {
+        for (int r = 0; r < 4; ++r) {
+            int t = s + rays[r];
+            for (; b[t] == EMPTY_SQUARE; t += rays[r])
+                if (b[t + F - 1] != S::ENEMY_PAWN && b[t + F + 1] != S::ENEMY_PAWN) ++score;
+            if (r < 2 && ZoneHit<White>(board, t)) score += 6;
+            if (b[t] & S::ENEMY_NRQ) {
+                const PieceWord z = b[RayStop(b, t, rays[r])];
+                if (z == S::ENEMY_ROOK) score += 3;
+                if (z == S::ENEMY_QUEEN) score += 8;
+                if (z == S::ENEMY_KING) score += 12;
+            }
+        }
+    }
+    if (Distance(s, enemyKing) <= 3) score += 5;
+    const int homeF = White ? OFFSET_F1 : OFFSET_F8, homeC = White ? OFFSET_C1 : OFFSET_C8;
+    if (s == homeF) {
+        if (b[s + 2 * F - 1] != EMPTY_SQUARE && b[s + F - 1] == S::PAWN) score -= 20;
+        if (b[s + 2 * F - 2] != EMPTY_SQUARE) score -= 7;
+    }
+    if (s == homeC) {
+        if (b[s + 2 * F + 1] != EMPTY_SQUARE && b[s + F + 1] == S::PAWN) score -= 20;
+        if (b[s + 2 * F + 2] != EMPTY_SQUARE) score -= 7;
+    }
+    return score;
+}
+
+template <bool White>
+int Rook(const ChessBoard& board, int s, int enemyKing) {
+    using S = EvalSide<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    int score = 0;
+    const int right = RayStop(b, s, 1), left = RayStop(b, s, -1);
+    const int ahead = RayStop(b, s, F), behind = RayStop(b, s, -F);
+    if (ZoneHit<White>(board, right)) score += 7;
+    if (ZoneHit<White>(board, left)) score += 7;
+    const int rank = RelativeRank<White>(s);
+    if (rank == 6) score += 12;
+    if (rank == 7) score += 13;
+    if (rank < 6) {
+        int f = s + F;
+        while (b[f] == EMPTY_SQUARE && RelativeRank<White>(f) != 6) f += F;
+        const int fileRank = RelativeRank<White>(f);
+        score += fileRank / 2;
+        if (fileRank < 6 && b[f] != S::PAWN) score += 6;
+        if (ZoneHit<White>(board, ahead)) score += 7;
+        if (b[behind] == S::ROOK || b[behind] == S::QUEEN) score += 4;
+        if (b[left] == S::ROOK) score += 2;
+    }
+    if ((b[s - 1] & S::OWN_OR_BORDER) && (b[s + 1] & S::OWN_OR_BORDER))
+        score += (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? -15 : -5;
+    if (Distance(s, enemyKing) <= 2) score += 10;
+    const int lines[4] = {F, 1, -1, -F};
+    const int stops[4] = {ahead, right, left, behind};
+    for (int i = 0; i < 4; ++i) {
+        if (!(b[stops[i]] & S::ENEMY_NB)) continue;
+        const PieceWord z = b[RayStop(b, stops[i], lines[i])];
+        if (z == S::ENEMY_QUEEN) score += 9;
+        if (z == S::ENEMY_KING) score += 13;
+    }
+    return score;
+}
+
+template <bool White>
+int Queen(const ChessBoard& board, int s, int enemyKing) {
+    constexpr int F = EvalSide<White>::AHEAD;
+    int score = TableAt(QUEEN_TABLE, s, White);
+    const int distance = Distance(s, enemyKing);
+    if (distance == 1) score += 18;
+    if (distance == 2) score += 13;
+    for (int step : {F, F + 1, F - 1, 1, -1})
+        if (ZoneHit<White>(board, RayStop(board.board, s, step))) score += 9;
+    return score;
+}
+
+template <bool White>
+int Pawn(const ChessBoard& board, int s) {
+    using S = EvalSide<White>;
+    constexpr int F = S::AHEAD;
+    const PieceWord* b = board.board;
+    const int file = FileOf(s), ownRank = RelativeRank<White>(s);
+    int score = TableAt(PAWN_TABLE, s, White);
+    if (file == 0 || file == 7) score -= 10;
+
+    // The scan ahead ends at the first pawn of either colour; an enemy pawn
+    // there or beside any square before it stops the pawn being passed.
+    bool passed = true;
+    for (int t = s + F; b[t] != OFF_BOARD; t += F) {
+        if (b[t] == S::PAWN) {
+            score -= 14;
+            passed = false;
+            break;
+        }
+        if (b[t] == S::ENEMY_PAWN) {
+            passed = false;
+            break;
+        }
+        if (b[t - 1] == S::ENEMY_PAWN || b[t + 1] == S::ENEMY_PAWN) passed = false;
+    }
+    bool neighbour = false;
+    for (int rank = 1; rank <= 6; ++rank) {
+        const int a = OffsetOf(file, rank);
+        if (b[a - 1] == S::PAWN || b[a + 1] == S::PAWN) neighbour = true;
+    }
+    if (!neighbour) score -= 12;
+    const bool behindLeft = b[s - F - 1] == S::PAWN, behindRight = b[s - F + 1] == S::PAWN;
+    if (behindLeft && behindRight)
+        score += passed ? 45 : 5;
+    else if (behindLeft || behindRight)
+        score += passed ? 40 : 3;
+    else if (passed)
+        score += 18;
+    if (ownRank == 5 && !passed) score += 10;
+
+    if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) score += 2;
+    if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) score += 30;
+    if (passed) {
+        const bool protectedNow = behindLeft || behindRight;
+        const bool canProtect = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
+                                (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
+                                b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
+        const bool isProtected = protectedNow || canProtect;
+        if (!isProtected) score -= 8;
+        const int bonuses[8] = {0, 0, 0, 0, 50, 75, 150, 0};
+        int bonus = bonuses[ownRank];
+        if (!isProtected) bonus /= 2;
+        for (int t = s; b[t] != OFF_BOARD; t += F)
+            if (b[t] != EMPTY_SQUARE) bonus -= 8;
+        score += bonus;
+    }
+    if (ownRank == 5) {
+        const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+        const bool heavy = board.pieceCount[S::QUEEN_INDEX] + board.pieceCount[S::ROOK_INDEX] > 0;
+        if (k == s + 2 * F + 1) {
+            score += 15;
+            if (heavy && b[s + F + 1] != S::ENEMY_PAWN) {
+                score += 5;
+                if (b[s + 2] == OFF_BOARD) {
+                    score += 3;
+                } else if (b[s + F + 3] != S::ENEMY_PAWN) {
+                    score += 5;
+                    if (b[s + 2] == S::QUEEN) score += 50;
+                }
+            }
+        } else if (k == s + 2 * F - 1) {
+            if (heavy && b[s + F - 1] != S::ENEMY_PAWN) {
+                score += 5;
+                if (b[s - 2] == OFF_BOARD) {
+                    score += 3;
+                } else if (b[s + F - 3] != S::ENEMY_PAWN) {
+                    score += 5;
+                    if (b[s - 2] == S::QUEEN) score += 50;
+                }
+            }
+        } else if (k == s + 2 * F + 2 || k == s + 2 * F - 2) {
+            score += 5;
+        }
+    }
+    return score;
+}
+
+}  // namespace plain
+
+namespace {
+
+struct Coverage {
+    int positions = 0;
+    int pieces[5] = {};  // pawns, knights, bishops, rooks, queens compared
+};
+
+// Every piece term, both kings' safety and the pawns' whole term of the
+// board, against the plain definitions.
+void ExpectPlainTerms(const ChessBoard& board, Coverage& coverage) {
+    ++coverage.positions;
+    const PieceWord* b = board.board;
+    const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
+    uint64_t whitePawns = 0, blackPawns = 0;
+    Score pawnSum = 0;
+    for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
+        if (!IsPlayingSquare(o) || b[o] == EMPTY_SQUARE) continue;
+        const bool white = (b[o] & WHITE_MASK) != 0;
+        const int kind = PieceKind(b[o]);
+        const int enemyKing = white ? bk : wk;
+        int expected = 0;
+        Score got = 0;
+        switch (kind) {
+            case 0:
+                expected = white ? plain::Pawn<true>(board, o) : plain::Pawn<false>(board, o);
+                got = white ? EvalPawn<true>(board, o, FileOf(o), OffsetOf(0, RankOf(o)))
+                            : EvalPawn<false>(board, o, FileOf(o), OffsetOf(0, RankOf(o)));
+                (white ? whitePawns : blackPawns) |= SquareBit(o);
+                pawnSum = Score(pawnSum + (white ? expected : -expected));
+                break;
+            case 1:
+                expected = white ? plain::Knight<true>(board, o, enemyKing)
+                                 : plain::Knight<false>(board, o, enemyKing);
+                got = white ? EvalKnight<true>(board, o, enemyKing)
+                            : EvalKnight<false>(board, o, enemyKing);
+                break;
+            case 2:
+                expected = white ? plain::Bishop<true>(board, o, enemyKing)
+                                 : plain::Bishop<false>(board, o, enemyKing);
+                got = white ? EvalBishop<true>(board, o, enemyKing)
+                            : EvalBishop<false>(board, o, enemyKing);
+                break;
+            case 3:
+                expected = white ? plain::Rook<true>(board, o, enemyKing)
+                                 : plain::Rook<false>(board, o, enemyKing);
+                got = white ? EvalRook<true>(board, o, enemyKing)
+                            : EvalRook<false>(board, o, enemyKing);
+                break;
+            case 4:
+                expected = white ? plain::Queen<true>(board, o, enemyKing)
+                                 : plain::Queen<false>(board, o, enemyKing);
+                got = white ? EvalQueen<true>(board, o, enemyKing)
+                            : EvalQueen<false>(board, o, enemyKing);
+                break;
+            default:
+                continue;
+        }
+        ++coverage.pieces[kind];
+        ASSERT_EQ(got, expected) << PieceSymbol(b[o]) << " on " << char('a' + FileOf(o))
+                                 << char('1' + RankOf(o)) << " in " << FenOf(board);
+    }
+    // Twice: once when the structure is new to the pawn table, once when kept.
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_EQ(PawnsTerm(board, whitePawns, blackPawns), pawnSum) << FenOf(board);
+}
+
+}  // namespace
+
+TEST(PlainDefinitions, PieceAndPawnTermsInRandomLegalPlay) {
+    const char* starts[] = {
+        boardtest::START_FEN,
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "6k1/1P3pp1/5PKp/3pP3/2P5/8/5p2/8 w - - 0 1",
+        "r5k1/5p1p/5PpQ/8/1p6/1P6/2P5/6K1 w - - 0 1",
+        "2r2rk1/1b2qppp/p3pn2/1p6/3P4/P1NBQ3/1P3PPP/2RR2K1 b - - 0 18",
+    };
+    std::mt19937 random(707);
+    auto moves = std::make_unique<MoveList>();
+    Coverage coverage;
+    for (const char* start : starts) {
+        for (int game = 0; game < 10; ++game) {
+            auto board = BoardFromFen(start);
+            for (int ply = 0; ply < 80; ++ply) {
+                ExpectPlainTerms(*board, coverage);
+                if (::testing::Test::HasFatalFailure()) return;
+                const int n = board->GenMoves(*moves, nullptr);
+                if (n == 0) break;
+                Move move = moves->m[random() % n];
+                UnmoveInfo info;
+                board->MakeMoveForSide(move, info, true, true);
+            }
+        }
+    }
+    EXPECT_GT(coverage.positions, 3000);
+    for (int kind = 0; kind < 5; ++kind) EXPECT_GT(coverage.pieces[kind], 3000) << kind;
+}
+
+TEST(PlainDefinitions, PieceAndPawnTermsOnRandomScatteredBoards) {
+    // Pieces by code 1..12 (kings, 6 and 12, are moved rather than placed);
+    // queens and knights come up as often as pawns so that forks, pins and
+    // skewers are frequent.
+    const int codes[] = {1, 1, 2, 3, 4, 5, 5, 7, 7, 8, 9, 10, 11, 11};
+    std::mt19937 random(4242);
+    Coverage coverage;
+    ChessBoard board;
+    const int rounds = boardtest::Sanitized() ? 1500 : 6000;
+    for (int round = 0; round < rounds; ++round) {
+        board.Reset();
+        board.ClearAllButKings();
+        board.SetSquare(W_KING, 26 + int(random() % 8) + 12 * int(random() % 8));
+        board.SetSquare(B_KING, 26 + int(random() % 8) + 12 * int(random() % 8));
+        const int density = 5 + int(random() % 50);  // percent of the squares
+        for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
+            if (!IsPlayingSquare(o) || int(random() % 100) >= density) continue;
+            board.SetSquare(PieceWordFromCode(codes[random() % std::size(codes)]), o);
+        }
+        ExpectPlainTerms(board, coverage);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    for (int kind = 0; kind < 5; ++kind) EXPECT_GT(coverage.pieces[kind], 10000) << kind;
+}
