@@ -1,7 +1,8 @@
 #include "search/transtable.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <type_traits>
 
 #include "board/fatal.h"
 #include "search/scores.h"
@@ -10,9 +11,15 @@ namespace {
 
 const char OUT_OF_MEMORY[] = "Out of memory allocating TranspositionTable";
 
+// Slots live in plain zeroed memory: an all-zero slot is an empty entry,
+// and nothing needs constructing or destroying.
+static_assert(std::is_trivially_copyable_v<TranspositionEntry> &&
+              std::is_trivially_destructible_v<TranspositionEntry>);
+
+// An empty half: all slots zero. Memory the system hands out afresh is zero
+// already, so a large table costs nothing to empty until it is written.
 TranspositionEntry* NewHalf(uint32_t entries) {
-    TranspositionEntry* half = new (std::nothrow) TranspositionEntry[entries];
-    return half;
+    return static_cast<TranspositionEntry*>(std::calloc(entries, sizeof(TranspositionEntry)));
 }
 
 void Receive(TranspositionEntry& slot, uint16_t generation, uint32_t hash, int depth, int ply,
@@ -51,8 +58,8 @@ TranspositionTable::TranspositionTable(uint32_t entriesPerHalf) {
 }
 
 TranspositionTable::~TranspositionTable() {
-    delete[] whiteEntries;
-    delete[] blackEntries;
+    std::free(whiteEntries);
+    std::free(blackEntries);
 }
 
 bool TranspositionTable::Resize(uint32_t entriesPerHalf) {
@@ -60,19 +67,22 @@ bool TranspositionTable::Resize(uint32_t entriesPerHalf) {
     TranspositionEntry* white = NewHalf(entriesPerHalf);
     TranspositionEntry* black = white ? NewHalf(entriesPerHalf) : nullptr;
     if (!black) {
-        delete[] white;
+        std::free(white);
         return false;
     }
-    delete[] whiteEntries;
-    delete[] blackEntries;
+    std::free(whiteEntries);
+    std::free(blackEntries);
     whiteEntries = white;
     blackEntries = black;
     size = entriesPerHalf;
-    Clear();
+    written = false;
     return true;
 }
 
 void TranspositionTable::Clear() {
+    // A table nothing was stored in since it was last emptied is empty still.
+    if (!written) return;
+    written = false;
     std::memset(static_cast<void*>(whiteEntries), 0, sizeof(TranspositionEntry) * size);
     std::memset(static_cast<void*>(blackEntries), 0, sizeof(TranspositionEntry) * size);
 }
@@ -120,6 +130,7 @@ const TranspositionEntry* TranspositionTable::LookupT(const ChessBoard& board) c
 template <bool White>
 void TranspositionTable::StoreT(const ChessBoard& board, int level, int ply, Move move, Score alpha,
                                 Score beta) {
+    written = true;
     TranspositionEntry* half = White ? whiteEntries : blackEntries;
     uint32_t hash = board.hashCode;
     int depth = level - ply < 0 ? 0 : level - ply;

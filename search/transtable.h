@@ -86,6 +86,9 @@ private:
     uint16_t generation = 1;
     TranspositionEntry* whiteEntries = nullptr;
     TranspositionEntry* blackEntries = nullptr;
+    // Whether anything was stored since the table was last emptied: emptying
+    // a table that is empty already costs nothing.
+    bool written = false;
 };
 
 // A stored result moved to another ply: a mate found further from the top

@@ -264,6 +264,59 @@ TEST(TranspositionTable, HasTheDefaultSizeAndResizes) {
     EXPECT_EQ(table.Size(), 1000u);
 }
 
+// Every slot of both halves is empty.
+bool AllEmpty(const TranspositionTable& table) {
+    for (uint32_t i = 0; i < table.Size(); ++i) {
+        const TranspositionEntry& w = table.WhiteSlot(i);
+        const TranspositionEntry& b = table.BlackSlot(i);
+        if (w.hashCode != 0 || w.depth != 0 || w.generation != 0 || !w.move.IsNull() ||
+            b.hashCode != 0 || b.depth != 0 || b.generation != 0 || !b.move.IsNull())
+            return false;
+    }
+    return true;
+}
+
+// Fills every slot of both halves with results of one search.
+void Fill(TranspositionTable& table, ChessBoard& board) {
+    for (uint32_t i = 0; i < table.Size(); ++i) {
+        board.hashCode = i + 1;
+        table.StoreWhite(board, 4, 1, MakeMove(30, 42, 5), -50, 50);
+        table.StoreBlack(board, 4, 1, MakeMove(114, 102, -5), -50, 50);
+    }
+}
+
+// Emptying must hold however the table was used before: cleared twice, written
+// again after a clear, or made anew where a written table was just freed.
+TEST(TranspositionTable, ClearAndResizeEmptyEverySlot) {
+    auto board = std::make_unique<ChessBoard>();
+    TranspositionTable table{SMALL};
+    EXPECT_TRUE(AllEmpty(table));
+    Fill(table, *board);
+    ASSERT_FALSE(AllEmpty(table));
+    table.Clear();
+    EXPECT_TRUE(AllEmpty(table));
+    table.Clear();
+    EXPECT_TRUE(AllEmpty(table));
+    Fill(table, *board);
+    table.Clear();
+    EXPECT_TRUE(AllEmpty(table)) << "written again after a clear";
+
+    Fill(table, *board);
+    ASSERT_TRUE(table.Resize(SMALL));
+    EXPECT_TRUE(AllEmpty(table)) << "resized to its own size";
+    Fill(table, *board);
+    table.Clear();
+    EXPECT_TRUE(AllEmpty(table)) << "written after a resize";
+
+    for (int round = 0; round < 3; ++round) {
+        auto written = std::make_unique<TranspositionTable>(1000);
+        Fill(*written, *board);
+        written.reset();
+        TranspositionTable fresh{1000};
+        EXPECT_TRUE(AllEmpty(fresh)) << "round " << round;
+    }
+}
+
 // 1 MB (or less) is the console's table exactly; larger sizes fill their
 // megabytes with a prime number of entries per half, close to all that fit.
 TEST(TranspositionTable, EntriesForMegabytes) {
