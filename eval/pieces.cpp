@@ -95,6 +95,38 @@ inline int RayStop(const PieceWord* b, int s, int step) {
     return t;
 }
 
+// The squares of each ray from a square (bit Square64 indexed), the square
+// itself left out, by direction: toward the h-file, the a-file, rank 8,
+// rank 1, then the diagonals toward h8, a8, h1 and a1. The first four rays
+// and the first two diagonals run toward higher bits.
+enum Ray { EAST, WEST, NORTH, SOUTH, NORTH_EAST, NORTH_WEST, SOUTH_EAST, SOUTH_WEST };
+
+struct RayTable {
+    uint64_t squares[8][64] = {};
+    uint8_t offset[64] = {};  // the offset of each bit
+    constexpr RayTable() {
+        const int df[8] = {1, -1, 0, 0, 1, -1, 1, -1};
+        const int dr[8] = {0, 0, 1, -1, 1, 1, -1, -1};
+        for (int q = 0; q < 64; ++q) {
+            offset[q] = uint8_t(OffsetOf(q & 7, q >> 3));
+            for (int d = 0; d < 8; ++d)
+                for (int f = (q & 7) + df[d], r = (q >> 3) + dr[d];
+                     f >= 0 && f < 8 && r >= 0 && r < 8; f += df[d], r += dr[d])
+                    squares[d][q] |= uint64_t(1) << (8 * r + f);
+        }
+    }
+};
+constexpr RayTable RAYS;
+
+// The first occupied square of a ray, given the ray's occupied squares
+// (Up: the ray runs toward higher bits), or offset 0, a border square, when
+// the ray is empty up to the edge.
+template <bool Up>
+inline int StopOf(uint64_t occupiedRay) {
+    if (!occupiedRay) return 0;
+    return RAYS.offset[Up ? __builtin_ctzll(occupiedRay) : 63 - __builtin_clzll(occupiedRay)];
+}
+
 // KING_NEAR[White][k - t + 143]: whether the enemy king on k stands just
 // ahead of t (ahead-left, ahead, ahead-right) or beside it.
 struct KingNearTable {
@@ -240,61 +272,76 @@ template <bool White>
 Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
+    constexpr Ray AHEAD_RAY = White ? NORTH : SOUTH, BEHIND_RAY = White ? SOUTH : NORTH;
     const PieceWord* b = board.board;
     const int s = square;
+    const int q = Square64[s];
+    const uint64_t occupied = board.occupied[0] | board.occupied[1];
     Score score = 0;
 
-    const int rightStop = RayStop(b, s, 1);
-    const int leftStop = RayStop(b, s, -1);
-    if (ZoneHit<White>(board, rightStop)) Add(score, 7);
-    if (ZoneHit<White>(board, leftStop)) Add(score, 7);
+    // The first occupied square (or the border) on each of the four lines.
+    const uint64_t right = RAYS.squares[EAST][q], left = RAYS.squares[WEST][q];
+    const uint64_t ahead = RAYS.squares[AHEAD_RAY][q], behind = RAYS.squares[BEHIND_RAY][q];
+    const int rightStop = StopOf<true>(occupied & right);
+    const int leftStop = StopOf<false>(occupied & left);
+    const int aheadStop = StopOf<White>(occupied & ahead);
+    const int behindStop = StopOf<!White>(occupied & behind);
+    const uint64_t lines = right | left | ahead | behind;
 
-    // The first occupied squares ahead and behind, each found once.
-    int aheadStop = 0, behindStop = 0;
-    const int rank = RelativeRank<White>(s);
+    // Only a line through the enemy king's zone can end in it.
+    const int rank = White ? q >> 3 : 7 - (q >> 3);
+    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+    const bool zoneInReach = (ZONE.squares[White][k] & lines) != 0;
+    if (zoneInReach) {
+        if (ZoneHit<White>(board, rightStop)) Add(score, 7);
+        if (ZoneHit<White>(board, leftStop)) Add(score, 7);
+    }
+
     if (rank == 6) {
         Add(score, 12);
     } else if (rank == 7) {
         Add(score, 13);
     } else {
-        // The file ahead, walked up to the first piece or to the seventh rank.
-        int f = s + F;
-        while (b[f] == EMPTY_SQUARE && RelativeRank<White>(f) != 6) f += F;
-        const int fileRank = RelativeRank<White>(f);
+        // The file ahead, up to the first piece or to the seventh rank.
+        int fileRank = 6;
+        if (aheadStop != 0) {
+            const int stopRank = RelativeRank<White>(aheadStop);
+            if (stopRank < 6) {
+                fileRank = stopRank;
+                if (b[aheadStop] != S::PAWN) Add(score, 6);
+            }
+        }
         Add(score, fileRank / 2);
-        if (fileRank < 6 && b[f] != S::PAWN) Add(score, 6);
-
-        // The first occupied square ahead: f, or the first one beyond it.
-        aheadStop = b[f] == EMPTY_SQUARE ? RayStop(b, f, F) : f;
-        if (ZoneHit<White>(board, aheadStop)) Add(score, 7);
+        if (zoneInReach && ZoneHit<White>(board, aheadStop)) Add(score, 7);
 
         // Doubled heavy pieces behind it, a rook beside it.
-        behindStop = RayStop(b, s, -F);
-        const PieceWord behind = b[behindStop];
-        if (behind == S::ROOK || behind == S::QUEEN) Add(score, 4);
+        const PieceWord behindPiece = b[behindStop];
+        if (behindPiece == S::ROOK || behindPiece == S::QUEEN) Add(score, 4);
         if (b[leftStop] == S::ROOK) Add(score, 2);
     }
-    if (aheadStop == 0) aheadStop = RayStop(b, s, F);
-    if (behindStop == 0) behindStop = RayStop(b, s, -F);
 
     // Shut in by its own pieces or the edge.
     if ((b[s - 1] & S::OWN_OR_BORDER) && (b[s + 1] & S::OWN_OR_BORDER))
         Add(score, (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? -15 : -5);
 
-    if (KingDistance(s, enemyKing) <= 2) Add(score, 10);
+    if (NearDistance(s, enemyKing) <= 2) Add(score, 10);
 
-    // Pins and skewers of a knight or bishop against the queen or king.
-    const int lines[4] = {F, 1, -1, -F};
-    const int stops[4] = {aheadStop, rightStop, leftStop, behindStop};
-    for (int i = 0; i < 4; ++i) {
-        const int x = stops[i];
-        if (b[x] & S::ENEMY_NB) {
-            const PieceWord z = b[RayStop(b, x, lines[i])];
+    // Pins and skewers of a knight or bishop against the queen or king: two
+    // enemy pieces on the lines at least.
+    const uint64_t enemies = lines & board.occupied[White ? 1 : 0];
+    if (enemies & (enemies - 1)) {
+        auto pin = [&](int x, int step) {
+            if (!(b[x] & S::ENEMY_NB)) return;
+            const PieceWord z = b[RayStop(b, x, step)];
             if (z == S::ENEMY_QUEEN)
                 Add(score, 9);
             else if (z == S::ENEMY_KING)
                 Add(score, 13);
-        }
+        };
+        pin(aheadStop, F);
+        pin(rightStop, 1);
+        pin(leftStop, -1);
+        pin(behindStop, -F);
     }
     return score;
 }

@@ -69,7 +69,9 @@ int TableAt(const PrintedTable& t, int o, bool white) {
     return t[8 * row + FileOf(o)];
 }
 
-int Distance(int a, int b) { return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b))); }
+int Distance(int a, int b) {
+    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
+}
 
 int RayStop(const PieceWord* b, int s, int step) {
     int t = s + step;
