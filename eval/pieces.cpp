@@ -348,19 +348,33 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
 
 template <bool White>
 Score EvalQueen(const ChessBoard& board, int square, int enemyKing) {
-    constexpr int F = EvalSide<White>::AHEAD;
-    const PieceWord* b = board.board;
     Score score = QUEEN_SQUARES[White][square];
-    const int distance = KingDistance(square, enemyKing);
+    const int distance = NearDistance(square, enemyKing);
     if (distance == 1)
         Add(score, 18);
     else if (distance == 2)
         Add(score, 13);
 
-    // The forward and sideways rays; the backward ones are not examined.
-    constexpr int RAYS[5] = {F, F + 1, F - 1, 1, -1};
-    for (int step : RAYS)
-        if (ZoneHit<White>(board, RayStop(b, square, step))) Add(score, 9);
+    // The forward and sideways rays; the backward ones are not examined. A
+    // ray that does not pass through the enemy king's zone cannot end in it.
+    const int q = Square64[square];
+    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+    const uint64_t zone = ZONE.squares[White][k];
+    const uint64_t occupied = board.occupied[0] | board.occupied[1];
+    constexpr Ray AHEAD = White ? NORTH : SOUTH;
+    constexpr Ray AHEAD_RIGHT = White ? NORTH_EAST : SOUTH_EAST;
+    constexpr Ray AHEAD_LEFT = White ? NORTH_WEST : SOUTH_WEST;
+    const uint64_t ahead = RAYS.squares[AHEAD][q], aheadRight = RAYS.squares[AHEAD_RIGHT][q];
+    const uint64_t aheadLeft = RAYS.squares[AHEAD_LEFT][q];
+    const uint64_t right = RAYS.squares[EAST][q], left = RAYS.squares[WEST][q];
+    if (!(zone & (ahead | aheadRight | aheadLeft | right | left))) return score;
+    if ((zone & ahead) && ZoneHit<White>(board, StopOf<White>(occupied & ahead))) Add(score, 9);
+    if ((zone & aheadRight) && ZoneHit<White>(board, StopOf<White>(occupied & aheadRight)))
+        Add(score, 9);
+    if ((zone & aheadLeft) && ZoneHit<White>(board, StopOf<White>(occupied & aheadLeft)))
+        Add(score, 9);
+    if ((zone & right) && ZoneHit<White>(board, StopOf<true>(occupied & right))) Add(score, 9);
+    if ((zone & left) && ZoneHit<White>(board, StopOf<false>(occupied & left))) Add(score, 9);
     return score;
 }
 
