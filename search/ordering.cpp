@@ -157,5 +157,10 @@ void ComputerChessPlayer::OrderBlackMoves(const ChessBoard& board, MoveList& lis
     OrderMovesT<false>(board, list.m, list.count, ply, follow);
 }
 
+// Both colours of the scoring, for the nodes of the search, which score
+// their moves themselves once they know they will search them.
+template void ComputerChessPlayer::OrderMovesT<true>(const ChessBoard&, Move*, int, int, bool);
+template void ComputerChessPlayer::OrderMovesT<false>(const ChessBoard&, Move*, int, int, bool);
+
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
 void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }

@@ -55,8 +55,10 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     if (found) entry = *found;
     hashMove = found ? entry.move : Move();
 
+    // The moves are scored only once it is known that they will be searched:
+    // not for a node with no moves, a draw or a table cut-off.
     MoveList list;
-    const int n = board.GenScoredMoves<White, GenKind::ALL>(list, this);
+    const int n = board.GenScoredMoves<White, GenKind::ALL>(list, nullptr);
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) {
         generatedPerPly[ply] += n;
@@ -82,6 +84,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         userInterface->TraceSearchScore(ply, board, entry.move.score);
         return AdjustStoredScore(entry, ply);
     }
+    OrderMovesT<White>(board, list.m, n, ply, follow);
 
     Score best = S::WORST;
     Move bestMove;
@@ -139,14 +142,15 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
     // The moves are picked in sorted order as they are searched. Right after
     // the full-width plies all moves are generated and quiet checks are tried
     // as well as captures: the others are picked in their turn and skipped,
-    // so the moves tried come in the order of the sorted full list.
+    // so the moves tried come in the order of the sorted full list. The
+    // moves are scored only when there are some to try.
     MoveList list;
     const bool capturesOnly = ply > level + quiescentCheckPlies;
     int n;
     if (capturesOnly) {
-        n = board.GenScoredMoves<White, GenKind::CAPTURES>(list, this);
+        n = board.GenScoredMoves<White, GenKind::CAPTURES>(list, nullptr);
     } else {
-        board.GenScoredMoves<White, GenKind::ALL>(list, this);
+        board.GenScoredMoves<White, GenKind::ALL>(list, nullptr);
         n = 0;
         for (int i = 0; i < list.count; ++i)
             if (IsTactical(board, list.m[i])) ++n;
@@ -157,6 +161,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         userInterface->TraceSearchScore(ply, board, standPat);
         return standPat;
     }
+    OrderMovesT<White>(board, list.m, list.count, ply, follow);
 
     // The picking stops after the last of the n moves tried: the moves left
     // are all skipped ones.
