@@ -129,23 +129,26 @@ public:
     // Only the moves that change material, never castling or quiet moves.
     int GenWhiteCaptures(MoveList& list, MoveOrderer* orderer);
     int GenBlackCaptures(MoveList& list, MoveOrderer* orderer);
-    // The first half of generation: the pseudo-legal candidates of one kind
-    // in the kind's board-walk order.
+    // The pseudo-legal candidates of one kind in the kind's board-walk order
+    // (the legal moves are these, each tested as it is found).
     template <bool White, GenKind Kind>
     void GenCandidates(MoveList& list) const;
-    // The second half: the legality pass over a list of candidates of the
-    // side to move (drops moves that leave the mover's king attacked, the
-    // last entry taking the slot; marks checks; scores through the orderer or
-    // sets the score to 0), then the orderer's sort.
+    // The legal moves of one kind with their check marks, scores 0, in the
+    // order the candidates leave them when each illegal one's slot is taken
+    // by the last entry of the list at that moment.
+    template <bool White, GenKind Kind>
+    int GenLegalMoves(MoveList& list);
+    // Scores the legal moves through the orderer and, with sort, sorts them
+    // (nothing without an orderer); returns their number.
     template <bool White>
-    int FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort = true);
+    int OrderGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort = true);
     // For the search: the legal moves of one kind scored by the orderer but
     // left in generation order, so that the search can pick them one by one
     // in the order the sort would give (and stop picking at a cut-off).
     template <bool White, GenKind Kind>
     int GenScoredMoves(MoveList& list, MoveOrderer* orderer) {
-        GenCandidates<White, Kind>(list);
-        return FinishGeneratedList<White>(list, orderer, false);
+        GenLegalMoves<White, Kind>(list);
+        return OrderGeneratedList<White>(list, orderer, false);
     }
     // The number of legal moves alone (no check marks, no scores), with list
     // as the scratch space for the candidates.

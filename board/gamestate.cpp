@@ -16,28 +16,33 @@ constexpr int STRAIGHT_RAYS[4] = {12, -1, -12, 1};
 template <bool White>
 bool ChessBoard::CanMoveT() {
     using S = Side<White>;
-    MoveTester<White> tester(*this, false);
-    auto legal = [&tester](int from, int dest) {
-        Move m = MakeMove(from, dest);
-        return tester.Legal(m, false);
+    MoveTester<White> tester(*this);
+    auto special = [&tester](int from, int code) {
+        Move m = MakeMove(from, code);
+        return tester.Trial(m, false);
     };
     auto tryKing = [&](int o) {
         // Castling is never needed: whenever it is legal, so is the king's
         // one-step move toward the rook.
         for (int step : KING_STEPS)
-            if (!(board[o + step] & S::OPEN) && legal(o, o + step)) return true;
+            if (!(board[o + step] & S::OPEN) &&
+                tester.template Ordinary<KIND_KING, false>(o, o + step))
+                return true;
         return false;
     };
-    auto tryRays = [&](int o, const int* rays, int count) {
+    auto tryRays = [&]<int Kind>(int o, const int* rays, int count) {
         for (int r = 0; r < count; ++r) {
             int x = o + rays[r];
             while (board[x] == EMPTY_SQUARE) {
-                if (legal(o, x)) return true;
+                if (tester.template Ordinary<Kind, false>(o, x)) return true;
                 x += rays[r];
             }
-            if ((board[x] & S::ENEMY) && legal(o, x)) return true;
+            if ((board[x] & S::ENEMY) && tester.template Ordinary<Kind, false>(o, x)) return true;
         }
         return false;
+    };
+    auto pawnMove = [&tester](int from, int dest) {
+        return tester.template Ordinary<KIND_PAWN, false>(from, dest) != 0;
     };
 
     const bool inCheck = (flags & S::IN_CHECK) != 0;
@@ -52,16 +57,20 @@ bool ChessBoard::CanMoveT() {
         switch (PieceKind(piece)) {
             case 1:
                 for (int jump : KNIGHT_JUMPS)
-                    if (!(board[o + jump] & S::OPEN) && legal(o, o + jump)) return true;
+                    if (!(board[o + jump] & S::OPEN) &&
+                        tester.template Ordinary<KIND_KNIGHT, false>(o, o + jump))
+                        return true;
                 break;
             case 2:
-                if (tryRays(o, DIAGONAL_RAYS, 4)) return true;
+                if (tryRays.template operator()<KIND_BISHOP>(o, DIAGONAL_RAYS, 4)) return true;
                 break;
             case 3:
-                if (tryRays(o, STRAIGHT_RAYS, 4)) return true;
+                if (tryRays.template operator()<KIND_ROOK>(o, STRAIGHT_RAYS, 4)) return true;
                 break;
             case 4:
-                if (tryRays(o, DIAGONAL_RAYS, 4) || tryRays(o, STRAIGHT_RAYS, 4)) return true;
+                if (tryRays.template operator()<KIND_QUEEN>(o, DIAGONAL_RAYS, 4) ||
+                    tryRays.template operator()<KIND_QUEEN>(o, STRAIGHT_RAYS, 4))
+                    return true;
                 break;
             case 5:
                 if (!inCheck && tryKing(o)) return true;
@@ -73,32 +82,34 @@ bool ChessBoard::CanMoveT() {
                 const int east = o + S::CAPTURE_EAST;
                 const int west = o + S::CAPTURE_WEST;
                 if (rank == S::PROMOTION_RANK) {
-                    if (board[ahead] == EMPTY_SQUARE && legal(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
+                    if (board[ahead] == EMPTY_SQUARE && special(o, PROMOTE_AHEAD + PROMOTE_QUEEN))
                         return true;
-                    if ((board[east] & S::ENEMY) && legal(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
+                    if ((board[east] & S::ENEMY) &&
+                        special(o, PROMOTE_CAPTURE_EAST + PROMOTE_QUEEN))
                         return true;
-                    if ((board[west] & S::ENEMY) && legal(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
+                    if ((board[west] & S::ENEMY) &&
+                        special(o, PROMOTE_CAPTURE_WEST + PROMOTE_QUEEN))
                         return true;
                     break;
                 }
                 if (board[ahead] == EMPTY_SQUARE) {
-                    if (legal(o, ahead)) return true;
+                    if (pawnMove(o, ahead)) return true;
                     if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE &&
-                        legal(o, ahead + S::FORWARD))
+                        pawnMove(o, ahead + S::FORWARD))
                         return true;
                 }
                 if (board[east] & S::ENEMY) {
-                    if (legal(o, east)) return true;
+                    if (pawnMove(o, east)) return true;
                 } else if (rank == S::EN_PASSANT_RANK && lastMove.From() == east + S::FORWARD &&
                            lastMove.dest == o + 1 && board[o + 1] == S::ENEMY_PAWN &&
-                           legal(o, EN_PASSANT_EAST)) {
+                           special(o, EN_PASSANT_EAST)) {
                     return true;
                 }
                 if (board[west] & S::ENEMY) {
-                    if (legal(o, west)) return true;
+                    if (pawnMove(o, west)) return true;
                 } else if (rank == S::EN_PASSANT_RANK && lastMove.From() == west + S::FORWARD &&
                            lastMove.dest == o - 1 && board[o - 1] == S::ENEMY_PAWN &&
-                           legal(o, EN_PASSANT_WEST)) {
+                           special(o, EN_PASSANT_WEST)) {
                     return true;
                 }
                 break;

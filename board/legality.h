@@ -10,6 +10,12 @@
 // a side in check must take or block every checker. Promotions, castling and
 // en passant, which change more squares, are still tried on the board.
 //
+// What every candidate of a position is tested against is found once for the
+// position, and only when a candidate first needs it: the squares a piece of
+// each kind would give check from, and, in check, the squares that take or
+// block every checker. What a piece's leaving its square uncovers is found
+// once for the piece.
+//
 // Every answer equals the one the trial make gives in the same position,
 // which the make's own shortcuts define: the mover's check bit is trusted
 // when it is clear, and a set enemy check bit means the full test.
@@ -17,37 +23,61 @@
 
 #include "board/lines.h"
 
+// Piece kinds as the generator names them when it hands over a candidate.
+constexpr int KIND_PAWN = 0, KIND_KNIGHT = 1, KIND_BISHOP = 2, KIND_ROOK = 3, KIND_QUEEN = 4,
+              KIND_KING = 5;
+
 template <bool White>
 class MoveTester {
 public:
-    // marks: whether check marks will be asked for (the generator), or only
-    // legality (the can-move test).
-    MoveTester(ChessBoard& board, bool marks)
+    explicit MoveTester(ChessBoard& board)
         : b(board),
           sq(board.board),
           king(White ? board.whiteKingOffset : board.blackKingOffset),
           enemyKing(White ? board.blackKingOffset : board.whiteKingOffset),
           inCheck((board.flags & Side<White>::IN_CHECK) != 0),
-          quickMarks(!(board.flags & Side<White>::ENEMY_IN_CHECK)),
-          marks(marks) {}
+          quickMarks(!(board.flags & Side<White>::ENEMY_IN_CHECK)) {}
 
-    // Whether the move is legal; with markCheck a legal move that gives check
-    // gets MOVE_CHECK_BIT.
-    [[gnu::always_inline]] bool Legal(Move& m, bool markCheck) {
-        const int s = m.From();
-        const int d = m.dest;
-        if (m.IsSpecial() || (markCheck && !quickMarks)) return Trial(m, markCheck);
-        if (s != source) Prepare(s);
-        if (isKing || inCheck) {
-            if (AttackedAfterSlow(s, d)) return false;
-        } else if (pinner != 0 && !Within(king, pinStep, pinner, d)) {
-            return false;
+    // An ordinary move (no special code) of the own piece of kind Kind on s
+    // to d: 0 when it is illegal, else the move's source byte, which with
+    // Marks carries MOVE_CHECK_BIT when the move gives check.
+    template <int Kind, bool Marks>
+    [[gnu::always_inline]] int Ordinary(int s, int d) {
+        if (Marks && !quickMarks) return TrialSource(s, d);
+        if (s != source) Prepare<Kind, Marks>(s);
+        if constexpr (Kind == KIND_KING) {
+            if (KingAttackedOn(s, d)) return 0;
+        } else {
+            if (inCheck && !(Evasions() & SquareBit(d))) return 0;
+            if (pinner != 0 && !Within(king, pinStep, pinner, d)) return 0;
         }
-        if (markCheck && (DirectAfter(s, d) ||
-                          (uncovered != 0 && !Within(enemyKing, uncoverStep, uncovered, d))))
-            m.source |= MOVE_CHECK_BIT;
-        return true;
+        if constexpr (!Marks) {
+            return s;
+        } else {
+            bool check;
+            if constexpr (Kind == KIND_PAWN)
+                check = d + S::CAPTURE_EAST == enemyKing || d + S::CAPTURE_WEST == enemyKing;
+            else if constexpr (Kind == KIND_KING)
+                check = false;  // next to the enemy king it would stand attacked
+            else
+                check = (CheckSquares<Kind>() & SquareBit(d)) != 0;
+            if (!check && uncovered != 0 && !Within(enemyKing, uncoverStep, uncovered, d))
+                check = true;
+            return check ? s | MOVE_CHECK_BIT : s;
+        }
     }
+
+    // A move with a special code, tried on the board; with markCheck a legal
+    // move that gives check gets MOVE_CHECK_BIT.
+    bool Trial(Move& m, bool markCheck) {
+        UnmoveInfo info;
+        b.MakeMoveOf<White>(m, info, true, markCheck);
+        const bool legal = !(b.flags & S::IN_CHECK);
+        b.UnmakeMoveOf<White>(m, info);
+        return legal;
+    }
+
+    bool InCheck() const { return inCheck; }
 
 private:
     using S = Side<White>;
@@ -58,27 +88,26 @@ private:
     const int enemyKing;
     const bool inCheck;
     const bool quickMarks;
-    const bool marks;
     // What the piece on `source` does to the two kings' lines, found once
     // for all of its moves: the enemy slider that strikes the own king once
     // the square is left (pinner), and the own slider that then strikes the
     // enemy king (uncovered); 0 for none. The generator lists each piece's
-    // moves together, so this is mostly done once per piece.
+    // moves together, so this is done once per piece.
     int source = -1;
-    PieceWord piece = 0;
-    bool isKing = false;
     int pinner = 0, pinStep = 0;
     int uncovered = 0, uncoverStep = 0;
-    // The pieces giving check, found on the first move that needs them.
-    int checkerCount = -1;
-    BoardOffset checkers[16];
+    // In check: the squares where a piece other than the king takes or
+    // blocks every checker.
+    bool evasionsFound = false;
+    uint64_t evasions = 0;
+    // The squares from which a knight, a bishop and a rook would attack the
+    // enemy king (a queen's are the bishop's and the rook's).
+    bool checksFound = false;
+    uint64_t knightChecks = 0, diagonalChecks = 0, straightChecks = 0;
 
-    bool Trial(Move& m, bool markCheck) {
-        UnmoveInfo info;
-        b.MakeMoveOf<White>(m, info, true, markCheck);
-        const bool legal = !(b.flags & S::IN_CHECK);
-        b.UnmakeMoveOf<White>(m, info);
-        return legal;
+    [[gnu::noinline]] int TrialSource(int s, int d) {
+        Move m = MakeMove(s, d);
+        return Trial(m, true) ? m.source : 0;
     }
 
     // The first piece met from k along step when square s is empty.
@@ -105,37 +134,74 @@ private:
         return LineStep(k, d) == step && (step > 0 ? d <= x : d >= x);
     }
 
-    void Prepare(int s) {
+    template <int Kind, bool Marks>
+    [[gnu::noinline]] void Prepare(int s) {
         source = s;
-        piece = sq[s];
-        isKing = piece == S::KING;
-        pinner = isKing ? 0 : StrikerPast<!White>(king, s, pinStep);
-        if (marks && quickMarks) uncovered = StrikerPast<White>(enemyKing, s, uncoverStep);
+        if constexpr (Kind != KIND_KING) pinner = StrikerPast<!White>(king, s, pinStep);
+        if constexpr (Marks) uncovered = StrikerPast<White>(enemyKing, s, uncoverStep);
     }
 
-    // The own king after a king move, or after any move when in check.
-    bool AttackedAfterSlow(int s, int d) {
-        if (isKing) {
-            // The king's new square, with its old one empty.
-            sq[s] = EMPTY_SQUARE;
-            const bool attacked = White ? b.AttackedByBlack(d) : b.AttackedByWhite(d);
-            sq[s] = piece;
-            return attacked;
-        }
-        if (checkerCount < 0) checkerCount = b.AttackersOf<!White>(king, checkers);
-        for (int i = 0; i < checkerCount; ++i) {
+    // Whether the own king, stepping from s to d, stands attacked there.
+    [[gnu::noinline]] bool KingAttackedOn(int s, int d) {
+        sq[s] = EMPTY_SQUARE;
+        const bool attacked = White ? b.AttackedByBlack(d) : b.AttackedByWhite(d);
+        sq[s] = S::KING;
+        return attacked;
+    }
+
+    uint64_t Evasions() {
+        if (!evasionsFound) FindEvasions();
+        return evasions;
+    }
+
+    // Each checker must be taken or, a slider, blocked on a square strictly
+    // between it and the king; with two checkers no square does both.
+    [[gnu::noinline]] void FindEvasions() {
+        evasionsFound = true;
+        BoardOffset checkers[16];
+        const int n = b.AttackersOf<!White>(king, checkers);
+        uint64_t all = ~uint64_t(0);
+        for (int i = 0; i < n; ++i) {
             const int c = checkers[i];
-            if (c == d) continue;  // taken
-            // Blocked: a slider's line with d strictly between it and the king.
+            uint64_t squares = SquareBit(c);
             const int kind = PieceKind(sq[c]);
             const int step = LineStep(king, c);
-            if (kind >= 2 && kind <= 4 && step != 0 && d != c && Within(king, step, c, d)) continue;
-            return true;
+            if (kind >= KIND_BISHOP && kind <= KIND_QUEEN && step != 0)
+                for (int x = king + step; x != c; x += step) squares |= SquareBit(x);
+            all &= squares;
         }
-        return pinner != 0 && !Within(king, pinStep, pinner, d);
+        evasions = all;
     }
 
-    // Whether the piece, moved from s to d, attacks the enemy king itself
-    // (the square left counts as empty).
-    bool DirectAfter(int s, int d) const { return PieceAttacks<White>(sq, piece, d, enemyKing, s); }
+    template <int Kind>
+    uint64_t CheckSquares() {
+        if (!checksFound) FindChecks();
+        if constexpr (Kind == KIND_KNIGHT)
+            return knightChecks;
+        else if constexpr (Kind == KIND_BISHOP)
+            return diagonalChecks;
+        else if constexpr (Kind == KIND_ROOK)
+            return straightChecks;
+        else
+            return diagonalChecks | straightChecks;
+    }
+
+    // A slider checks from every square of a line from the enemy king up to
+    // and including the first piece on it. The square a piece leaves cannot
+    // open such a line for itself: it would stand on the line already, and
+    // the enemy king would be in check before the move.
+    [[gnu::noinline]] void FindChecks() {
+        checksFound = true;
+        knightChecks = lines::KNIGHT_SQUARES.set[Square64[enemyKing]];
+        diagonalChecks = RaySquares(13) | RaySquares(11) | RaySquares(-11) | RaySquares(-13);
+        straightChecks = RaySquares(12) | RaySquares(1) | RaySquares(-1) | RaySquares(-12);
+    }
+
+    uint64_t RaySquares(int step) const {
+        uint64_t squares = 0;
+        int x = enemyKing + step;
+        for (; sq[x] == EMPTY_SQUARE; x += step) squares |= SquareBit(x);
+        if (sq[x] != OFF_BOARD) squares |= SquareBit(x);
+        return squares;
+    }
 };

@@ -23,6 +23,22 @@ struct LineTable {
 };
 inline constexpr LineTable LINES;
 
+// set[a]: the squares a knight jumps to from square a (indexes are Square64).
+struct KnightTable {
+    uint64_t set[64];
+    constexpr KnightTable() : set() {
+        constexpr int JUMPS[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                     {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+        for (int a = 0; a < 64; ++a) {
+            for (const auto& jump : JUMPS) {
+                const int f = a % 8 + jump[0], r = a / 8 + jump[1];
+                if (f >= 0 && f < 8 && r >= 0 && r < 8) set[a] |= uint64_t(1) << (8 * r + f);
+            }
+        }
+    }
+};
+inline constexpr KnightTable KNIGHT_SQUARES;
+
 }  // namespace lines
 
 inline int LineStep(BoardOffset from, BoardOffset to) {

@@ -1,7 +1,7 @@
-// Legal move generation in two passes: a pseudo-legal pass that walks the
-// board in a fixed order, and a legality pass that drops the candidates that
-// would leave the mover's king attacked, marks those that give check and, for
-// the search, scores them.
+// Legal move generation: a pseudo-legal walk of the board in a fixed order
+// whose every candidate goes straight through the legality pass, which drops
+// the candidates that would leave the mover's king attacked and marks those
+// that give check; then, for the search, the scores.
 #include "board/legality.h"
 
 namespace {
@@ -29,115 +29,175 @@ struct Directions<GenKind::CAPTURES> {
     static constexpr int KING_STEPS[8] = {12, -12, 1, -1, 13, 11, -11, -13};
 };
 
+// The candidates go to a sink as they are found: the plain list of
+// candidates, or the legality pass. Ordinary moves come with the kind of the
+// moving piece (KIND_PAWN ... KIND_KING), special codes on their own.
+//
 // Every move along the rays, or with CAPTURES only the capture at each ray's
 // end.
-template <bool White, GenKind Kind, int N>
-inline void AddRays(const PieceWord* board, MoveList& list, int o, const int (&rays)[N]) {
+template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
+[[gnu::always_inline]] inline void AddRays(const PieceWord* board, Sink& sink, int o,
+                                           const int (&rays)[N]) {
     using S = Side<White>;
     for (int ray : rays) {
         int x = o + ray;
         while (board[x] == EMPTY_SQUARE) {
-            if constexpr (Kind == GenKind::ALL) list.AddMove(o, x);
+            if constexpr (Kind == GenKind::ALL) sink.template Add<PieceKind>(o, x);
             x += ray;
         }
-        if (board[x] & S::ENEMY) list.AddMove(o, x);
+        if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
     }
 }
 
 // Knight jumps and king steps: onto every open square, or onto enemy pieces.
-template <bool White, GenKind Kind>
-inline void AddSteps(const PieceWord* board, MoveList& list, int o, const int (&steps)[8]) {
+template <bool White, GenKind Kind, int PieceKind, typename Sink>
+[[gnu::always_inline]] inline void AddSteps(const PieceWord* board, Sink& sink, int o,
+                                            const int (&steps)[8]) {
     using S = Side<White>;
     for (int step : steps) {
         const bool add =
             Kind == GenKind::ALL ? !(board[o + step] & S::OPEN) : (board[o + step] & S::ENEMY) != 0;
-        if (add) list.AddMove(o, o + step);
+        if (add) sink.template Add<PieceKind>(o, o + step);
     }
 }
 
-template <bool White>
-inline void AddPromotions(MoveList& list, int s, uint8_t kind) {
-    for (int p = PROMOTE_QUEEN; p >= PROMOTE_KNIGHT; --p) list.AddMove(s, kind + p);
+template <typename Sink>
+[[gnu::always_inline]] inline void AddPromotions(Sink& sink, int s, uint8_t kind) {
+    for (int p = PROMOTE_QUEEN; p >= PROMOTE_KNIGHT; --p) sink.Special(s, kind + p);
 }
+
+// The pseudo-legal candidates of one kind in the kind's board-walk order.
+// White walks rank 1 up to rank 8, Black rank 8 down to rank 1; within a
+// rank both go from the a-file to the h-file. Only the own pieces are
+// visited.
+template <bool White, GenKind Kind, typename Sink>
+[[gnu::always_inline]] inline void Generate(const ChessBoard& b, Sink& sink) {
+    using S = Side<White>;
+    using D = Directions<Kind>;
+    constexpr bool ALL = Kind == GenKind::ALL;
+    const PieceWord* board = b.board;
+    const uint16_t flags = b.flags;
+
+    WalkSquares<White>(
+        b.occupied[White ? 0 : 1], [&](int o) __attribute__((always_inline)) {
+            const PieceWord piece = board[o];
+            const int rank = RankOf(o);
+            switch (PieceKind(piece)) {
+                case KIND_KNIGHT:
+                    AddSteps<White, Kind, KIND_KNIGHT>(board, sink, o, D::KNIGHT_JUMPS);
+                    break;
+                case KIND_BISHOP:
+                    AddRays<White, Kind, KIND_BISHOP>(board, sink, o, D::BISHOP_RAYS);
+                    break;
+                case KIND_ROOK:
+                    AddRays<White, Kind, KIND_ROOK>(board, sink, o, D::ROOK_RAYS);
+                    break;
+                case KIND_QUEEN:
+                    AddRays<White, Kind, KIND_QUEEN>(board, sink, o, D::QUEEN_RAYS);
+                    break;
+                case KIND_KING:
+                    AddSteps<White, Kind, KIND_KING>(board, sink, o, D::KING_STEPS);
+                    if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
+                    if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
+                        board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
+                        !(White ? b.AttackedByBlack(S::F1) : b.AttackedByWhite(S::F1)))
+                        sink.Special(o, CASTLE_KINGSIDE);
+                    if (!(flags & S::A_ROOK_MOVED) && board[S::A1] == S::ROOK &&
+                        board[S::B1] == EMPTY_SQUARE && board[S::C1] == EMPTY_SQUARE &&
+                        board[S::D1] == EMPTY_SQUARE &&
+                        !(White ? b.AttackedByBlack(S::D1) : b.AttackedByWhite(S::D1)))
+                        sink.Special(o, CASTLE_QUEENSIDE);
+                    break;
+                default: {  // pawn
+                    const int ahead = o + S::FORWARD;
+                    const int east = o + S::CAPTURE_EAST;
+                    const int west = o + S::CAPTURE_WEST;
+                    if (rank == S::PROMOTION_RANK) {
+                        if (board[ahead] == EMPTY_SQUARE) AddPromotions(sink, o, PROMOTE_AHEAD);
+                        if (board[east] & S::ENEMY) AddPromotions(sink, o, PROMOTE_CAPTURE_EAST);
+                        if (board[west] & S::ENEMY) AddPromotions(sink, o, PROMOTE_CAPTURE_WEST);
+                        break;
+                    }
+                    if (ALL && board[ahead] == EMPTY_SQUARE) {
+                        sink.template Add<KIND_PAWN>(o, ahead);
+                        if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE)
+                            sink.template Add<KIND_PAWN>(o, ahead + S::FORWARD);
+                    }
+                    if (rank == S::EN_PASSANT_RANK) {
+                        // En passant only right after the enemy pawn's double step
+                        // onto the square beside this pawn.
+                        const Move last = b.lastMove;
+                        const int lastFrom = last.From();
+                        if (board[east] & S::ENEMY)
+                            sink.template Add<KIND_PAWN>(o, east);
+                        else if (lastFrom == east + S::FORWARD && last.dest == o + 1 &&
+                                 board[o + 1] == S::ENEMY_PAWN)
+                            sink.Special(o, EN_PASSANT_EAST);
+                        if (board[west] & S::ENEMY)
+                            sink.template Add<KIND_PAWN>(o, west);
+                        else if (lastFrom == west + S::FORWARD && last.dest == o - 1 &&
+                                 board[o - 1] == S::ENEMY_PAWN)
+                            sink.Special(o, EN_PASSANT_WEST);
+                    } else {
+                        if (board[east] & S::ENEMY) sink.template Add<KIND_PAWN>(o, east);
+                        if (board[west] & S::ENEMY) sink.template Add<KIND_PAWN>(o, west);
+                    }
+                    break;
+                }
+            }
+        });
+}
+
+// The plain list of candidates.
+struct CandidateSink {
+    MoveList& list;
+    template <int PieceKind>
+    void Add(int s, int d) {
+        list.AddMove(s, d);
+    }
+    void Special(int s, int code) { list.AddMove(s, code); }
+};
+
+// The legality pass on each candidate as it is found. A legal candidate is
+// written with its check mark (with Marks) and score 0; an illegal one only
+// keeps its slot, whose index is noted, for the order the list is left in.
+// Without Store nothing is written, the legal candidates only counted.
+template <bool White, bool Marks, bool Store>
+struct LegalSink {
+    MoveTester<White> tester;
+    MoveList& list;
+    uint16_t* illegal;
+    int illegalCount = 0;
+
+    LegalSink(ChessBoard& board, MoveList& moves, uint16_t* slots)
+        : tester(board), list(moves), illegal(slots) {}
+
+    template <int PieceKind>
+    [[gnu::always_inline]] void Add(int s, int d) {
+        Put(tester.template Ordinary<PieceKind, Marks>(s, d), d);
+    }
+    [[gnu::noinline]] void Special(int s, int code) {
+        Move m = MakeMove(s, code);
+        Put(tester.Trial(m, Marks) ? m.source : 0, code);
+    }
+    [[gnu::always_inline]] void Put(int source, int dest) {
+        if (source != 0) {
+            if constexpr (Store) list.m[list.count] = MakeMove(source, dest);
+        } else {
+            if constexpr (Store) illegal[illegalCount] = list.count;
+            ++illegalCount;
+        }
+        ++list.count;
+    }
+};
 
 }  // namespace
 
 template <bool White, GenKind Kind>
 void ChessBoard::GenCandidates(MoveList& list) const {
-    using S = Side<White>;
-    using D = Directions<Kind>;
-    constexpr bool ALL = Kind == GenKind::ALL;
     list.count = 0;
-
-    // White walks rank 1 up to rank 8, Black rank 8 down to rank 1; within a
-    // rank both go from the a-file to the h-file. Only the own pieces are
-    // visited.
-    WalkSquares<White>(occupied[White ? 0 : 1], [&](int o) {
-        const PieceWord piece = board[o];
-        const int rank = RankOf(o);
-        switch (PieceKind(piece)) {
-            case 1:
-                AddSteps<White, Kind>(board, list, o, D::KNIGHT_JUMPS);
-                break;
-            case 2:
-                AddRays<White, Kind>(board, list, o, D::BISHOP_RAYS);
-                break;
-            case 3:
-                AddRays<White, Kind>(board, list, o, D::ROOK_RAYS);
-                break;
-            case 4:
-                AddRays<White, Kind>(board, list, o, D::QUEEN_RAYS);
-                break;
-            case 5:  // king
-                AddSteps<White, Kind>(board, list, o, D::KING_STEPS);
-                if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
-                if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
-                    board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
-                    !(White ? AttackedByBlack(S::F1) : AttackedByWhite(S::F1)))
-                    list.AddMove(o, CASTLE_KINGSIDE);
-                if (!(flags & S::A_ROOK_MOVED) && board[S::A1] == S::ROOK &&
-                    board[S::B1] == EMPTY_SQUARE && board[S::C1] == EMPTY_SQUARE &&
-                    board[S::D1] == EMPTY_SQUARE &&
-                    !(White ? AttackedByBlack(S::D1) : AttackedByWhite(S::D1)))
-                    list.AddMove(o, CASTLE_QUEENSIDE);
-                break;
-            default: {  // pawn
-                const int ahead = o + S::FORWARD;
-                const int east = o + S::CAPTURE_EAST;
-                const int west = o + S::CAPTURE_WEST;
-                if (rank == S::PROMOTION_RANK) {
-                    if (board[ahead] == EMPTY_SQUARE) AddPromotions<White>(list, o, PROMOTE_AHEAD);
-                    if (board[east] & S::ENEMY) AddPromotions<White>(list, o, PROMOTE_CAPTURE_EAST);
-                    if (board[west] & S::ENEMY) AddPromotions<White>(list, o, PROMOTE_CAPTURE_WEST);
-                    break;
-                }
-                if (ALL && board[ahead] == EMPTY_SQUARE) {
-                    list.AddMove(o, ahead);
-                    if (rank == S::PAWN_START_RANK && board[ahead + S::FORWARD] == EMPTY_SQUARE)
-                        list.AddMove(o, ahead + S::FORWARD);
-                }
-                if (rank == S::EN_PASSANT_RANK) {
-                    // En passant only right after the enemy pawn's double step
-                    // onto the square beside this pawn.
-                    const int lastFrom = lastMove.From();
-                    if (board[east] & S::ENEMY)
-                        list.AddMove(o, east);
-                    else if (lastFrom == east + S::FORWARD && lastMove.dest == o + 1 &&
-                             board[o + 1] == S::ENEMY_PAWN)
-                        list.AddMove(o, EN_PASSANT_EAST);
-                    if (board[west] & S::ENEMY)
-                        list.AddMove(o, west);
-                    else if (lastFrom == west + S::FORWARD && lastMove.dest == o - 1 &&
-                             board[o - 1] == S::ENEMY_PAWN)
-                        list.AddMove(o, EN_PASSANT_WEST);
-                } else {
-                    if (board[east] & S::ENEMY) list.AddMove(o, east);
-                    if (board[west] & S::ENEMY) list.AddMove(o, west);
-                }
-                break;
-            }
-        }
-    });
+    CandidateSink sink{list};
+    Generate<White, Kind>(*this, sink);
 }
 
 template void ChessBoard::GenCandidates<true, GenKind::ALL>(MoveList&) const;
@@ -145,31 +205,44 @@ template void ChessBoard::GenCandidates<false, GenKind::ALL>(MoveList&) const;
 template void ChessBoard::GenCandidates<true, GenKind::CAPTURES>(MoveList&) const;
 template void ChessBoard::GenCandidates<false, GenKind::CAPTURES>(MoveList&) const;
 
-template <bool White>
-int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort) {
-    MoveTester<White> tester(*this, true);
-    // An illegal move's slot is taken by the last entry, which is examined
-    // next.
-    int i = 0;
-    while (i < list.count) {
-        Move& entry = list.m[i];
-        if (!tester.Legal(entry, true)) {
-            --list.count;
-            if (i < list.count) list.m[i] = list.m[list.count];
-            continue;
+template <bool White, GenKind Kind>
+int ChessBoard::GenLegalMoves(MoveList& list) {
+    uint16_t illegal[MOVE_LIST_CAPACITY];
+    LegalSink<White, true, true> sink(*this, list, illegal);
+    list.count = 0;
+    Generate<White, Kind>(*this, sink);
+    // An illegal candidate's slot is taken by the last candidate then in the
+    // list, itself dropped first if illegal: the slots are filled lowest
+    // first, from the end of the list.
+    int count = list.count;
+    int low = 0, high = sink.illegalCount - 1;
+    while (low <= high) {
+        while (high >= low && illegal[high] == count - 1) {
+            --count;
+            --high;
         }
-        if (!orderer) entry.score = 0;
-        ++i;
+        if (low > high) break;
+        list.m[illegal[low++]] = list.m[--count];
     }
-    // The legal moves are scored together, after the pass: a move's score
-    // depends on nothing but the board and the move itself.
-    if (orderer) {
-        if constexpr (White)
-            orderer->OrderWhiteMoves(*this, list, orderer->orderPly, orderer->orderFollow);
-        else
-            orderer->OrderBlackMoves(*this, list, orderer->orderPly, orderer->orderFollow);
-    }
-    if (orderer && sort) {
+    list.count = uint16_t(count);
+    return count;
+}
+
+template int ChessBoard::GenLegalMoves<true, GenKind::ALL>(MoveList&);
+template int ChessBoard::GenLegalMoves<false, GenKind::ALL>(MoveList&);
+template int ChessBoard::GenLegalMoves<true, GenKind::CAPTURES>(MoveList&);
+template int ChessBoard::GenLegalMoves<false, GenKind::CAPTURES>(MoveList&);
+
+template <bool White>
+int ChessBoard::OrderGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort) {
+    if (!orderer) return list.count;
+    // The legal moves are scored together: a move's score depends on
+    // nothing but the board and the move itself.
+    if constexpr (White)
+        orderer->OrderWhiteMoves(*this, list, orderer->orderPly, orderer->orderFollow);
+    else
+        orderer->OrderBlackMoves(*this, list, orderer->orderPly, orderer->orderFollow);
+    if (sort) {
         if constexpr (White)
             orderer->SortWhiteMoves(list);
         else
@@ -178,35 +251,33 @@ int ChessBoard::FinishGeneratedList(MoveList& list, MoveOrderer* orderer, bool s
     return list.count;
 }
 
+template int ChessBoard::OrderGeneratedList<true>(MoveList&, MoveOrderer*, bool);
+template int ChessBoard::OrderGeneratedList<false>(MoveList&, MoveOrderer*, bool);
+
 template <bool White>
 int ChessBoard::CountLegalMoves(MoveList& list) {
-    GenCandidates<White, GenKind::ALL>(list);
-    MoveTester<White> tester(*this, false);
-    int n = 0;
-    for (int i = 0; i < list.count; ++i)
-        if (tester.Legal(list.m[i], false)) ++n;
-    return n;
+    LegalSink<White, false, false> sink(*this, list, nullptr);
+    list.count = 0;
+    Generate<White, GenKind::ALL>(*this, sink);
+    return list.count - sink.illegalCount;
 }
 
 template int ChessBoard::CountLegalMoves<true>(MoveList&);
 template int ChessBoard::CountLegalMoves<false>(MoveList&);
 
-template int ChessBoard::FinishGeneratedList<true>(MoveList&, MoveOrderer*, bool);
-template int ChessBoard::FinishGeneratedList<false>(MoveList&, MoveOrderer*, bool);
-
 int ChessBoard::GenWhiteMoves(MoveList& list, MoveOrderer* orderer) {
-    GenCandidates<true, GenKind::ALL>(list);
-    return FinishGeneratedList<true>(list, orderer);
+    GenLegalMoves<true, GenKind::ALL>(list);
+    return OrderGeneratedList<true>(list, orderer);
 }
 int ChessBoard::GenBlackMoves(MoveList& list, MoveOrderer* orderer) {
-    GenCandidates<false, GenKind::ALL>(list);
-    return FinishGeneratedList<false>(list, orderer);
+    GenLegalMoves<false, GenKind::ALL>(list);
+    return OrderGeneratedList<false>(list, orderer);
 }
 int ChessBoard::GenWhiteCaptures(MoveList& list, MoveOrderer* orderer) {
-    GenCandidates<true, GenKind::CAPTURES>(list);
-    return FinishGeneratedList<true>(list, orderer);
+    GenLegalMoves<true, GenKind::CAPTURES>(list);
+    return OrderGeneratedList<true>(list, orderer);
 }
 int ChessBoard::GenBlackCaptures(MoveList& list, MoveOrderer* orderer) {
-    GenCandidates<false, GenKind::CAPTURES>(list);
-    return FinishGeneratedList<false>(list, orderer);
+    GenLegalMoves<false, GenKind::CAPTURES>(list);
+    return OrderGeneratedList<false>(list, orderer);
 }
