@@ -24,62 +24,82 @@ constexpr OffsetTable PAWN_SQUARES[2] = {ByOffset(PAWN_TABLE, false), ByOffset(P
 // Passed-pawn bonus by the pawn's rank counted from its own side (0 = first).
 constexpr int PASSED_BONUS[8] = {0, 0, 0, 0, 50, 75, 150, 0};
 
-// The a-file square of the given absolute rank (0..7).
-constexpr int RankStart(int rank) { return OFFSET_A1 + 12 * rank; }
+// The squares the structure terms look at, as 64-square sets (bit Square64)
+// by the pawn's bit, for each side ([White]).
+struct PawnMasks {
+    uint64_t front[2][64] = {};       // the file ahead of the pawn
+    uint64_t frontSides[2][64] = {};  // the neighbouring files on the ranks ahead
+    uint64_t defenders[2][64] = {};   // the two squares diagonally behind
+    uint64_t neighbourFiles[8] = {};  // the neighbouring files on ranks 2 to 7
+    int16_t square[2][64] = {};       // the square table by bit
+    constexpr PawnMasks() {
+        for (int white = 0; white < 2; ++white) {
+            const int up = white ? 1 : -1;
+            for (int q = 0; q < 64; ++q) {
+                const int file = q & 7, rank = q >> 3;
+                for (int r = rank + up; r >= 0 && r < 8; r += up) {
+                    front[white][q] |= uint64_t(1) << (8 * r + file);
+                    if (file > 0) frontSides[white][q] |= uint64_t(1) << (8 * r + file - 1);
+                    if (file < 7) frontSides[white][q] |= uint64_t(1) << (8 * r + file + 1);
+                }
+                const int back = rank - up;
+                if (back >= 0 && back < 8) {
+                    if (file > 0) defenders[white][q] |= uint64_t(1) << (8 * back + file - 1);
+                    if (file < 7) defenders[white][q] |= uint64_t(1) << (8 * back + file + 1);
+                }
+                square[white][q] = PAWN_SQUARES[white][OffsetOf(file, rank)];
+            }
+        }
+        for (int file = 0; file < 8; ++file)
+            for (int rank = 1; rank <= 6; ++rank) {
+                if (file > 0) neighbourFiles[file] |= uint64_t(1) << (8 * rank + file - 1);
+                if (file < 7) neighbourFiles[file] |= uint64_t(1) << (8 * rank + file + 1);
+            }
+    }
+};
+constexpr PawnMasks PAWN_MASKS;
 
 }  // namespace
 
 // The part of a pawn's score that depends on the pawns alone: its square,
 // rook pawn, doubled, isolated, the protection bonuses and the unpassed
-// sixth-rank pawn. Sets whether the pawn is passed.
+// sixth-rank pawn. For the pawn on bit q, given the squares of the side's
+// own pawns and of the enemy's; sets whether the pawn is passed.
 template <bool White>
-Score PawnStructureTerm(const ChessBoard& board, int square, int fileIndex, bool& passed) {
-    using S = EvalSide<White>;
-    constexpr int F = S::AHEAD;
-    const PieceWord* b = board.board;
-    const int s = square;
-
-    Score score = PAWN_SQUARES[White][s];
+Score PawnStructureTerm(int q, uint64_t own, uint64_t enemy, bool& passed) {
+    const PawnMasks& m = PAWN_MASKS;
+    const int file = q & 7;
+    Score score = m.square[White][q];
 
     // Rook pawns are worth less.
-    if (fileIndex == 0 || fileIndex == 7) Add(score, -10);
+    if (file == 0 || file == 7) Add(score, -10);
 
-    // Forward scan: a pawn of either colour ahead ends it; an enemy pawn ahead
-    // or beside any square ahead means the pawn is not passed. Other pieces on
-    // the file do not stop the scan.
-    passed = true;
-    for (int t = s + F; b[t] != OFF_BOARD; t += F) {
-        if (b[t] == S::PAWN) {
-            Add(score, -14);  // doubled
-            passed = false;
-            break;
-        }
-        if (b[t] == S::ENEMY_PAWN) {
-            passed = false;
-            break;
-        }
-        if (b[t - 1] == S::ENEMY_PAWN || b[t + 1] == S::ENEMY_PAWN) passed = false;
+    // The file ahead up to the first pawn of either colour: an own pawn there
+    // is doubled. The pawn is passed with no pawn on the file ahead and no
+    // enemy pawn beside any square ahead.
+    const uint64_t onFile = (own | enemy) & m.front[White][q];
+    passed = false;
+    if (onFile) {
+        const int first = White ? __builtin_ctzll(onFile) : 63 - __builtin_clzll(onFile);
+        if ((own >> first) & 1) Add(score, -14);  // doubled
+    } else {
+        passed = !(enemy & m.frontSides[White][q]);
     }
 
     // Isolated: no own pawn on a neighbouring file anywhere on ranks 2 to 7.
-    bool neighbour = false;
-    for (int rank = 1; rank <= 6 && !neighbour; ++rank) {
-        int a = RankStart(rank) + fileIndex;
-        neighbour = b[a - 1] == S::PAWN || b[a + 1] == S::PAWN;
-    }
-    if (!neighbour) Add(score, -12);
+    if (!(own & m.neighbourFiles[file])) Add(score, -12);
 
     // Protection by the pawns diagonally behind it.
-    const bool behindLeft = b[s - F - 1] == S::PAWN;
-    const bool behindRight = b[s - F + 1] == S::PAWN;
-    if (behindLeft && behindRight)
+    const uint64_t defenders = own & m.defenders[White][q];
+    if (defenders & (defenders - 1))
         Add(score, passed ? 45 : 5);
-    else if (behindLeft || behindRight)
+    else if (defenders)
         Add(score, passed ? 40 : 3);
     else if (passed)
         Add(score, 18);
 
-    if (RelativeRank<White>(s) == 5 && !passed) Add(score, 10);
+    const int ownRank = White ? q >> 3 : 7 - (q >> 3);
+    if (ownRank == 5 && !passed) Add(score, 10);
     return score;
 }
 
@@ -156,9 +176,16 @@ Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
 }
 
 template <bool White>
-Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int /*rankStartSquare*/) {
+Score EvalPawn(const ChessBoard& board, int square, int /*fileIndex*/, int /*rankStartSquare*/) {
+    uint64_t pawns[2] = {0, 0};  // White's, Black's
+    for (int side = 0; side < 2; ++side)
+        for (uint64_t set = board.occupied[side]; set; set &= set - 1) {
+            const int bit = __builtin_ctzll(set);
+            if (PieceKind(board.board[OffsetOfBit(bit)]) == 0) pawns[side] |= uint64_t(1) << bit;
+        }
     bool passed = false;
-    Score score = PawnStructureTerm<White>(board, square, fileIndex, passed);
+    Score score = PawnStructureTerm<White>(Square64[square], pawns[White ? 0 : 1],
+                                           pawns[White ? 1 : 0], passed);
     Add(score, PawnPieceTerm<White>(board, square, passed));
     return score;
 }
@@ -206,14 +233,13 @@ void AddPieceTerms(const ChessBoard& board, uint64_t pawns, uint64_t allPawns, u
 
 // The structure terms of one side's pawns, and which of them are passed.
 template <bool White>
-Score StructureOf(const ChessBoard& board, uint64_t pawns, uint64_t& passedSet) {
+Score StructureOf(uint64_t own, uint64_t enemy, uint64_t& passedSet) {
     Score sum = 0;
     passedSet = 0;
-    for (; pawns; pawns &= pawns - 1) {
+    for (uint64_t pawns = own; pawns; pawns &= pawns - 1) {
         const int bit = __builtin_ctzll(pawns);
-        const int o = OffsetOfBit(bit);
         bool passed = false;
-        Add(sum, PawnStructureTerm<White>(board, o, FileAt(o), passed));
+        Add(sum, PawnStructureTerm<White>(bit, own, enemy, passed));
         if (passed) passedSet |= uint64_t(1) << bit;
     }
     return sum;
@@ -227,8 +253,8 @@ Score PawnsTerm(const ChessBoard& board, uint64_t white, uint64_t black) {
     if (entry.white != white || entry.black != black) {
         entry.white = white;
         entry.black = black;
-        Score structure = StructureOf<true>(board, white, entry.whitePassed);
-        Add(structure, -StructureOf<false>(board, black, entry.blackPassed));
+        Score structure = StructureOf<true>(white, black, entry.whitePassed);
+        Add(structure, -StructureOf<false>(black, white, entry.blackPassed));
         entry.structure = structure;
     }
     Score score = entry.structure;

@@ -7,7 +7,9 @@
 
 // For the pawn of the side White (true) or Black (false) standing on square,
 // on file fileIndex (0 = a) and on the rank whose a-file square is
-// rankStartSquare. Positive is good for the pawn's owner.
+// rankStartSquare (both only name the square again; the square is what is
+// read). Positive is good for the pawn's owner. Not for the search: it finds
+// the pawns of both sides on the board first.
 template <bool White>
 Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStartSquare);
 
