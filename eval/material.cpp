@@ -19,12 +19,6 @@ constexpr std::array<int16_t, MATERIAL_TABLE_SIZE> BuildMaterialTable() {
 
 constinit const std::array<int16_t, MATERIAL_TABLE_SIZE> MaterialTable = BuildMaterialTable();
 
-bool HasAttackMaterial(const ChessBoard& board, bool white) {
-    const int16_t* n = board.pieceCount;
-    if (white) return (n[WQ_INDEX] > 0 || n[WR_INDEX] > 1) && (n[WB_INDEX] + n[WN_INDEX] > 0);
-    return (n[BQ_INDEX] > 0 || n[BR_INDEX] > 1) && (n[BB_INDEX] + n[BN_INDEX] > 0);
-}
-
 // clang-format off
 const int16_t PawnAdvantageTable[PAWN_ADVANTAGE_COUNTS][PAWN_ADVANTAGE_COUNTS] = {
     // more:  0    1    2    3    4    5    6    7    8        fewer

@@ -32,7 +32,11 @@ inline Score MaterialBalance(int whiteTotal, int blackTotal) {
 
 // The side has a queen or two rooks, and a bishop or a knight besides: enough
 // to attack a king, so the opposing king stays home and keeps its shelter.
-bool HasAttackMaterial(const ChessBoard& board, bool white);
+inline bool HasAttackMaterial(const ChessBoard& board, bool white) {
+    const int16_t* n = board.pieceCount;
+    if (white) return (n[WQ_INDEX] > 0 || n[WR_INDEX] > 1) && (n[WB_INDEX] + n[WN_INDEX] > 0);
+    return (n[BQ_INDEX] > 0 || n[BR_INDEX] > 1) && (n[BB_INDEX] + n[BN_INDEX] > 0);
+}
 
 // Bonus for the side with more pawns, by [fewer][more] pawn count. Counts
 // above eight (editor positions only) read row and column 8, which are 0 for
