@@ -45,35 +45,86 @@ bool ChessBoard::CanMoveT() {
         return tester.template Ordinary<KIND_PAWN, false>(from, dest) != 0;
     };
 
+    // Whether any of the steps leads onto an open square.
+    auto anyOpen = [&](int o, const int* steps, int count) {
+        for (int i = 0; i < count; ++i)
+            if (!(board[o + steps[i]] & S::OPEN)) return true;
+        return false;
+    };
+
     const bool inCheck = (flags & S::IN_CHECK) != 0;
     const int king = White ? whiteKingOffset : blackKingOffset;
+    // In check the king first, else last: its moves cost an attack test each.
     if (inCheck && tryKing(king)) return true;
 
-    // The own pieces in any order: the answer does not depend on it.
-    for (uint64_t set = occupied[White ? 0 : 1]; set; set &= set - 1) {
+    // The other pieces in any order, as the answer does not depend on it.
+    // Out of check, a piece on no line through its king cannot expose it by
+    // moving: any move it has is legal, and a slider has one if it has the
+    // first step of a ray. These pieces go first; the others, and those with
+    // only promotions or en passant, are tested move by move after them.
+    uint64_t rest = occupied[White ? 0 : 1] & ~SquareBit(king);
+    if (!inCheck) {
+        uint64_t later = 0;
+        for (uint64_t set = rest; set; set &= set - 1) {
+            const int bit = __builtin_ctzll(set);
+            const int o = OffsetOfBit(bit);
+            if (LineStep(king, o) != 0) {
+                later |= uint64_t(1) << bit;
+                continue;
+            }
+            switch (PieceKind(board[o])) {
+                case KIND_KNIGHT:
+                    if (anyOpen(o, KNIGHT_JUMPS, 8)) return true;
+                    break;
+                case KIND_BISHOP:
+                    if (anyOpen(o, DIAGONAL_RAYS, 4)) return true;
+                    break;
+                case KIND_ROOK:
+                    if (anyOpen(o, STRAIGHT_RAYS, 4)) return true;
+                    break;
+                case KIND_QUEEN:
+                    if (anyOpen(o, DIAGONAL_RAYS, 4) || anyOpen(o, STRAIGHT_RAYS, 4)) return true;
+                    break;
+                case KIND_PAWN:
+                    if (RankOf(o) == S::PROMOTION_RANK || RankOf(o) == S::EN_PASSANT_RANK) {
+                        later |= uint64_t(1) << bit;
+                        break;
+                    }
+                    if (board[o + S::FORWARD] == EMPTY_SQUARE ||
+                        (board[o + S::CAPTURE_EAST] & S::ENEMY) ||
+                        (board[o + S::CAPTURE_WEST] & S::ENEMY))
+                        return true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        rest = later;
+    }
+    for (uint64_t set = rest; set; set &= set - 1) {
         const int o = OffsetOfBit(__builtin_ctzll(set));
         const PieceWord piece = board[o];
         const int rank = RankOf(o);
-        switch (PieceKind(piece)) {
-            case 1:
+        const int kind = PieceKind(piece);
+        switch (kind) {
+            case KIND_KNIGHT:
                 for (int jump : KNIGHT_JUMPS)
                     if (!(board[o + jump] & S::OPEN) &&
                         tester.template Ordinary<KIND_KNIGHT, false>(o, o + jump))
                         return true;
                 break;
-            case 2:
+            case KIND_BISHOP:
                 if (tryRays.template operator()<KIND_BISHOP>(o, DIAGONAL_RAYS, 4)) return true;
                 break;
-            case 3:
+            case KIND_ROOK:
                 if (tryRays.template operator()<KIND_ROOK>(o, STRAIGHT_RAYS, 4)) return true;
                 break;
-            case 4:
+            case KIND_QUEEN:
                 if (tryRays.template operator()<KIND_QUEEN>(o, DIAGONAL_RAYS, 4) ||
                     tryRays.template operator()<KIND_QUEEN>(o, STRAIGHT_RAYS, 4))
                     return true;
                 break;
-            case 5:
-                if (!inCheck && tryKing(o)) return true;
+            case KIND_KING:
                 break;
             default: {
                 // One candidate per kind of pawn move; promotions only as a
@@ -116,7 +167,7 @@ bool ChessBoard::CanMoveT() {
             }
         }
     }
-    return false;
+    return !inCheck && tryKing(king);
 }
 
 bool ChessBoard::WhiteCanMove() { return CanMoveT<true>(); }
