@@ -156,9 +156,12 @@ void ChessBoard::Reset() {
 
 void ChessBoard::RecountOccupancy() {
     occupied[0] = occupied[1] = 0;
+    for (uint64_t& set : kinds) set = 0;
     for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
+        if (board[o] == OFF_BOARD || board[o] == EMPTY_SQUARE) continue;
         if (board[o] & WHITE_MASK) occupied[0] |= SquareBit(o);
         if (board[o] & BLACK_MASK) occupied[1] |= SquareBit(o);
+        kinds[PieceKind(board[o])] |= SquareBit(o);
     }
 }
 
@@ -189,6 +192,7 @@ bool ChessBoard::IsConsistent() const {
     int white = 0, black = 0;
     int whiteKings = 0, blackKings = 0;
     uint64_t whiteSquares = 0, blackSquares = 0;
+    uint64_t kindSquares[6] = {};
     for (int o = 0; o < 144; ++o) {
         PieceWord x = board[o];
         if (!IsPlayingSquare(o)) {
@@ -198,6 +202,7 @@ bool ChessBoard::IsConsistent() const {
         if (x == EMPTY_SQUARE) continue;
         if (PieceCodeFromWord(x) == 0) return false;
         ++counts[PieceIndex(x)];
+        kindSquares[PieceKind(x)] |= SquareBit(o);
         if (x & WHITE_MASK) {
             white += PieceMaterial[PieceKind(x)];
             whiteSquares |= SquareBit(o);
@@ -221,6 +226,8 @@ bool ChessBoard::IsConsistent() const {
     for (int i = 0; i < PIECE_INDEX_COUNT; ++i)
         if (counts[i] != pieceCount[i]) return false;
     if (whiteSquares != occupied[0] || blackSquares != occupied[1]) return false;
+    for (int k = 0; k < 6; ++k)
+        if (kindSquares[k] != kinds[k]) return false;
     return hashCode == ComputeHash();
 }
 

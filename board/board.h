@@ -206,14 +206,14 @@ public:
     // Recomputes piece counts, material sums, king offsets, both check bits
     // and the hash from the squares (after an edit or a set-up).
     void RecountFromSquares();
-    // Recomputes the occupied sets from the squares.
+    // Recomputes the occupied and piece-kind sets from the squares.
     void RecountOccupancy();
     // Not reached from the initial position: edited, or set up from FEN.
     bool OffBookPosition() const { return editedFlag || fenRoot; }
 
     // Whole-position check: every square holds a piece or nothing and the
     // border is intact, at most one king a side on its recorded square, the
-    // piece counts, material sums, occupied sets and hash agree with the
+    // piece counts, material sums, occupied and piece-kind sets and hash agree with the
     // squares.
     bool IsConsistent() const;
     // In debug builds (the sanitizer build among them) every make, unmake
@@ -247,6 +247,9 @@ public:
     // The squares holding White's pieces ([0]) and Black's ([1]), one bit
     // per square (bit Square64), so that board walks visit only the pieces.
     uint64_t occupied[2] = {0, 0};
+    // The squares of each kind of piece, both colours together, indexed by
+    // PieceKind (pawns, knights, bishops, rooks, queens, kings).
+    uint64_t kinds[6] = {0, 0, 0, 0, 0, 0};
     // Occurrence counters by hashCode mod 7001, one per side to move
     // ([0] White to move, [1] Black), so neither count can carry into the other.
     uint16_t repetitionTable[REPETITION_TABLE_SIZE][2];

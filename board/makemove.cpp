@@ -31,11 +31,13 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
             hashCode -= HashTerm(board[o], o);
             occupied[0] &= ~bit;
             occupied[1] &= ~bit;
+            kinds[PieceKind(board[o])] &= ~bit;
         }
         board[o] = x;
         if (x != EMPTY_SQUARE) {
             hashCode += HashTerm(x, o);
             occupied[(x & WHITE_MASK) ? 0 : 1] |= bit;
+            kinds[PieceKind(x)] |= bit;
         }
     };
     auto promote = [&](int target) {
@@ -175,7 +177,16 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
     const int s = move.From();
     const int d = move.dest;
     const PieceWord captured = info.capturedPiece;
+    // The piece-kind sets are put back square by square: a piece of a kind
+    // leaves or returns to each square the move changed.
+    auto flip = [this](int kind, int a, int b) { kinds[kind] ^= SquareBit(a) | SquareBit(b); };
+    auto restore = [this](PieceWord x, int o) {
+        if (x != EMPTY_SQUARE) kinds[PieceKind(x)] |= SquareBit(o);
+    };
     auto unpromote = [&](int target) {
+        kinds[PieceKind(board[target])] &= ~SquareBit(target);
+        kinds[0] |= SquareBit(s);
+        restore(captured, target);
         board[s] = S::PAWN;
         board[target] = captured;
         ++pieceCount[S::INDEX_BASE];
@@ -184,6 +195,8 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
 
     if (!move.IsSpecial()) {
         const PieceWord piece = board[d];
+        flip(PieceKind(piece), s, d);
+        restore(captured, d);
         board[s] = piece;
         board[d] = captured;
         if (piece == S::KING) (White ? whiteKingOffset : blackKingOffset) = uint16_t(s);
@@ -199,23 +212,31 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
                 unpromote(s + S::CAPTURE_WEST);
                 break;
             case CASTLE_KINGSIDE:
+                flip(PieceKind(S::KING), S::E1, S::G1);
+                flip(PieceKind(S::ROOK), S::H1, S::F1);
                 board[S::E1] = S::KING;
                 board[S::H1] = S::ROOK;
                 board[S::F1] = board[S::G1] = EMPTY_SQUARE;
                 (White ? whiteKingOffset : blackKingOffset) = uint16_t(S::E1);
                 break;
             case CASTLE_QUEENSIDE:
+                flip(PieceKind(S::KING), S::E1, S::C1);
+                flip(PieceKind(S::ROOK), S::A1, S::D1);
                 board[S::E1] = S::KING;
                 board[S::A1] = S::ROOK;
                 board[S::C1] = board[S::D1] = EMPTY_SQUARE;
                 (White ? whiteKingOffset : blackKingOffset) = uint16_t(S::E1);
                 break;
             case EN_PASSANT_EAST:
+                flip(0, s, s + S::CAPTURE_EAST);
+                restore(captured, s + 1);
                 board[s] = board[s + S::CAPTURE_EAST];
                 board[s + S::CAPTURE_EAST] = EMPTY_SQUARE;
                 board[s + 1] = captured;
                 break;
             case EN_PASSANT_WEST:
+                flip(0, s, s + S::CAPTURE_WEST);
+                restore(captured, s - 1);
                 board[s] = board[s + S::CAPTURE_WEST];
                 board[s + S::CAPTURE_WEST] = EMPTY_SQUARE;
                 board[s - 1] = captured;

@@ -80,7 +80,10 @@ Score EvaluateToMove(EvalCounter& player, ChessBoard& board, int ply, Score alph
     if (rough < alpha - LazyEvalMargin || rough > beta + LazyEvalMargin) return rough;
 
     Score s = rough;
-    Add(s, PositionalEval(board));
+    PositionalCache::Entry& kept = player.Positional().Slot(board);
+    if (!PositionalCache::Holds(kept, board))
+        PositionalCache::Store(kept, board, PositionalEval(board));
+    Add(s, kept.score);
     const bool inCheck = White ? board.WhiteInCheck() : board.BlackInCheck();
     if (White) {
         if (inCheck) Add(s, -2);

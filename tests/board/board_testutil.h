@@ -168,6 +168,7 @@ inline void ExpectSameState(const ChessBoard& a, const ChessBoard& b, const std:
     EXPECT_EQ(a.hashCode, b.hashCode) << where;
     EXPECT_EQ(a.occupied[0], b.occupied[0]) << where;
     EXPECT_EQ(a.occupied[1], b.occupied[1]) << where;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(a.kinds[k], b.kinds[k]) << where << " kind " << k;
     EXPECT_EQ(std::memcmp(a.repetitionTable, b.repetitionTable, sizeof a.repetitionTable), 0)
         << where;
     EXPECT_EQ(a.fenRoot, b.fenRoot) << where;

@@ -35,6 +35,12 @@ const Corruption CORRUPTIONS[] = {
     {"Black's king square is wrong",
      [](ChessBoard& b) { b.blackKingOffset = uint16_t(OffsetOf(4, 6)); }},
     {"the hash is off", [](ChessBoard& b) { b.hashCode ^= 0x10u; }},
+    {"a bishop is counted as a knight",
+     [](ChessBoard& b) {
+         const uint64_t bishops = b.kinds[2];
+         b.kinds[1] |= bishops;
+         b.kinds[2] = 0;
+     }},
 };
 
 TEST(Consistency, HoldsOnBoardsThatWerePlayedSetUpAndTakenBack) {
