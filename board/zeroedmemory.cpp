@@ -12,8 +12,7 @@
 // once it reuses freed memory it clears the whole block first.
 void* AllocateZeroed(std::size_t bytes) {
 #ifdef ZARVELL_HAVE_MMAP
-    void* memory =
-        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return memory == MAP_FAILED ? nullptr : memory;
 #else
     return std::calloc(1, bytes);

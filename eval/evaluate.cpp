@@ -120,38 +120,31 @@ Score BishopPairTerm(const ChessBoard& board) {
 
 namespace {
 
-// One side's knights, bishops, rooks and queens added to the score (White's)
-// or taken from it (Black's), and its pawns collected as a set. Every piece
-// once; 16-bit sums wrap the same in any order, so the pieces are visited
-// from the occupied sets rather than square by square.
-template <bool White>
-void PieceTermsOf(const ChessBoard& board, Score& score, uint64_t& pawns) {
-    const PieceWord* b = board.board;
-    const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
-    for (uint64_t set = board.occupied[White ? 0 : 1]; set; set &= set - 1) {
-        const int o = OffsetOfBit(__builtin_ctzll(set));
-        Score term;
-        switch (PieceKind(b[o])) {
-            case 0:  // pawn
-                pawns |= set & (~set + 1);
-                continue;
-            case 1:
-                term = EvalKnight<White>(board, o, enemyKing);
-                break;
-            case 2:
-                term = EvalBishop<White>(board, o, enemyKing);
-                break;
-            case 3:
-                term = EvalRook<White>(board, o, enemyKing);
-                break;
-            case 4:
-                term = EvalQueen<White>(board, o, enemyKing);
-                break;
-            default:
-                continue;  // kings add nothing here
-        }
-        Add(score, White ? term : -term);
+// One side's pieces of one kind added to the score (White's) or taken from
+// it (Black's). Every piece once; 16-bit sums wrap the same in any order, so
+// the pieces are visited kind by kind rather than square by square.
+template <bool White, typename Term>
+inline void AddEachOf(uint64_t set, Score& score, Term term) {
+    for (; set; set &= set - 1) {
+        const Score t = term(OffsetOfBit(__builtin_ctzll(set)));
+        Add(score, White ? t : -t);
     }
+}
+
+// One side's knights, bishops, rooks and queens; kings add nothing here and
+// the pawns are scored apart.
+template <bool White>
+void PieceTermsOf(const ChessBoard& board, Score& score) {
+    const uint64_t own = board.occupied[White ? 0 : 1];
+    const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
+    AddEachOf<White>(own & board.kinds[1], score,
+                     [&](int o) { return EvalKnight<White>(board, o, enemyKing); });
+    AddEachOf<White>(own & board.kinds[2], score,
+                     [&](int o) { return EvalBishop<White>(board, o, enemyKing); });
+    AddEachOf<White>(own & board.kinds[3], score,
+                     [&](int o) { return EvalRook<White>(board, o, enemyKing); });
+    AddEachOf<White>(own & board.kinds[4], score,
+                     [&](int o) { return EvalQueen<White>(board, o, enemyKing); });
 }
 
 }  // namespace
@@ -160,12 +153,12 @@ Score PositionalEval(const ChessBoard& board) {
     Score score = EvalKingSafety<true>(board);
     Add(score, -EvalKingSafety<false>(board));
 
-    uint64_t whitePawns = 0, blackPawns = 0;
-    PieceTermsOf<true>(board, score, whitePawns);
-    PieceTermsOf<false>(board, score, blackPawns);
+    PieceTermsOf<true>(board, score);
+    PieceTermsOf<false>(board, score);
 
     // The pawns' terms, summed apart.
-    Add(score, PawnsTerm(board, whitePawns, blackPawns));
+    const uint64_t pawns = board.kinds[0];
+    Add(score, PawnsTerm(board, pawns & board.occupied[0], pawns & board.occupied[1]));
     Add(score, PawnAdvantage(board));
     Add(score, BishopPairTerm(board));
     return score;
