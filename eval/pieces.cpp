@@ -219,6 +219,31 @@ Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
     return score;
 }
 
+// The number of squares in a set.
+inline int CountSquares(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
+// One ray of a bishop: its first occupied square (offset, 0 for the border),
+// and the empty squares before it added to reach.
+template <Ray R, bool Up>
+inline int DiagonalStop(int q, uint64_t occupied, uint64_t& reach) {
+    const uint64_t ray = RAYS.squares[R][q];
+    const uint64_t blockers = occupied & ray;
+    if (!blockers) {
+        reach |= ray;
+        return 0;
+    }
+    // The ray's squares before the first blocker: those below it going up,
+    // those above it going down.
+    const int first = Up ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
+    reach |= ray & (Up ? (uint64_t(1) << first) - 1 : ~uint64_t(1) << first);
+    return RAYS.offset[first];
+}
+
 template <bool White>
 Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
     using S = EvalSide<White>;
@@ -232,17 +257,47 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
     if (blocked) {
         Add(score, -20);
     } else {
-        // Forward diagonals first: only they look for the enemy king's zone.
-        constexpr int RAYS[4] = {F - 1, F + 1, -F - 1, -F + 1};
-        for (int r = 0; r < 4; ++r) {
-            const int step = RAYS[r];
-            int t = s + step;
-            for (; b[t] == EMPTY_SQUARE; t += step)
-                if (b[t + F - 1] != S::ENEMY_PAWN && b[t + F + 1] != S::ENEMY_PAWN)
-                    Add(score, 1);  // a safe square to go to
-            if (r < 2 && ZoneHit<White>(board, t)) Add(score, 6);
-            // Pin or x-ray through a knight, rook or queen.
-            if (b[t] & S::ENEMY_NRQ) {
+        constexpr Ray AHEAD_LEFT = White ? NORTH_WEST : SOUTH_WEST;
+        constexpr Ray AHEAD_RIGHT = White ? NORTH_EAST : SOUTH_EAST;
+        constexpr Ray BEHIND_LEFT = White ? SOUTH_WEST : NORTH_WEST;
+        constexpr Ray BEHIND_RIGHT = White ? SOUTH_EAST : NORTH_EAST;
+        const int q = Square64[s];
+        const uint64_t occupied = board.occupied[0] | board.occupied[1];
+        uint64_t reach = 0;  // the empty squares of the four diagonals
+        const int aheadLeft = DiagonalStop<AHEAD_LEFT, White>(q, occupied, reach);
+        const int aheadRight = DiagonalStop<AHEAD_RIGHT, White>(q, occupied, reach);
+        const int behindLeft = DiagonalStop<BEHIND_LEFT, !White>(q, occupied, reach);
+        const int behindRight = DiagonalStop<BEHIND_RIGHT, !White>(q, occupied, reach);
+
+        // A safe square to go to: no enemy pawn diagonally ahead of it. Only
+        // squares with an enemy piece there need a look (pawns never stand on
+        // the first or last rank).
+        const uint64_t enemy = board.occupied[White ? 1 : 0];
+        const uint64_t pawnRanks = enemy & 0x00FFFFFFFFFFFF00ull;
+        const uint64_t near =
+            White ? (pawnRanks >> 7) | (pawnRanks >> 9) : (pawnRanks << 7) | (pawnRanks << 9);
+        int safe = CountSquares(reach);
+        for (uint64_t set = reach & near; set; set &= set - 1) {
+            const int t = RAYS.offset[__builtin_ctzll(set)];
+            if (b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN) --safe;
+        }
+        Add(score, safe);
+
+        // Forward diagonals only look for the enemy king's zone.
+        const int k = White ? board.blackKingOffset : board.whiteKingOffset;
+        if (ZONE.squares[White][k] & (RAYS.squares[AHEAD_LEFT][q] | RAYS.squares[AHEAD_RIGHT][q])) {
+            if (ZoneHit<White>(board, aheadLeft)) Add(score, 6);
+            if (ZoneHit<White>(board, aheadRight)) Add(score, 6);
+        }
+
+        // Pin or x-ray through a knight, rook or queen: two enemy pieces on
+        // the diagonals at least.
+        const uint64_t lines = RAYS.squares[AHEAD_LEFT][q] | RAYS.squares[AHEAD_RIGHT][q] |
+                               RAYS.squares[BEHIND_LEFT][q] | RAYS.squares[BEHIND_RIGHT][q];
+        const uint64_t enemies = lines & enemy;
+        if (enemies & (enemies - 1)) {
+            auto pin = [&](int t, int step) {
+                if (!(b[t] & S::ENEMY_NRQ)) return;
                 const PieceWord z = b[RayStop(b, t, step)];
                 if (z == S::ENEMY_ROOK)
                     Add(score, 3);
@@ -250,10 +305,14 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
                     Add(score, 8);
                 else if (z == S::ENEMY_KING)
                     Add(score, 12);
-            }
+            };
+            pin(aheadLeft, F - 1);
+            pin(aheadRight, F + 1);
+            pin(behindLeft, -F - 1);
+            pin(behindRight, -F + 1);
         }
     }
-    if (KingDistance(s, enemyKing) <= 3) Add(score, 5);
+    if (NearDistance(s, enemyKing) <= 3) Add(score, 5);
 
     // An undeveloped bishop hemmed in by its own centre pawn.
     constexpr int HOME_F = White ? OFFSET_F1 : OFFSET_F8;
