@@ -107,7 +107,7 @@ Score PawnStructureTerm(int q, uint64_t own, uint64_t enemy, bool& passed) {
 // passed pawn's protection by a pawn that can come up, bishops and forks
 // ahead, the passed-pawn bonus and the sixth-rank pattern.
 template <bool White>
-Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
+inline Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
     using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     const PieceWord* b = board.board;
@@ -213,17 +213,21 @@ constexpr int PAWN_TABLE_SIZE = 16384;
 thread_local PawnEntry pawnTable[PAWN_TABLE_SIZE];
 
 // The piece terms of a pawn are zero unless it is passed, stands on its
-// sixth rank, or has a piece (not a pawn) on a square diagonally ahead of it:
-// only those pawns are visited. The sets may name a few more (a shift wraps
-// across the board's edge), which is harmless.
+// sixth rank, has an own piece (not a pawn) on a square diagonally ahead of
+// it, or enemy pieces (not pawns) on both: only those pawns are visited. The
+// sets may name a few more (a shift wraps across the board's edge), which is
+// harmless.
 template <bool White>
 void AddPieceTerms(const ChessBoard& board, uint64_t pawns, uint64_t allPawns, uint64_t passed,
                    Score& score) {
-    const uint64_t pieces = (board.occupied[0] | board.occupied[1]) & ~allPawns;
+    const uint64_t ownPieces = board.occupied[White ? 0 : 1] & ~allPawns;
+    const uint64_t enemyPieces = board.occupied[White ? 1 : 0] & ~allPawns;
     constexpr uint64_t SIXTH_RANK = White ? 0x0000FF0000000000ull : 0x0000000000FF0000ull;
-    const uint64_t piecesAhead =
-        White ? (pieces >> 7) | (pieces >> 9) : (pieces << 7) | (pieces << 9);
-    pawns &= passed | SIXTH_RANK | piecesAhead;
+    const uint64_t ownAhead =
+        White ? (ownPieces >> 7) | (ownPieces >> 9) : (ownPieces << 7) | (ownPieces << 9);
+    const uint64_t forks =
+        White ? (enemyPieces >> 7) & (enemyPieces >> 9) : (enemyPieces << 7) & (enemyPieces << 9);
+    pawns &= passed | SIXTH_RANK | ownAhead | forks;
     for (; pawns; pawns &= pawns - 1) {
         const int bit = __builtin_ctzll(pawns);
         const Score term = PawnPieceTerm<White>(board, OffsetOfBit(bit), (passed >> bit) & 1);
