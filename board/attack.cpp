@@ -1,17 +1,26 @@
 // Whether a square is attacked by one side. The piece counts decide which
 // probes are needed at all: no knight jumps without a knight, no diagonal
-// scans without a queen or bishop, no straight scans without a queen or rook.
-// The adjacent square of each direction is tested first, so contact attacks
-// (king and pawn included) cost one load.
+// attacks from afar without a queen or bishop, no straight ones without a
+// queen or rook. The occupied sets must agree with the squares.
 #include "board/lines.h"
 
 namespace {
+
+// The ray table's index of a direction.
+constexpr int RayIndex(int step) {
+    for (int r = 0; r < 8; ++r)
+        if (lines::RAY_STEPS[r] == step) return r;
+    return -1;
+}
 
 struct AttackDirection {
     int delta;
     PieceWord adjacent;  // attackers that strike from the neighbouring square
     PieceWord slider;    // attackers that strike from further along
     bool diagonal;
+    int ray;  // the index of the direction in the ray table
+    constexpr AttackDirection(int step, PieceWord near, PieceWord far, bool diagonalStep)
+        : delta(step), adjacent(near), slider(far), diagonal(diagonalStep), ray(RayIndex(step)) {}
 };
 
 // Piece bits of the attacking colour: K 0x20, Q 0x10, R 0x08, B 0x04, P 0x01
@@ -23,7 +32,6 @@ struct AttackTables;
 
 template <>
 struct AttackTables<false> {
-    static constexpr int KNIGHT_JUMPS[8] = {25, -23, 23, -25, 14, -10, 10, -14};
     static constexpr AttackDirection DIRS[8] = {
         {13, 0x3500, 0x1400, true},  {11, 0x3500, 0x1400, true},   {12, 0x3800, 0x1800, false},
         {1, 0x3800, 0x1800, false},  {-1, 0x3800, 0x1800, false},  {-11, 0x3400, 0x1400, true},
@@ -36,7 +44,6 @@ struct AttackTables<false> {
 
 template <>
 struct AttackTables<true> {
-    static constexpr int KNIGHT_JUMPS[8] = {-23, 25, -25, 23, -10, 14, -14, 10};
     static constexpr AttackDirection DIRS[8] = {
         {-11, 0x0035, 0x0014, true}, {-13, 0x0035, 0x0014, true}, {-12, 0x0038, 0x0018, false},
         {1, 0x0038, 0x0018, false},  {-1, 0x0038, 0x0018, false}, {13, 0x0034, 0x0014, true},
@@ -51,6 +58,9 @@ struct AttackTables<true> {
 
 // The attackers of square o: with All, every one is written to squares and
 // their number returned; without, the walk stops at the first (returning 1).
+// The occupied sets say where the pieces stand: a direction with no piece of
+// the attacking colour along it is passed over, and along any other the
+// nearest piece is the only one that can attack.
 template <bool ByWhite, bool All>
 int ChessBoard::FindAttackers(BoardOffset o, BoardOffset* squares) const {
     using T = AttackTables<ByWhite>;
@@ -60,25 +70,25 @@ int ChessBoard::FindAttackers(BoardOffset o, BoardOffset* squares) const {
         ++n;
         return !All;  // stop here
     };
+    const int at = Square64[o];
+    const uint64_t attackers = occupied[ByWhite ? 0 : 1];
+    const uint64_t pieces = occupied[0] | occupied[1];
     if (pieceCount[T::KNIGHT_INDEX] > 0) {
-        for (int jump : T::KNIGHT_JUMPS)
-            if (board[o + jump] == T::KNIGHT && found(o + jump)) return n;
+        for (uint64_t set = lines::KNIGHT_SQUARES.set[at] & attackers; set; set &= set - 1) {
+            const int x = OffsetOfBit(__builtin_ctzll(set));
+            if (board[x] == T::KNIGHT && found(x)) return n;
+        }
     }
     const bool diagonals = pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0;
     const bool straights = pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0;
     for (const AttackDirection& dir : T::DIRS) {
-        int x = o + dir.delta;
-        PieceWord contents = board[x];
-        if (contents != EMPTY_SQUARE) {
-            if ((contents & dir.adjacent) && found(x)) return n;
-            continue;
-        }
-        if (!(dir.diagonal ? diagonals : straights)) continue;
-        do {
-            x += dir.delta;
-            contents = board[x];
-        } while (contents == EMPTY_SQUARE);
-        if ((contents & dir.slider) && found(x)) return n;
+        const uint64_t ray = lines::RAYS.set[dir.ray][at];
+        if (!(ray & attackers)) continue;
+        const int x = OffsetOfBit(NearestOnRay(ray & pieces, dir.delta));
+        const PieceWord mask = x == o + dir.delta                       ? dir.adjacent
+                               : (dir.diagonal ? diagonals : straights) ? dir.slider
+                                                                        : 0;
+        if ((board[x] & mask) && found(x)) return n;
     }
     return n;
 }

@@ -253,11 +253,11 @@ void ChessBoard::RecountFromSquares() {
         if (x == W_KING) whiteKingOffset = uint16_t(o);
         if (x == B_KING) blackKingOffset = uint16_t(o);
     }
+    RecountOccupancy();  // before the attack tests, which read it
     flags &= uint16_t(~(FLAG_WHITE_IN_CHECK | FLAG_BLACK_IN_CHECK));
     if (AttackedByBlack(whiteKingOffset)) flags |= FLAG_WHITE_IN_CHECK;
     if (AttackedByWhite(blackKingOffset)) flags |= FLAG_BLACK_IN_CHECK;
     hashCode = ComputeHash();
-    RecountOccupancy();
 }
 
 void ChessBoard::LoadRootOf(const ChessBoard& root) {

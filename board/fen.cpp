@@ -254,6 +254,7 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     }
     if (fullmove == 0) fullmove = 1;  // some writers start counting at 0
 
+    t.RecountOccupancy();  // the attack tests read it
     bool whiteChecked = t.AttackedByBlack(t.whiteKingOffset);
     bool blackChecked = t.AttackedByWhite(t.blackKingOffset);
     if (t.whiteToMove ? blackChecked : whiteChecked) {
@@ -272,7 +273,6 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     t.lastIrreversiblePly = -halfmove - 1;
     t.editedFlag = false;
     t.hashCode = t.ComputeHash();
-    t.RecountOccupancy();
     std::memset(t.repetitionTable, 0, sizeof t.repetitionTable);
     t.repetitionTable[t.hashCode % REPETITION_TABLE_SIZE][t.whiteToMove ? 0 : 1] = 1;
 

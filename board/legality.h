@@ -143,9 +143,13 @@ private:
 
     // Whether the own king, stepping from s to d, stands attacked there.
     [[gnu::noinline]] bool KingAttackedOn(int s, int d) {
+        uint64_t& own = b.occupied[White ? 0 : 1];
+        const uint64_t before = own;
         sq[s] = EMPTY_SQUARE;
+        own &= ~SquareBit(s);
         const bool attacked = White ? b.AttackedByBlack(d) : b.AttackedByWhite(d);
         sq[s] = S::KING;
+        own = before;
         return attacked;
     }
 

@@ -39,7 +39,33 @@ struct KnightTable {
 };
 inline constexpr KnightTable KNIGHT_SQUARES;
 
+// The eight directions of the rays, and set[r][a]: the squares from square a
+// (not included) to the edge of the board along direction r. A ray of a
+// positive step runs toward higher square numbers, so its nearest square
+// of a set is the lowest one.
+constexpr int RAY_STEPS[8] = {13, 11, 12, 1, -1, -11, -13, -12};
+struct RayTable {
+    uint64_t set[8][64];
+    constexpr RayTable() : set() {
+        for (int r = 0; r < 8; ++r) {
+            const int step = RAY_STEPS[r];
+            const int df = (step % 12 + 12 + 6) % 12 - 6, dr = (step - df) / 12;
+            for (int a = 0; a < 64; ++a)
+                for (int f = a % 8 + df, k = a / 8 + dr; f >= 0 && f < 8 && k >= 0 && k < 8;
+                     f += df, k += dr)
+                    set[r][a] |= uint64_t(1) << (8 * k + f);
+        }
+    }
+};
+inline constexpr RayTable RAYS;
+
 }  // namespace lines
+
+// The square of the set nearest to the start of a ray of the given step
+// (the set not empty).
+inline int NearestOnRay(uint64_t set, int step) {
+    return step > 0 ? __builtin_ctzll(set) : 63 - __builtin_clzll(set);
+}
 
 inline int LineStep(BoardOffset from, BoardOffset to) {
     return lines::LINES.step[Square64[from]][Square64[to]];
