@@ -176,6 +176,18 @@ inline bool ZoneHit(const ChessBoard& board, int t) {
     return ZoneSquareCounts<White>(b, t);
 }
 
+// The squares the enemy pawns attack, from the point of view of the side:
+// those with an enemy pawn diagonally ahead of them.
+template <bool White>
+inline uint64_t EnemyPawnAttacks(const ChessBoard& board) {
+    constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+    const uint64_t pawns = board.kinds[0] & board.occupied[White ? 1 : 0];
+    if constexpr (White)
+        return ((pawns & ~FILE_H) >> 7) | ((pawns & ~FILE_A) >> 9);
+    else
+        return ((pawns & ~FILE_H) << 9) | ((pawns & ~FILE_A) << 7);
+}
+
 }  // namespace
 
 template <bool White>
@@ -185,25 +197,18 @@ bool KingZoneHit(const ChessBoard& board, int target) {
 
 template <bool White>
 Score EvalKnight(const ChessBoard& board, int square, int enemyKing) {
-    using S = EvalSide<White>;
     const PieceWord* b = board.board;
     Score score = KNIGHT_SQUARES[White][square];
     const uint64_t jumps = KNIGHT_JUMPS[square];
 
-    // Fork: the big one wins the queen (king and queen, or two queens). It
-    // takes two enemy pieces on the knight's targets.
-    const uint64_t enemies = jumps & board.occupied[White ? 1 : 0];
-    if (enemies & (enemies - 1)) {
-        int heavy = 0, kings = 0, queens = 0;
-        for (uint64_t set = enemies; set; set &= set - 1) {
-            const PieceWord w = b[OffsetOfBit(__builtin_ctzll(set))];
-            if (w & S::ENEMY_RQK) {
-                ++heavy;
-                if (w == S::ENEMY_KING) ++kings;
-                if (w == S::ENEMY_QUEEN) ++queens;
-            }
-        }
-        if (heavy >= 2) Add(score, (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133);
+    // Fork: the big one wins the queen (king and queen, or two queens), on
+    // two enemy rooks, queens or kings among the knight's targets.
+    const uint64_t heavy =
+        jumps & board.occupied[White ? 1 : 0] & (board.kinds[3] | board.kinds[4] | board.kinds[5]);
+    if (heavy & (heavy - 1)) {
+        const uint64_t queens = heavy & board.kinds[4];
+        const bool bigFork = (heavy & board.kinds[5]) ? queens != 0 : (queens & (queens - 1)) != 0;
+        Add(score, bigFork ? 413 : 133);
     }
 
     // A jump's square is next to the enemy king only if the king is at most
@@ -269,19 +274,8 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
         const int behindLeft = DiagonalStop<BEHIND_LEFT, !White>(q, occupied, reach);
         const int behindRight = DiagonalStop<BEHIND_RIGHT, !White>(q, occupied, reach);
 
-        // A safe square to go to: no enemy pawn diagonally ahead of it. Only
-        // squares with an enemy piece there need a look (pawns never stand on
-        // the first or last rank).
-        const uint64_t enemy = board.occupied[White ? 1 : 0];
-        const uint64_t pawnRanks = enemy & 0x00FFFFFFFFFFFF00ull;
-        const uint64_t near =
-            White ? (pawnRanks >> 7) | (pawnRanks >> 9) : (pawnRanks << 7) | (pawnRanks << 9);
-        int safe = CountSquares(reach);
-        for (uint64_t set = reach & near; set; set &= set - 1) {
-            const int t = RAYS.offset[__builtin_ctzll(set)];
-            if (b[t + F - 1] == S::ENEMY_PAWN || b[t + F + 1] == S::ENEMY_PAWN) --safe;
-        }
-        Add(score, safe);
+        // A safe square to go to: no enemy pawn diagonally ahead of it.
+        Add(score, CountSquares(reach & ~EnemyPawnAttacks<White>(board)));
 
         // Forward diagonals only look for the enemy king's zone.
         const int k = White ? board.blackKingOffset : board.whiteKingOffset;
@@ -290,12 +284,14 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
             if (ZoneHit<White>(board, aheadRight)) Add(score, 6);
         }
 
-        // Pin or x-ray through a knight, rook or queen: two enemy pieces on
-        // the diagonals at least.
+        // Pin or x-ray through a knight, rook or queen against a rook, queen
+        // or king: both kinds of enemy piece on the diagonals.
         const uint64_t lines = RAYS.squares[AHEAD_LEFT][q] | RAYS.squares[AHEAD_RIGHT][q] |
                                RAYS.squares[BEHIND_LEFT][q] | RAYS.squares[BEHIND_RIGHT][q];
-        const uint64_t enemies = lines & enemy;
-        if (enemies & (enemies - 1)) {
+        const uint64_t enemies = lines & board.occupied[White ? 1 : 0];
+        const uint64_t* kinds = board.kinds;
+        if ((enemies & (kinds[1] | kinds[3] | kinds[4])) &&
+            (enemies & (kinds[3] | kinds[4] | kinds[5]))) {
             auto pin = [&](int t, int step) {
                 if (!(b[t] & S::ENEMY_NRQ)) return;
                 const PieceWord z = b[RayStop(b, t, step)];
@@ -385,10 +381,11 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
 
     if (NearDistance(s, enemyKing) <= 2) Add(score, 10);
 
-    // Pins and skewers of a knight or bishop against the queen or king: two
-    // enemy pieces on the lines at least.
+    // Pins and skewers of a knight or bishop against the queen or king: both
+    // kinds of enemy piece on the lines.
     const uint64_t enemies = lines & board.occupied[White ? 1 : 0];
-    if (enemies & (enemies - 1)) {
+    const uint64_t* kinds = board.kinds;
+    if ((enemies & (kinds[1] | kinds[2])) && (enemies & (kinds[4] | kinds[5]))) {
         auto pin = [&](int x, int step) {
             if (!(b[x] & S::ENEMY_NB)) return;
             const PieceWord z = b[RayStop(b, x, step)];
