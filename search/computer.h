@@ -14,6 +14,7 @@
 #include "eval/evalcounter.h"
 #include "play/chessui.h"
 #include "search/bestpath.h"
+#include "search/pickmove.h"
 #include "search/scores.h"
 
 class TranspositionTable;
@@ -130,21 +131,7 @@ public:
     // the search picks only as many moves as it searches.
     template <bool White>
     static void PickMove(MoveList& list, int i) {
-        Move* m = list.m;
-        int best = i;
-        int bestScore = m[i].score;
-        for (int j = i + 1; j < list.count; ++j) {
-            const int s = m[j].score;
-            if (White ? s > bestScore : s < bestScore) {
-                best = j;
-                bestScore = s;
-            }
-        }
-        if (best != i) {
-            const Move t = m[i];
-            m[i] = m[best];
-            m[best] = t;
-        }
+        pick::PickMove<White>(list.m, i, list.count);
     }
 
 protected:

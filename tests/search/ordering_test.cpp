@@ -170,6 +170,47 @@ TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
     EXPECT_EQ(unstable.m[2].source, 26);
 }
 
+// Picking slot after slot must give the order of the plainest selection sort
+// (the first of equal scores, exchanged into place) for lists of every length
+// the picking handles in groups and one by one, from any slot on, with many
+// ties and with the extreme scores.
+TEST(PickMove, EqualsThePlainSelectionSort) {
+    std::mt19937 random(11);
+    auto plainPick = [](MoveList& list, int i, bool white) {
+        int best = i;
+        for (int j = i + 1; j < list.count; ++j)
+            if (white ? list.m[j].score > list.m[best].score : list.m[j].score < list.m[best].score)
+                best = j;
+        std::swap(list.m[i], list.m[best]);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int count = 1 + round % 70;
+        const int spread = round % 3 == 0 ? 3 : round % 3 == 1 ? 40 : 65536;
+        MoveList picked;
+        for (int k = 0; k < count; ++k) {
+            int score = int(random() % unsigned(spread)) - spread / 2;
+            if (spread == 65536 && k % 7 == 3) score = k % 2 ? 32767 : -32768;
+            picked.AddMove(MakeMove(26 + k % 92, 26 + k / 92, score));
+            picked.m[k].score = Score(score);
+        }
+        // Stray moves past the end of the list must not count.
+        for (int k = count; k < count + 4; ++k)
+            picked.m[k] = MakeMove(26, 27, k % 2 ? 32767 : -32768);
+        MoveList plain = picked;
+        const bool white = round % 2 == 0;
+        const int first = round % 5 == 0 ? count / 2 : 0;
+        for (int i = first; i < count; ++i) {
+            if (white)
+                ComputerChessPlayer::PickMove<true>(picked, i);
+            else
+                ComputerChessPlayer::PickMove<false>(picked, i);
+            plainPick(plain, i, white);
+            ASSERT_TRUE(picked.m[i].SameMove(plain.m[i]) && picked.m[i].score == plain.m[i].score)
+                << "round " << round << " count " << count << " slot " << i;
+        }
+    }
+}
+
 // The terms read off the board after the move, as a trial make leaves it:
 // the scores the generator gives without making the moves must be these.
 int ScoreAfterMove(TestPlayer& player, ChessBoard& board, Move move, bool white) {
