@@ -408,5 +408,6 @@ TEST(PlainDefinitions, PieceAndPawnTermsOnRandomScatteredBoards) {
         ExpectPlainTerms(board, coverage);
         if (::testing::Test::HasFatalFailure()) return;
     }
-    for (int kind = 0; kind < 5; ++kind) EXPECT_GT(coverage.pieces[kind], 10000) << kind;
+    // On average more than two pieces of each kind a board.
+    for (int kind = 0; kind < 5; ++kind) EXPECT_GT(coverage.pieces[kind], 2 * rounds) << kind;
 }
