@@ -323,24 +323,30 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
     return score;
 }
 
+// The bit of the first square of a ray's occupied squares (not empty):
+// the lowest when the ray runs toward higher bits, else the highest.
+template <bool Up>
+inline int FirstBit(uint64_t occupiedRay) {
+    return Up ? __builtin_ctzll(occupiedRay) : 63 - __builtin_clzll(occupiedRay);
+}
+
 template <bool White>
 Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     using S = EvalSide<White>;
     constexpr int F = S::AHEAD;
     constexpr Ray AHEAD_RAY = White ? NORTH : SOUTH, BEHIND_RAY = White ? SOUTH : NORTH;
     const PieceWord* b = board.board;
+    const uint64_t* kinds = board.kinds;
     const int s = square;
     const int q = Square64[s];
     const uint64_t occupied = board.occupied[0] | board.occupied[1];
+    const uint64_t own = board.occupied[White ? 0 : 1];
     Score score = 0;
 
-    // The first occupied square (or the border) on each of the four lines.
+    // The four lines; the first occupied square (or the border) on each is
+    // looked up only where a term needs it.
     const uint64_t right = RAYS.squares[EAST][q], left = RAYS.squares[WEST][q];
     const uint64_t ahead = RAYS.squares[AHEAD_RAY][q], behind = RAYS.squares[BEHIND_RAY][q];
-    const int rightStop = StopOf<true>(occupied & right);
-    const int leftStop = StopOf<false>(occupied & left);
-    const int aheadStop = StopOf<White>(occupied & ahead);
-    const int behindStop = StopOf<!White>(occupied & behind);
     const uint64_t lines = right | left | ahead | behind;
 
     // Only a line through the enemy king's zone can end in it.
@@ -348,8 +354,8 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     const int k = White ? board.blackKingOffset : board.whiteKingOffset;
     const bool zoneInReach = (ZONE.squares[White][k] & lines) != 0;
     if (zoneInReach) {
-        if (ZoneHit<White>(board, rightStop)) Add(score, 7);
-        if (ZoneHit<White>(board, leftStop)) Add(score, 7);
+        if (ZoneHit<White>(board, StopOf<true>(occupied & right))) Add(score, 7);
+        if (ZoneHit<White>(board, StopOf<false>(occupied & left))) Add(score, 7);
     }
 
     if (rank == 6) {
@@ -359,20 +365,23 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     } else {
         // The file ahead, up to the first piece or to the seventh rank.
         int fileRank = 6;
-        if (aheadStop != 0) {
-            const int stopRank = RelativeRank<White>(aheadStop);
+        if (const uint64_t aheadPieces = occupied & ahead) {
+            const int first = FirstBit<White>(aheadPieces);
+            const int stopRank = White ? first >> 3 : 7 - (first >> 3);
             if (stopRank < 6) {
                 fileRank = stopRank;
-                if (b[aheadStop] != S::PAWN) Add(score, 6);
+                if (!(((own & kinds[0]) >> first) & 1)) Add(score, 6);  // not an own pawn
             }
         }
         Add(score, fileRank / 2);
-        if (zoneInReach && ZoneHit<White>(board, aheadStop)) Add(score, 7);
+        if (zoneInReach && ZoneHit<White>(board, StopOf<White>(occupied & ahead))) Add(score, 7);
 
         // Doubled heavy pieces behind it, a rook beside it.
-        const PieceWord behindPiece = b[behindStop];
-        if (behindPiece == S::ROOK || behindPiece == S::QUEEN) Add(score, 4);
-        if (b[leftStop] == S::ROOK) Add(score, 2);
+        if (const uint64_t behindPieces = occupied & behind)
+            if (((own & (kinds[3] | kinds[4])) >> FirstBit<!White>(behindPieces)) & 1)
+                Add(score, 4);
+        if (const uint64_t leftPieces = occupied & left)
+            if (((own & kinds[3]) >> FirstBit<false>(leftPieces)) & 1) Add(score, 2);
     }
 
     // Shut in by its own pieces or the edge.
@@ -384,7 +393,6 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     // Pins and skewers of a knight or bishop against the queen or king: both
     // kinds of enemy piece on the lines.
     const uint64_t enemies = lines & board.occupied[White ? 1 : 0];
-    const uint64_t* kinds = board.kinds;
     if ((enemies & (kinds[1] | kinds[2])) && (enemies & (kinds[4] | kinds[5]))) {
         auto pin = [&](int x, int step) {
             if (!(b[x] & S::ENEMY_NB)) return;
@@ -394,10 +402,10 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
             else if (z == S::ENEMY_KING)
                 Add(score, 13);
         };
-        pin(aheadStop, F);
-        pin(rightStop, 1);
-        pin(leftStop, -1);
-        pin(behindStop, -F);
+        pin(StopOf<White>(occupied & ahead), F);
+        pin(StopOf<true>(occupied & right), 1);
+        pin(StopOf<false>(occupied & left), -1);
+        pin(StopOf<!White>(occupied & behind), -F);
     }
     return score;
 }
