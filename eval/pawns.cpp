@@ -213,18 +213,18 @@ constexpr int PAWN_TABLE_SIZE = 16384;
 thread_local PawnEntry pawnTable[PAWN_TABLE_SIZE];
 
 // The piece terms of a pawn are zero unless it is passed, stands on its
-// sixth rank, has an own piece (not a pawn) on a square diagonally ahead of
-// it, or enemy pieces (not pawns) on both: only those pawns are visited. The
+// sixth rank, has an own bishop on a square diagonally ahead of it, or enemy
+// pieces (not pawns) on both: only those pawns are visited. The
 // sets may name a few more (a shift wraps across the board's edge), which is
 // harmless.
 template <bool White>
 void AddPieceTerms(const ChessBoard& board, uint64_t pawns, uint64_t allPawns, uint64_t passed,
                    Score& score) {
-    const uint64_t ownPieces = board.occupied[White ? 0 : 1] & ~allPawns;
+    const uint64_t ownBishops = board.occupied[White ? 0 : 1] & board.kinds[2];
     const uint64_t enemyPieces = board.occupied[White ? 1 : 0] & ~allPawns;
     constexpr uint64_t SIXTH_RANK = White ? 0x0000FF0000000000ull : 0x0000000000FF0000ull;
     const uint64_t ownAhead =
-        White ? (ownPieces >> 7) | (ownPieces >> 9) : (ownPieces << 7) | (ownPieces << 9);
+        White ? (ownBishops >> 7) | (ownBishops >> 9) : (ownBishops << 7) | (ownBishops << 9);
     const uint64_t forks =
         White ? (enemyPieces >> 7) & (enemyPieces >> 9) : (enemyPieces << 7) & (enemyPieces << 9);
     pawns &= passed | SIXTH_RANK | ownAhead | forks;

@@ -63,8 +63,8 @@ inline int FirstBestByFours(const Move* m, int i, int count) {
 template <bool White>
 inline void PickMove(Move* m, int i, int count) {
 #if defined(__SSE2__)
-    const int best =
-        count - i >= 6 ? FirstBestByFours<White>(m, i, count) : FirstBestOneByOne<White>(m, i, count);
+    const int best = count - i >= 6 ? FirstBestByFours<White>(m, i, count)
+                                    : FirstBestOneByOne<White>(m, i, count);
 #else
     const int best = FirstBestOneByOne<White>(m, i, count);
 #endif
