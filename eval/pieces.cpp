@@ -121,10 +121,17 @@ constexpr RayTable RAYS;
 // The first occupied square of a ray, given the ray's occupied squares
 // (Up: the ray runs toward higher bits), or offset 0, a border square, when
 // the ray is empty up to the edge.
+// The bit of the first square of a ray's occupied squares (not empty):
+// the lowest when the ray runs toward higher bits, else the highest.
+template <bool Up>
+inline int FirstBit(uint64_t occupiedRay) {
+    return Up ? __builtin_ctzll(occupiedRay) : 63 - __builtin_clzll(occupiedRay);
+}
+
 template <bool Up>
 inline int StopOf(uint64_t occupiedRay) {
     if (!occupiedRay) return 0;
-    return RAYS.offset[Up ? __builtin_ctzll(occupiedRay) : 63 - __builtin_clzll(occupiedRay)];
+    return RAYS.offset[FirstBit<Up>(occupiedRay)];
 }
 
 // KING_NEAR[White][k - t + 143]: whether the enemy king on k stands just
@@ -174,6 +181,16 @@ inline bool ZoneHit(const ChessBoard& board, int t) {
     const int k = White ? board.blackKingOffset : board.whiteKingOffset;
     if (!KING_NEAR.near[White][k - t + 143]) return false;
     return ZoneSquareCounts<White>(b, t);
+}
+
+// ZoneHit on the first piece of a ray, given the ray's occupied squares and
+// the enemy king's zone (ZONE.squares): a ray empty to the edge ends on the
+// border, which never hits.
+template <bool White, bool Up>
+inline bool RayEndsInZone(const PieceWord* b, uint64_t occupiedRay, uint64_t zone) {
+    if (!occupiedRay) return false;
+    const int first = FirstBit<Up>(occupiedRay);
+    return ((zone >> first) & 1) && ZoneSquareCounts<White>(b, RAYS.offset[first]);
 }
 
 // The squares the enemy pawns attack, from the point of view of the side:
@@ -232,21 +249,16 @@ inline int CountSquares(uint64_t x) {
     return int((x * 0x0101010101010101ull) >> 56);
 }
 
-// One ray of a bishop: its first occupied square (offset, 0 for the border),
-// and the empty squares before it added to reach.
+// The empty squares of one ray of a bishop up to its first piece.
 template <Ray R, bool Up>
-inline int DiagonalStop(int q, uint64_t occupied, uint64_t& reach) {
+inline uint64_t DiagonalReach(int q, uint64_t occupied) {
     const uint64_t ray = RAYS.squares[R][q];
     const uint64_t blockers = occupied & ray;
-    if (!blockers) {
-        reach |= ray;
-        return 0;
-    }
+    if (!blockers) return ray;
     // The ray's squares before the first blocker: those below it going up,
     // those above it going down.
-    const int first = Up ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
-    reach |= ray & (Up ? (uint64_t(1) << first) - 1 : ~uint64_t(1) << first);
-    return RAYS.offset[first];
+    const int first = FirstBit<Up>(blockers);
+    return ray & (Up ? (uint64_t(1) << first) - 1 : ~uint64_t(1) << first);
 }
 
 template <bool White>
@@ -268,27 +280,31 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
         constexpr Ray BEHIND_RIGHT = White ? SOUTH_EAST : NORTH_EAST;
         const int q = Square64[s];
         const uint64_t occupied = board.occupied[0] | board.occupied[1];
-        uint64_t reach = 0;  // the empty squares of the four diagonals
-        const int aheadLeft = DiagonalStop<AHEAD_LEFT, White>(q, occupied, reach);
-        const int aheadRight = DiagonalStop<AHEAD_RIGHT, White>(q, occupied, reach);
-        const int behindLeft = DiagonalStop<BEHIND_LEFT, !White>(q, occupied, reach);
-        const int behindRight = DiagonalStop<BEHIND_RIGHT, !White>(q, occupied, reach);
+        const uint64_t aheadLeft = RAYS.squares[AHEAD_LEFT][q];
+        const uint64_t aheadRight = RAYS.squares[AHEAD_RIGHT][q];
+        const uint64_t behindLeft = RAYS.squares[BEHIND_LEFT][q];
+        const uint64_t behindRight = RAYS.squares[BEHIND_RIGHT][q];
+        // The empty squares of the four diagonals.
+        const uint64_t reach = DiagonalReach<AHEAD_LEFT, White>(q, occupied) |
+                               DiagonalReach<AHEAD_RIGHT, White>(q, occupied) |
+                               DiagonalReach<BEHIND_LEFT, !White>(q, occupied) |
+                               DiagonalReach<BEHIND_RIGHT, !White>(q, occupied);
 
         // A safe square to go to: no enemy pawn diagonally ahead of it.
         Add(score, CountSquares(reach & ~EnemyPawnAttacks<White>(board)));
 
         // Forward diagonals only look for the enemy king's zone.
         const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-        if (ZONE.squares[White][k] & (RAYS.squares[AHEAD_LEFT][q] | RAYS.squares[AHEAD_RIGHT][q])) {
-            if (ZoneHit<White>(board, aheadLeft)) Add(score, 6);
-            if (ZoneHit<White>(board, aheadRight)) Add(score, 6);
+        const uint64_t zone = ZONE.squares[White][k];
+        if (zone & (aheadLeft | aheadRight)) {
+            if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, 6);
+            if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, 6);
         }
 
         // Pin or x-ray through a knight, rook or queen against a rook, queen
         // or king: both kinds of enemy piece on the diagonals.
-        const uint64_t lines = RAYS.squares[AHEAD_LEFT][q] | RAYS.squares[AHEAD_RIGHT][q] |
-                               RAYS.squares[BEHIND_LEFT][q] | RAYS.squares[BEHIND_RIGHT][q];
-        const uint64_t enemies = lines & board.occupied[White ? 1 : 0];
+        const uint64_t enemies =
+            (aheadLeft | aheadRight | behindLeft | behindRight) & board.occupied[White ? 1 : 0];
         const uint64_t* kinds = board.kinds;
         if ((enemies & (kinds[1] | kinds[3] | kinds[4])) &&
             (enemies & (kinds[3] | kinds[4] | kinds[5]))) {
@@ -302,10 +318,10 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
                 else if (z == S::ENEMY_KING)
                     Add(score, 12);
             };
-            pin(aheadLeft, F - 1);
-            pin(aheadRight, F + 1);
-            pin(behindLeft, -F - 1);
-            pin(behindRight, -F + 1);
+            pin(StopOf<White>(occupied & aheadLeft), F - 1);
+            pin(StopOf<White>(occupied & aheadRight), F + 1);
+            pin(StopOf<!White>(occupied & behindLeft), -F - 1);
+            pin(StopOf<!White>(occupied & behindRight), -F + 1);
         }
     }
     if (NearDistance(s, enemyKing) <= 3) Add(score, 5);
@@ -321,13 +337,6 @@ Score EvalBishop(const ChessBoard& board, int square, int enemyKing) {
         if (b[s + 2 * F + 2] != EMPTY_SQUARE) Add(score, -7);
     }
     return score;
-}
-
-// The bit of the first square of a ray's occupied squares (not empty):
-// the lowest when the ray runs toward higher bits, else the highest.
-template <bool Up>
-inline int FirstBit(uint64_t occupiedRay) {
-    return Up ? __builtin_ctzll(occupiedRay) : 63 - __builtin_clzll(occupiedRay);
 }
 
 template <bool White>
@@ -352,10 +361,11 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
     // Only a line through the enemy king's zone can end in it.
     const int rank = White ? q >> 3 : 7 - (q >> 3);
     const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-    const bool zoneInReach = (ZONE.squares[White][k] & lines) != 0;
+    const uint64_t zone = ZONE.squares[White][k];
+    const bool zoneInReach = (zone & lines) != 0;
     if (zoneInReach) {
-        if (ZoneHit<White>(board, StopOf<true>(occupied & right))) Add(score, 7);
-        if (ZoneHit<White>(board, StopOf<false>(occupied & left))) Add(score, 7);
+        if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, 7);
+        if (RayEndsInZone<White, false>(b, occupied & left, zone)) Add(score, 7);
     }
 
     if (rank == 6) {
@@ -374,7 +384,7 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
             }
         }
         Add(score, fileRank / 2);
-        if (zoneInReach && ZoneHit<White>(board, StopOf<White>(occupied & ahead))) Add(score, 7);
+        if (zoneInReach && RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, 7);
 
         // Doubled heavy pieces behind it, a rook beside it.
         if (const uint64_t behindPieces = occupied & behind)
@@ -412,6 +422,7 @@ Score EvalRook(const ChessBoard& board, int square, int enemyKing) {
 
 template <bool White>
 Score EvalQueen(const ChessBoard& board, int square, int enemyKing) {
+    const PieceWord* b = board.board;
     Score score = QUEEN_SQUARES[White][square];
     const int distance = NearDistance(square, enemyKing);
     if (distance == 1)
@@ -432,13 +443,11 @@ Score EvalQueen(const ChessBoard& board, int square, int enemyKing) {
     const uint64_t aheadLeft = RAYS.squares[AHEAD_LEFT][q];
     const uint64_t right = RAYS.squares[EAST][q], left = RAYS.squares[WEST][q];
     if (!(zone & (ahead | aheadRight | aheadLeft | right | left))) return score;
-    if ((zone & ahead) && ZoneHit<White>(board, StopOf<White>(occupied & ahead))) Add(score, 9);
-    if ((zone & aheadRight) && ZoneHit<White>(board, StopOf<White>(occupied & aheadRight)))
-        Add(score, 9);
-    if ((zone & aheadLeft) && ZoneHit<White>(board, StopOf<White>(occupied & aheadLeft)))
-        Add(score, 9);
-    if ((zone & right) && ZoneHit<White>(board, StopOf<true>(occupied & right))) Add(score, 9);
-    if ((zone & left) && ZoneHit<White>(board, StopOf<false>(occupied & left))) Add(score, 9);
+    if (RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, 9);
+    if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, 9);
+    if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, 9);
+    if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, 9);
+    if (RayEndsInZone<White, false>(b, occupied & left, zone)) Add(score, 9);
     return score;
 }
 
