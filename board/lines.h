@@ -23,21 +23,25 @@ struct LineTable {
 };
 inline constexpr LineTable LINES;
 
-// set[a]: the squares a knight jumps to from square a (indexes are Square64).
-struct KnightTable {
+// set[a]: the squares reached from square a by one of the eight (file,
+// rank) steps given (indexes are Square64).
+struct StepTable {
     uint64_t set[64];
-    constexpr KnightTable() : set() {
-        constexpr int JUMPS[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
-                                     {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    constexpr explicit StepTable(const int (&steps)[8][2]) : set() {
         for (int a = 0; a < 64; ++a) {
-            for (const auto& jump : JUMPS) {
-                const int f = a % 8 + jump[0], r = a / 8 + jump[1];
+            for (const auto& step : steps) {
+                const int f = a % 8 + step[0], r = a / 8 + step[1];
                 if (f >= 0 && f < 8 && r >= 0 && r < 8) set[a] |= uint64_t(1) << (8 * r + f);
             }
         }
     }
 };
-inline constexpr KnightTable KNIGHT_SQUARES;
+constexpr int KNIGHT_STEPS[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                    {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+constexpr int KING_STEPS[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                  {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+inline constexpr StepTable KNIGHT_SQUARES(KNIGHT_STEPS);
+inline constexpr StepTable KING_SQUARES(KING_STEPS);
 
 // The eight directions of the rays, and set[r][a]: the squares from square a
 // (not included) to the edge of the board along direction r. A ray of a
@@ -58,6 +62,29 @@ struct RayTable {
     }
 };
 inline constexpr RayTable RAYS;
+
+// set[a]: the squares on the diagonals ([0]) or on the rank and file ([1])
+// through square a, a itself not included.
+struct LineSets {
+    uint64_t diagonal[64];
+    uint64_t straight[64];
+    constexpr LineSets() : diagonal(), straight() {
+        for (int a = 0; a < 64; ++a) {
+            diagonal[a] = RAYS.set[0][a] | RAYS.set[1][a] | RAYS.set[5][a] | RAYS.set[6][a];
+            straight[a] = RAYS.set[2][a] | RAYS.set[3][a] | RAYS.set[4][a] | RAYS.set[7][a];
+        }
+    }
+};
+inline constexpr LineSets LINE_SETS;
+
+// index[step + 13]: the ray table's index of a direction's step.
+struct RayIndexTable {
+    int8_t index[27];
+    constexpr RayIndexTable() : index() {
+        for (int r = 0; r < 8; ++r) index[RAY_STEPS[r] + 13] = int8_t(r);
+    }
+};
+inline constexpr RayIndexTable RAY_INDEX;
 
 }  // namespace lines
 

@@ -2,6 +2,8 @@
 // whose every candidate goes straight through the legality pass, which drops
 // the candidates that would leave the mover's king attacked and marks those
 // that give check; then, for the search, the scores.
+#include <cstring>
+
 #include "board/legality.h"
 
 namespace {
@@ -35,25 +37,52 @@ struct Directions<GenKind::CAPTURES> {
 //
 // Every move along the rays, or with CAPTURES only the capture at each ray's
 // end.
+// The end of a ray is found from the occupied sets for captures: the nearest
+// piece along it, passed over when no enemy piece stands on the ray at all.
 template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
-[[gnu::always_inline]] inline void AddRays(const PieceWord* board, Sink& sink, int o,
+[[gnu::always_inline]] inline void AddRays(const ChessBoard& b, Sink& sink, int o,
                                            const int (&rays)[N]) {
     using S = Side<White>;
-    for (int ray : rays) {
-        int x = o + ray;
-        while (board[x] == EMPTY_SQUARE) {
-            if constexpr (Kind == GenKind::ALL) sink.template Add<PieceKind>(o, x);
-            x += ray;
+    const PieceWord* board = b.board;
+    if constexpr (Kind == GenKind::CAPTURES) {
+        const int at = Square64[o];
+        const uint64_t enemies = b.occupied[White ? 1 : 0];
+        const uint64_t pieces = b.occupied[0] | b.occupied[1];
+        const uint64_t reach = PieceKind == KIND_BISHOP ? lines::LINE_SETS.diagonal[at]
+                               : PieceKind == KIND_ROOK
+                                   ? lines::LINE_SETS.straight[at]
+                                   : lines::LINE_SETS.diagonal[at] | lines::LINE_SETS.straight[at];
+        if (!(reach & enemies)) return;
+        for (int ray : rays) {
+            const uint64_t line = lines::RAYS.set[lines::RAY_INDEX.index[ray + 13]][at];
+            if (!(line & enemies)) continue;
+            const int x = OffsetOfBit(NearestOnRay(line & pieces, ray));
+            if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
         }
-        if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
+    } else {
+        for (int ray : rays) {
+            int x = o + ray;
+            while (board[x] == EMPTY_SQUARE) {
+                sink.template Add<PieceKind>(o, x);
+                x += ray;
+            }
+            if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
+        }
     }
 }
 
-// Knight jumps and king steps: onto every open square, or onto enemy pieces.
+// Knight jumps and king steps: onto every open square, or onto enemy pieces,
+// none when the occupied sets show no enemy piece on the squares reached.
 template <bool White, GenKind Kind, int PieceKind, typename Sink>
-[[gnu::always_inline]] inline void AddSteps(const PieceWord* board, Sink& sink, int o,
+[[gnu::always_inline]] inline void AddSteps(const ChessBoard& b, Sink& sink, int o,
                                             const int (&steps)[8]) {
     using S = Side<White>;
+    const PieceWord* board = b.board;
+    if constexpr (Kind == GenKind::CAPTURES) {
+        const uint64_t reached = PieceKind == KIND_KNIGHT ? lines::KNIGHT_SQUARES.set[Square64[o]]
+                                                          : lines::KING_SQUARES.set[Square64[o]];
+        if (!(reached & b.occupied[White ? 1 : 0])) return;
+    }
     for (int step : steps) {
         const bool add =
             Kind == GenKind::ALL ? !(board[o + step] & S::OPEN) : (board[o + step] & S::ENEMY) != 0;
@@ -84,19 +113,19 @@ template <bool White, GenKind Kind, typename Sink>
             const int rank = RankOf(o);
             switch (PieceKind(piece)) {
                 case KIND_KNIGHT:
-                    AddSteps<White, Kind, KIND_KNIGHT>(board, sink, o, D::KNIGHT_JUMPS);
+                    AddSteps<White, Kind, KIND_KNIGHT>(b, sink, o, D::KNIGHT_JUMPS);
                     break;
                 case KIND_BISHOP:
-                    AddRays<White, Kind, KIND_BISHOP>(board, sink, o, D::BISHOP_RAYS);
+                    AddRays<White, Kind, KIND_BISHOP>(b, sink, o, D::BISHOP_RAYS);
                     break;
                 case KIND_ROOK:
-                    AddRays<White, Kind, KIND_ROOK>(board, sink, o, D::ROOK_RAYS);
+                    AddRays<White, Kind, KIND_ROOK>(b, sink, o, D::ROOK_RAYS);
                     break;
                 case KIND_QUEEN:
-                    AddRays<White, Kind, KIND_QUEEN>(board, sink, o, D::QUEEN_RAYS);
+                    AddRays<White, Kind, KIND_QUEEN>(b, sink, o, D::QUEEN_RAYS);
                     break;
                 case KIND_KING:
-                    AddSteps<White, Kind, KIND_KING>(board, sink, o, D::KING_STEPS);
+                    AddSteps<White, Kind, KIND_KING>(b, sink, o, D::KING_STEPS);
                     if (!ALL || (flags & (S::KING_MOVED | S::IN_CHECK))) break;
                     if (!(flags & S::H_ROOK_MOVED) && board[S::H1] == S::ROOK &&
                         board[S::F1] == EMPTY_SQUARE && board[S::G1] == EMPTY_SQUARE &&
@@ -167,6 +196,7 @@ struct LegalSink {
     MoveTester<White> tester;
     MoveList& list;
     uint16_t* illegal;
+    int count = 0;
     int illegalCount = 0;
 
     LegalSink(ChessBoard& board, MoveList& moves, uint16_t* slots)
@@ -182,12 +212,16 @@ struct LegalSink {
     }
     [[gnu::always_inline]] void Put(int source, int dest) {
         if (source != 0) {
-            if constexpr (Store) list.m[list.count] = MakeMove(source, dest);
+            if constexpr (Store) {
+                // The whole move in one store: source, dest and a score of 0.
+                const uint32_t word = uint32_t(source) | uint32_t(dest) << 8;
+                std::memcpy(static_cast<void*>(&list.m[count]), &word, sizeof word);
+            }
         } else {
-            if constexpr (Store) illegal[illegalCount] = list.count;
+            if constexpr (Store) illegal[illegalCount] = uint16_t(count);
             ++illegalCount;
         }
-        ++list.count;
+        ++count;
     }
 };
 
@@ -209,12 +243,11 @@ template <bool White, GenKind Kind>
 int ChessBoard::GenLegalMoves(MoveList& list) {
     uint16_t illegal[MOVE_LIST_CAPACITY];
     LegalSink<White, true, true> sink(*this, list, illegal);
-    list.count = 0;
     Generate<White, Kind>(*this, sink);
     // An illegal candidate's slot is taken by the last candidate then in the
     // list, itself dropped first if illegal: the slots are filled lowest
     // first, from the end of the list.
-    int count = list.count;
+    int count = sink.count;
     int low = 0, high = sink.illegalCount - 1;
     while (low <= high) {
         while (high >= low && illegal[high] == count - 1) {
@@ -257,9 +290,8 @@ template int ChessBoard::OrderGeneratedList<false>(MoveList&, MoveOrderer*, bool
 template <bool White>
 int ChessBoard::CountLegalMoves(MoveList& list) {
     LegalSink<White, false, false> sink(*this, list, nullptr);
-    list.count = 0;
     Generate<White, GenKind::ALL>(*this, sink);
-    return list.count - sink.illegalCount;
+    return sink.count - sink.illegalCount;
 }
 
 template int ChessBoard::CountLegalMoves<true>(MoveList&);
