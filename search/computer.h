@@ -193,10 +193,36 @@ private:
     template <bool White>
     Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
                        bool fullWidth);
-    template <bool White>
+    // With HistorySaved, each move's score holds the history counter it is
+    // to be scored by instead of the history table.
+    template <bool White, bool HistorySaved = false>
     void OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);
+    // The slot of the move the scores would put first by far, the move of
+    // the followed line or else the table's move (in tableSlot, or -1), with
+    // the score it would get; -1 when neither is in the list.
+    template <bool White>
+    int LeadingMoveT(MoveList& list, int ply, bool follow, int tableSlot);
+    // The slot of the same move in the list, or -1.
+    static int SlotOfMove(const MoveList& list, Move move);
+    // The moves of nodes that search their leading move before scoring the
+    // others, by colour ([1] White's) from the top down: before a node
+    // changes its colour's history, the counters the moves of that colour
+    // wait to be scored by are saved in their scores (those below
+    // pendingSaved have theirs already).
+    struct PendingScores {
+        Move* moves;
+        int count;
+        bool historySaved;
+    };
+    static constexpr int MAX_PENDING = 64;
+    PendingScores pendingScores[2][MAX_PENDING];
+    int pendingCount[2] = {0, 0};
+    int pendingSaved[2] = {0, 0};
+    template <bool White>
+    void SaveHistoryOfPending();
+    void EndPendingScores(bool white);
     // The material balance of the last position the ordering met, kept with
     // the material sums it belongs to.
     int orderedWhiteMaterial = -1;

@@ -18,7 +18,7 @@ constexpr int FORWARD_BONUS = 5;
 
 }  // namespace
 
-template <bool White>
+template <bool White, bool HistorySaved>
 void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
                                       bool follow) {
     using S = Side<White>;
@@ -121,14 +121,64 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
                 if (source >= 86 && dest <= source - 10) s -= FORWARD_BONUS;
             }
         }
-        // The square-pair index, read directly for an ordinary move.
-        const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
-                          : White           ? WhiteSquarePairIndex(move)
-                                            : BlackSquarePairIndex(move);
-        s += sign * (history[index] >> 4);
+        if constexpr (HistorySaved) {
+            s += sign * (move.score >> 4);
+        } else {
+            // The square-pair index, read directly for an ordinary move.
+            const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
+                              : White           ? WhiteSquarePairIndex(move)
+                                                : BlackSquarePairIndex(move);
+            s += sign * (history[index] >> 4);
+        }
         move.score = Score(s);  // 16-bit arithmetic, wrapping
     }
 }
+
+template <bool White>
+int ComputerChessPlayer::LeadingMoveT(MoveList& list, int ply, bool follow, int tableSlot) {
+    constexpr int sign = White ? 1 : -1;
+    // Every other move scores less than the table's move by far: the
+    // material balance and the bonuses together stay below it.
+    const bool following = follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT;
+    const int followedSlot = following ? SlotOfMove(list, followedPath.m[ply]) : -1;
+    if (followedSlot >= 0) {
+        list.m[followedSlot].score = Score(sign * FOLLOWED_LINE_SCORE);
+        return followedSlot;
+    }
+    if (tableSlot >= 0) list.m[tableSlot].score = Score(sign * TABLE_MOVE_SCORE);
+    return tableSlot;
+}
+
+int ComputerChessPlayer::SlotOfMove(const MoveList& list, Move move) {
+    for (int i = 0; i < list.count; ++i)
+        if (list.m[i].SameMove(move)) return i;
+    return -1;
+}
+
+template <bool White>
+void ComputerChessPlayer::SaveHistoryOfPending() {
+    const Score* history = White ? whiteHistory : blackHistory;
+    for (int k = pendingSaved[White]; k < pendingCount[White]; ++k) {
+        PendingScores& p = pendingScores[White][k];
+        for (int j = 0; j < p.count; ++j) {
+            Move& m = p.moves[j];
+            m.score = history[White ? WhiteSquarePairIndex(m) : BlackSquarePairIndex(m)];
+        }
+        p.historySaved = true;
+    }
+    pendingSaved[White] = pendingCount[White];
+}
+
+void ComputerChessPlayer::EndPendingScores(bool white) {
+    const int side = white ? 1 : 0;
+    --pendingCount[side];
+    if (pendingSaved[side] > pendingCount[side]) pendingSaved[side] = pendingCount[side];
+}
+
+template void ComputerChessPlayer::SaveHistoryOfPending<true>();
+template void ComputerChessPlayer::SaveHistoryOfPending<false>();
+template int ComputerChessPlayer::LeadingMoveT<true>(MoveList&, int, bool, int);
+template int ComputerChessPlayer::LeadingMoveT<false>(MoveList&, int, bool, int);
 
 // Selection sort: best first; among equal scores the first found is taken,
 // and the exchange may move an equal-scored move behind another.
@@ -161,6 +211,10 @@ void ComputerChessPlayer::OrderBlackMoves(const ChessBoard& board, MoveList& lis
 // their moves themselves once they know they will search them.
 template void ComputerChessPlayer::OrderMovesT<true>(const ChessBoard&, Move*, int, int, bool);
 template void ComputerChessPlayer::OrderMovesT<false>(const ChessBoard&, Move*, int, int, bool);
+template void ComputerChessPlayer::OrderMovesT<true, true>(const ChessBoard&, Move*, int, int,
+                                                           bool);
+template void ComputerChessPlayer::OrderMovesT<false, true>(const ChessBoard&, Move*, int, int,
+                                                            bool);
 
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
 void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }

@@ -79,18 +79,40 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
 
     // Table cut-off: deep enough, not a position met twice, a move that is
     // legal here, and a result that answers this window.
-    if (found && entry.depth >= level - ply && repCount < 2 && list.ContainsMove(entry.move) &&
+    const int tableSlot = found ? SlotOfMove(list, entry.move) : -1;
+    if (found && entry.depth >= level - ply && repCount < 2 && tableSlot >= 0 &&
         (entry.IsExact() || (entry.alpha <= alpha && beta <= entry.beta))) {
         userInterface->TraceSearchScore(ply, board, entry.move.score);
         return AdjustStoredScore(entry, ply);
     }
-    OrderMovesT<White>(board, list.m, n, ply, follow);
+    // The move of the followed line or the table's move is searched first
+    // whatever the others score, and a cut-off after it often spares
+    // scoring them. They are scored after it as they would have been
+    // before it: the board is the same again, the table's move is set back,
+    // and the history counters they read are saved for them if a node of
+    // this side's colour below changes the history meanwhile.
+    PendingScores* pending = nullptr;
+    const int lead =
+        pendingCount[White] < MAX_PENDING ? LeadingMoveT<White>(list, ply, follow, tableSlot) : -1;
+    if (lead < 0) {
+        OrderMovesT<White>(board, list.m, n, ply, follow);
+    } else {
+        if (lead > 0) {
+            const Move t = list.m[0];
+            list.m[0] = list.m[lead];
+            list.m[lead] = t;
+        }
+        pending = &pendingScores[White][pendingCount[White]++];
+        pending->moves = list.m + 1;
+        pending->count = n - 1;
+        pending->historySaved = false;
+    }
 
     Score best = S::WORST;
     Move bestMove;
     bool haveBest = false;
     for (int i = 0; i < n; ++i) {
-        PickMove<White>(list, i);
+        if (i > 0 || lead < 0) PickMove<White>(list, i);
         Move& m = list.m[i];
         const Score score = SearchChildT<White>(board, ply, m, alpha, beta, follow, ply < level);
 
@@ -101,11 +123,26 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
             haveBest = true;
             if (ply < LINE_PLY_LIMIT) RecordLine(ply, m);
         }
+        if (i == 0 && pending) {
+            const bool historySaved = pending->historySaved;
+            EndPendingScores(White);
+            pending = nullptr;
+            if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
+            const Move childTableMove = hashMove;
+            hashMove = found ? entry.move : Move();
+            if (historySaved)
+                OrderMovesT<White, true>(board, list.m + 1, n - 1, ply, follow);
+            else
+                OrderMovesT<White>(board, list.m + 1, n - 1, ply, follow);
+            hashMove = childTableMove;
+            continue;
+        }
         if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
     }
 
     if (haveBest) {
         Score* history = White ? whiteHistory : blackHistory;
+        if (pendingSaved[White] < pendingCount[White]) SaveHistoryOfPending<White>();
         const int index = White ? WhiteSquarePairIndex(bestMove) : BlackSquarePairIndex(bestMove);
         if (history[index] < HISTORY_LIMIT) history[index] = Score(history[index] + HISTORY_STEP);
         // A node cut short by the clock has no result worth keeping: its
