@@ -44,11 +44,13 @@ public:
     template <int Kind, bool Marks>
     [[gnu::always_inline]] int Ordinary(int s, int d) {
         if (Marks && !quickMarks) return TrialSource(s, d);
+        // In check most candidates neither take nor block: they are dropped
+        // before anything is found out about their piece.
+        if (Kind != KIND_KING && inCheck && !(Evasions() & SquareBit(d))) return 0;
         if (s != source) Prepare<Kind, Marks>(s);
         if constexpr (Kind == KIND_KING) {
             if (KingAttackedOn(s, d)) return 0;
         } else {
-            if (inCheck && !(Evasions() & SquareBit(d))) return 0;
             if (pinner != 0 && !Within(king, pinStep, pinner, d)) return 0;
         }
         if constexpr (!Marks) {
