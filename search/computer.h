@@ -194,8 +194,10 @@ private:
     Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
                        bool fullWidth);
     // With HistorySaved, each move's score holds the history counter it is
-    // to be scored by instead of the history table.
-    template <bool White, bool HistorySaved = false>
+    // to be scored by instead of the history table. Without MayLead, the
+    // caller knows that neither the followed line's move nor the table's
+    // move is among the moves.
+    template <bool White, bool HistorySaved = false, bool MayLead = true>
     void OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);

@@ -18,7 +18,7 @@ constexpr int FORWARD_BONUS = 5;
 
 }  // namespace
 
-template <bool White, bool HistorySaved>
+template <bool White, bool HistorySaved, bool MayLead>
 void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
                                       bool follow) {
     using S = Side<White>;
@@ -47,13 +47,15 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
         Move& move = moves[i];
         // The move of the line being followed, then the table's move, lead
         // by far.
-        if (following && move.SameMove(followed)) {
-            move.score = Score(sign * FOLLOWED_LINE_SCORE);
-            continue;
-        }
-        if (move.SameMove(tableMove)) {
-            move.score = Score(sign * TABLE_MOVE_SCORE);
-            continue;
+        if constexpr (MayLead) {
+            if (following && move.SameMove(followed)) {
+                move.score = Score(sign * FOLLOWED_LINE_SCORE);
+                continue;
+            }
+            if (move.SameMove(tableMove)) {
+                move.score = Score(sign * TABLE_MOVE_SCORE);
+                continue;
+            }
         }
 
         const int source = move.From();
@@ -211,10 +213,18 @@ void ComputerChessPlayer::OrderBlackMoves(const ChessBoard& board, MoveList& lis
 // their moves themselves once they know they will search them.
 template void ComputerChessPlayer::OrderMovesT<true>(const ChessBoard&, Move*, int, int, bool);
 template void ComputerChessPlayer::OrderMovesT<false>(const ChessBoard&, Move*, int, int, bool);
+template void ComputerChessPlayer::OrderMovesT<true, false, false>(const ChessBoard&, Move*, int,
+                                                                   int, bool);
+template void ComputerChessPlayer::OrderMovesT<false, false, false>(const ChessBoard&, Move*, int,
+                                                                    int, bool);
 template void ComputerChessPlayer::OrderMovesT<true, true>(const ChessBoard&, Move*, int, int,
                                                            bool);
 template void ComputerChessPlayer::OrderMovesT<false, true>(const ChessBoard&, Move*, int, int,
                                                             bool);
+template void ComputerChessPlayer::OrderMovesT<true, true, false>(const ChessBoard&, Move*, int,
+                                                                  int, bool);
+template void ComputerChessPlayer::OrderMovesT<false, true, false>(const ChessBoard&, Move*, int,
+                                                                   int, bool);
 
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
 void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }

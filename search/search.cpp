@@ -92,10 +92,15 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     // and the history counters they read are saved for them if a node of
     // this side's colour below changes the history meanwhile.
     PendingScores* pending = nullptr;
-    const int lead =
-        pendingCount[White] < MAX_PENDING ? LeadingMoveT<White>(list, ply, follow, tableSlot) : -1;
+    int lead = LeadingMoveT<White>(list, ply, follow, tableSlot);
+    // Only when the followed line's move leads may the table's move be
+    // among the moves scored after it.
+    const bool restMayLead = lead != tableSlot;
     if (lead < 0) {
+        OrderMovesT<White, false, false>(board, list.m, n, ply, follow);
+    } else if (pendingCount[White] == MAX_PENDING) {
         OrderMovesT<White>(board, list.m, n, ply, follow);
+        lead = -1;
     } else {
         if (lead > 0) {
             const Move t = list.m[0];
@@ -130,10 +135,18 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
             if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
             const Move childTableMove = hashMove;
             hashMove = found ? entry.move : Move();
-            if (historySaved)
-                OrderMovesT<White, true>(board, list.m + 1, n - 1, ply, follow);
-            else
-                OrderMovesT<White>(board, list.m + 1, n - 1, ply, follow);
+            Move* rest = list.m + 1;
+            if (restMayLead) {
+                if (historySaved)
+                    OrderMovesT<White, true>(board, rest, n - 1, ply, follow);
+                else
+                    OrderMovesT<White>(board, rest, n - 1, ply, follow);
+            } else {
+                if (historySaved)
+                    OrderMovesT<White, true, false>(board, rest, n - 1, ply, follow);
+                else
+                    OrderMovesT<White, false, false>(board, rest, n - 1, ply, follow);
+            }
             hashMove = childTableMove;
             continue;
         }
