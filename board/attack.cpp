@@ -1,94 +1,80 @@
 // Whether a square is attacked by one side. The piece counts decide which
 // probes are needed at all: no knight jumps without a knight, no diagonal
-// attacks from afar without a queen or bishop, no straight ones without a
-// queen or rook. The occupied sets must agree with the squares.
+// attacks without a queen or bishop, no straight ones without a queen or
+// rook. The occupied sets and the kind sets must agree with the squares.
 #include "board/lines.h"
 
 namespace {
 
-// The ray table's index of a direction.
-constexpr int RayIndex(int step) {
-    for (int r = 0; r < 8; ++r)
-        if (lines::RAY_STEPS[r] == step) return r;
-    return -1;
-}
-
-struct AttackDirection {
-    int delta;
-    PieceWord adjacent;  // attackers that strike from the neighbouring square
-    PieceWord slider;    // attackers that strike from further along
-    bool diagonal;
-    int ray;  // the index of the direction in the ray table
-    constexpr AttackDirection(int step, PieceWord near, PieceWord far, bool diagonalStep)
-        : delta(step), adjacent(near), slider(far), diagonal(diagonalStep), ray(RayIndex(step)) {}
-};
-
-// Piece bits of the attacking colour: K 0x20, Q 0x10, R 0x08, B 0x04, P 0x01
-// for White; the same shifted left by 8 for Black. A pawn attacks only along
-// the two diagonals it captures on, so it appears in the masks of the two
-// directions pointing back toward its own side.
 template <bool ByWhite>
-struct AttackTables;
+struct AttackCounts;
 
 template <>
-struct AttackTables<false> {
-    static constexpr AttackDirection DIRS[8] = {
-        {13, 0x3500, 0x1400, true},  {11, 0x3500, 0x1400, true},   {12, 0x3800, 0x1800, false},
-        {1, 0x3800, 0x1800, false},  {-1, 0x3800, 0x1800, false},  {-11, 0x3400, 0x1400, true},
-        {-13, 0x3400, 0x1400, true}, {-12, 0x3800, 0x1800, false},
-    };
-    static constexpr PieceWord KNIGHT = B_KNIGHT;
+struct AttackCounts<false> {
     static constexpr int KNIGHT_INDEX = BN_INDEX, BISHOP_INDEX = BB_INDEX, ROOK_INDEX = BR_INDEX,
                          QUEEN_INDEX = BQ_INDEX;
 };
 
 template <>
-struct AttackTables<true> {
-    static constexpr AttackDirection DIRS[8] = {
-        {-11, 0x0035, 0x0014, true}, {-13, 0x0035, 0x0014, true}, {-12, 0x0038, 0x0018, false},
-        {1, 0x0038, 0x0018, false},  {-1, 0x0038, 0x0018, false}, {13, 0x0034, 0x0014, true},
-        {11, 0x0034, 0x0014, true},  {12, 0x0038, 0x0018, false},
-    };
-    static constexpr PieceWord KNIGHT = W_KNIGHT;
+struct AttackCounts<true> {
     static constexpr int KNIGHT_INDEX = WN_INDEX, BISHOP_INDEX = WB_INDEX, ROOK_INDEX = WR_INDEX,
                          QUEEN_INDEX = WQ_INDEX;
 };
+
+// The diagonal rays' indexes in the ray table, then the straight ones'.
+constexpr int DIAGONAL_RAYS[4] = {0, 1, 5, 6};
+constexpr int STRAIGHT_RAYS[4] = {2, 3, 4, 7};
 
 }  // namespace
 
 // The attackers of square o: with All, every one is written to squares and
 // their number returned; without, the walk stops at the first (returning 1).
-// The occupied sets say where the pieces stand: a direction with no piece of
-// the attacking colour along it is passed over, and along any other the
-// nearest piece is the only one that can attack.
+// The occupied sets and the sets of each kind say where the pieces stand:
+// knights, kings and pawns attack from the squares of their steps, and a
+// slider along a ray only as the nearest piece on it.
 template <bool ByWhite, bool All>
 int ChessBoard::FindAttackers(BoardOffset o, BoardOffset* squares) const {
-    using T = AttackTables<ByWhite>;
+    using T = AttackCounts<ByWhite>;
     int n = 0;
-    auto found = [&](int x) {
-        if constexpr (All) squares[n] = x;
-        ++n;
-        return !All;  // stop here
+    // Records the attackers of a set that is not empty; true: stop here.
+    auto found = [&](uint64_t set) {
+        if constexpr (All) {
+            for (; set; set &= set - 1) squares[n++] = OffsetOfBit(__builtin_ctzll(set));
+            return false;
+        } else {
+            (void)set;
+            n = 1;
+            return true;
+        }
     };
     const int at = Square64[o];
     const uint64_t attackers = occupied[ByWhite ? 0 : 1];
     const uint64_t pieces = occupied[0] | occupied[1];
     if (pieceCount[T::KNIGHT_INDEX] > 0) {
-        for (uint64_t set = lines::KNIGHT_SQUARES.set[at] & attackers; set; set &= set - 1) {
-            const int x = OffsetOfBit(__builtin_ctzll(set));
-            if (board[x] == T::KNIGHT && found(x)) return n;
-        }
+        const uint64_t set = lines::KNIGHT_SQUARES.set[at] & kinds[KIND_KNIGHT] & attackers;
+        if (set && found(set)) return n;
     }
-    const bool diagonals = pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0;
-    const bool straights = pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0;
-    for (const AttackDirection& dir : T::DIRS) {
-        const uint64_t ray = lines::RAYS.set[dir.ray][at];
-        if (!(ray & attackers)) continue;
-        const int x = OffsetOfBit(NearestOnRay(ray & pieces, dir.delta));
-        const PieceWord mask = x == o + dir.delta                       ? dir.adjacent
-                               : (dir.diagonal ? diagonals : straights) ? dir.slider
-                                                                        : 0;
-        if ((board[x] & mask) && found(x)) return n;
+    const uint64_t near = ((lines::KING_SQUARES.set[at] & kinds[KIND_KING]) |
+                           (lines::PAWN_SOURCES[ByWhite].set[at] & kinds[KIND_PAWN])) &
+                          attackers;
+    if (near && found(near)) return n;
+    auto along = [&](const int(&rays)[4], uint64_t sliders) {
+        for (int r : rays) {
+            const uint64_t line = lines::RAYS.set[r][at];
+            if (!(line & sliders)) continue;
+            const uint64_t nearest = uint64_t(1)
+                                     << NearestOnRay(line & pieces, lines::RAY_STEPS[r]);
+            if ((nearest & sliders) && found(nearest)) return true;
+        }
+        return false;
+    };
+    if (pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0) {
+        const uint64_t sliders = (kinds[KIND_BISHOP] | kinds[KIND_QUEEN]) & attackers;
+        if ((lines::LINE_SETS.diagonal[at] & sliders) && along(DIAGONAL_RAYS, sliders)) return n;
+    }
+    if (pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0) {
+        const uint64_t sliders = (kinds[KIND_ROOK] | kinds[KIND_QUEEN]) & attackers;
+        if ((lines::LINE_SETS.straight[at] & sliders) && along(STRAIGHT_RAYS, sliders)) return n;
     }
     return n;
 }

@@ -23,10 +23,6 @@
 
 #include "board/lines.h"
 
-// Piece kinds as the generator names them when it hands over a candidate.
-constexpr int KIND_PAWN = 0, KIND_KNIGHT = 1, KIND_BISHOP = 2, KIND_ROOK = 3, KIND_QUEEN = 4,
-              KIND_KING = 5;
-
 template <bool White>
 class MoveTester {
 public:

@@ -4,6 +4,10 @@
 
 #include "board/side.h"
 
+// Piece kinds as PieceKind gives them.
+constexpr int KIND_PAWN = 0, KIND_KNIGHT = 1, KIND_BISHOP = 2, KIND_ROOK = 3, KIND_QUEEN = 4,
+              KIND_KING = 5;
+
 namespace lines {
 
 // step[a][b]: the step that leads from square a toward square b when both lie
@@ -23,11 +27,12 @@ struct LineTable {
 };
 inline constexpr LineTable LINES;
 
-// set[a]: the squares reached from square a by one of the eight (file,
-// rank) steps given (indexes are Square64).
+// set[a]: the squares reached from square a by one of the (file, rank)
+// steps given (indexes are Square64).
 struct StepTable {
     uint64_t set[64];
-    constexpr explicit StepTable(const int (&steps)[8][2]) : set() {
+    template <int N>
+    constexpr explicit StepTable(const int (&steps)[N][2]) : set() {
         for (int a = 0; a < 64; ++a) {
             for (const auto& step : steps) {
                 const int f = a % 8 + step[0], r = a / 8 + step[1];
@@ -40,8 +45,14 @@ constexpr int KNIGHT_STEPS[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                     {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
 constexpr int KING_STEPS[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                   {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+// A pawn attacks a square from one rank behind it, on a file beside it.
+constexpr int WHITE_PAWN_SOURCES[2][2] = {{-1, -1}, {1, -1}};
+constexpr int BLACK_PAWN_SOURCES[2][2] = {{-1, 1}, {1, 1}};
 inline constexpr StepTable KNIGHT_SQUARES(KNIGHT_STEPS);
 inline constexpr StepTable KING_SQUARES(KING_STEPS);
+// set[a]: the squares from which a pawn of the colour attacks square a.
+inline constexpr StepTable PAWN_SOURCES[2] = {StepTable(BLACK_PAWN_SOURCES),
+                                              StepTable(WHITE_PAWN_SOURCES)};
 
 // The eight directions of the rays, and set[r][a]: the squares from square a
 // (not included) to the edge of the board along direction r. A ray of a
