@@ -108,20 +108,20 @@ private:
         return Trial(m, true) ? m.source : 0;
     }
 
-    // The first piece met from k along step when square s is empty.
-    int FirstPast(int k, int step, int s) const {
-        int x = k + step;
-        while (sq[x] == EMPTY_SQUARE || x == s) x += step;
-        return x;
-    }
-
     // The slider of the colour ByWhite that strikes square k along the line
-    // through s once s is left, or 0.
+    // through s once s is left, or 0. Most lines have no such slider on them
+    // at all, which the kind sets show without a look along the line.
     template <bool ByWhite>
     int StrikerPast(int k, int s, int& step) const {
         step = LineStep(k, s);
         if (step == 0) return 0;
-        const int x = FirstPast(k, step, s);
+        const uint64_t line = lines::RAYS.set[lines::RAY_INDEX.index[step + 13]][Square64[k]];
+        const uint64_t sliders =
+            (b.kinds[KIND_QUEEN] | b.kinds[IsDiagonalStep(step) ? KIND_BISHOP : KIND_ROOK]) &
+            b.occupied[ByWhite ? 0 : 1] & ~SquareBit(s);
+        if (!(line & sliders)) return 0;
+        const uint64_t pieces = (b.occupied[0] | b.occupied[1]) & ~SquareBit(s);
+        const int x = OffsetOfBit(NearestOnRay(line & pieces, step));
         return (sq[x] & SlidersAlong<ByWhite>(step)) ? x : 0;
     }
 
