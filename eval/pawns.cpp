@@ -31,7 +31,9 @@ struct PawnMasks {
     uint64_t frontSides[2][64] = {};  // the neighbouring files on the ranks ahead
     uint64_t defenders[2][64] = {};   // the two squares diagonally behind
     uint64_t neighbourFiles[8] = {};  // the neighbouring files on ranks 2 to 7
-    int16_t square[2][64] = {};       // the square table by bit
+    // The square table by bit with the rook-pawn malus, and the sixth-rank
+    // bonus an unpassed pawn has there.
+    int16_t square[2][64] = {};
     constexpr PawnMasks() {
         for (int white = 0; white < 2; ++white) {
             const int up = white ? 1 : -1;
@@ -47,7 +49,9 @@ struct PawnMasks {
                     if (file > 0) defenders[white][q] |= uint64_t(1) << (8 * back + file - 1);
                     if (file < 7) defenders[white][q] |= uint64_t(1) << (8 * back + file + 1);
                 }
-                square[white][q] = PAWN_SQUARES[white][OffsetOf(file, rank)];
+                square[white][q] = int16_t(PAWN_SQUARES[white][OffsetOf(file, rank)] +
+                                           (file == 0 || file == 7 ? -10 : 0) +
+                                           (rank == (white ? 5 : 2) ? 10 : 0));
             }
         }
         for (int file = 0; file < 8; ++file)
@@ -66,13 +70,12 @@ constexpr PawnMasks PAWN_MASKS;
 // sixth-rank pawn. For the pawn on bit q, given the squares of the side's
 // own pawns and of the enemy's; sets whether the pawn is passed.
 template <bool White>
-Score PawnStructureTerm(int q, uint64_t own, uint64_t enemy, bool& passed) {
+[[gnu::always_inline]] inline Score PawnStructureTerm(int q, uint64_t own, uint64_t enemy,
+                                                      bool& passed) {
     const PawnMasks& m = PAWN_MASKS;
-    const int file = q & 7;
+    // The square, rook pawns worth less, and the unpassed sixth-rank pawn's
+    // bonus, taken back below if the pawn is passed.
     Score score = m.square[White][q];
-
-    // Rook pawns are worth less.
-    if (file == 0 || file == 7) Add(score, -10);
 
     // The file ahead up to the first pawn of either colour: an own pawn there
     // is doubled. The pawn is passed with no pawn on the file ahead and no
@@ -87,19 +90,22 @@ Score PawnStructureTerm(int q, uint64_t own, uint64_t enemy, bool& passed) {
     }
 
     // Isolated: no own pawn on a neighbouring file anywhere on ranks 2 to 7.
-    if (!(own & m.neighbourFiles[file])) Add(score, -12);
+    if (!(own & m.neighbourFiles[q & 7])) Add(score, -12);
 
     // Protection by the pawns diagonally behind it.
     const uint64_t defenders = own & m.defenders[White][q];
-    if (defenders & (defenders - 1))
-        Add(score, passed ? 45 : 5);
-    else if (defenders)
-        Add(score, passed ? 40 : 3);
-    else if (passed)
-        Add(score, 18);
-
-    const int ownRank = White ? q >> 3 : 7 - (q >> 3);
-    if (ownRank == 5 && !passed) Add(score, 10);
+    if (passed) {
+        if (defenders & (defenders - 1))
+            Add(score, 45);
+        else if (defenders)
+            Add(score, 40);
+        else
+            Add(score, 18);
+        const int ownRank = White ? q >> 3 : 7 - (q >> 3);
+        if (ownRank == 5) Add(score, -10);
+    } else if (defenders) {
+        Add(score, defenders & (defenders - 1) ? 5 : 3);
+    }
     return score;
 }
 
