@@ -194,16 +194,22 @@ private:
     // the enemy king would be in check before the move.
     [[gnu::noinline]] void FindChecks() {
         checksFound = true;
-        knightChecks = lines::KNIGHT_SQUARES.set[Square64[enemyKing]];
-        diagonalChecks = RaySquares(13) | RaySquares(11) | RaySquares(-11) | RaySquares(-13);
-        straightChecks = RaySquares(12) | RaySquares(1) | RaySquares(-1) | RaySquares(-12);
+        const int at = Square64[enemyKing];
+        const uint64_t pieces = b.occupied[0] | b.occupied[1];
+        knightChecks = lines::KNIGHT_SQUARES.set[at];
+        // Ray indexes: 0, 1, 5, 6 diagonal, 2, 3, 4, 7 straight.
+        diagonalChecks = RaySquares(at, pieces, 0) | RaySquares(at, pieces, 1) |
+                         RaySquares(at, pieces, 5) | RaySquares(at, pieces, 6);
+        straightChecks = RaySquares(at, pieces, 2) | RaySquares(at, pieces, 3) |
+                         RaySquares(at, pieces, 4) | RaySquares(at, pieces, 7);
     }
 
-    uint64_t RaySquares(int step) const {
-        uint64_t squares = 0;
-        int x = enemyKing + step;
-        for (; sq[x] == EMPTY_SQUARE; x += step) squares |= SquareBit(x);
-        if (sq[x] != OFF_BOARD) squares |= SquareBit(x);
-        return squares;
+    // The squares of ray r from square at up to and including its first
+    // piece: the whole ray less what lies beyond that piece.
+    static uint64_t RaySquares(int at, uint64_t pieces, int r) {
+        const uint64_t ray = lines::RAYS.set[r][at];
+        const uint64_t blockers = ray & pieces;
+        if (!blockers) return ray;
+        return ray & ~lines::RAYS.set[r][NearestOnRay(blockers, lines::RAY_STEPS[r])];
     }
 };
