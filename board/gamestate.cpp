@@ -175,7 +175,9 @@ bool ChessBoard::BlackCanMove() { return CanMoveT<false>(); }
 
 bool ChessBoard::IsDefiniteDraw(ChessBoard& scratch, int* repeatCount) {
     if (repeatCount) *repeatCount = 0;
-    if (MaterialCannotMate()) return true;
+    // A pawn, rook or queen on the board can always mate.
+    if (!(kinds[KIND_PAWN] | kinds[KIND_ROOK] | kinds[KIND_QUEEN]) && MaterialCannotMate())
+        return true;
     // The 100-ply rule and repetition whatever the material: a knight and a
     // bishop can still mate a bare king, but not for ever.
     if (HalfmoveClock() >= 100) return true;
