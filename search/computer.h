@@ -225,11 +225,6 @@ private:
     template <bool White>
     void SaveHistoryOfPending();
     void EndPendingScores(bool white);
-    // The material balance of the last position the ordering met, kept with
-    // the material sums it belongs to.
-    int orderedWhiteMaterial = -1;
-    int orderedBlackMaterial = -1;
-    Score orderedBalance = 0;
     bool ConsultExperience(ChessBoard& board, Move& move);
     void RememberExperience(ChessBoard& board, Move move);
     void RecordLine(int ply, Move move);

@@ -25,8 +25,8 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
     constexpr int sign = White ? 1 : -1;
     // What every move of the list is scored against, read once: the move of
     // the line being followed, the table's move, the parent line's reply,
-    // the last move's square, the history table and the balance of the
-    // material as it stands.
+    // the last move's square, the history table and the scaled material of
+    // both sides as it stands.
     const bool following = follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT;
     const Move followed = following ? followedPath.m[ply] : Move();
     const Move tableMove = hashMove;
@@ -35,13 +35,11 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
     const int lastDest = board.lastMove.dest;
     const Score* history = White ? whiteHistory : blackHistory;
     const PieceWord* b = board.board;
-    if (board.whiteMaterial != orderedWhiteMaterial ||
-        board.blackMaterial != orderedBlackMaterial) {
-        orderedWhiteMaterial = board.whiteMaterial;
-        orderedBlackMaterial = board.blackMaterial;
-        orderedBalance = MaterialBalance(board.whiteMaterial, board.blackMaterial);
-    }
-    const int balance = orderedBalance;
+    const int ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
+    const int enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
+    const int ownScaled = ScaledMaterial(ownMaterial);
+    const int enemyScaled = ScaledMaterial(enemyMaterial);
+    const int balance = White ? ownScaled - enemyScaled : enemyScaled - ownScaled;
 
     for (int i = 0; i < count; ++i) {
         Move& move = moves[i];
@@ -61,10 +59,19 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
         const int source = move.From();
         const int dest = move.dest;
         // Material after the move, so captures and promotions count in full.
-        PieceWord captured = EMPTY_SQUARE;
+        int s = balance;  // material unchanged
         if (!move.IsSpecial()) {
-            captured = b[dest];
+            const PieceWord captured = b[dest];
+            if (captured != EMPTY_SQUARE) {
+                // Only the enemy's material changes.
+                int after = enemyMaterial - PieceMaterial[PieceKind(captured)];
+                if (after < MATERIAL_TABLE_MIN) after = MATERIAL_TABLE_MIN;
+                if (after > MATERIAL_TABLE_MAX) after = MATERIAL_TABLE_MAX;
+                const int enemyAfter = MaterialTable[after - MATERIAL_TABLE_MIN];
+                s = White ? ownScaled - enemyAfter : enemyAfter - ownScaled;
+            }
         } else {
+            PieceWord captured = EMPTY_SQUARE;
             switch (move.SpecialKind()) {
                 case PROMOTE_CAPTURE_EAST:
                     captured = b[source + S::CAPTURE_EAST];
@@ -81,19 +88,15 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
                 default:
                     break;
             }
-        }
-        int s;
-        if (captured == EMPTY_SQUARE && !move.IsPromotion()) {
-            s = balance;  // material unchanged
-        } else {
-            int16_t ownMaterial = White ? board.whiteMaterial : board.blackMaterial;
-            int16_t enemyMaterial = White ? board.blackMaterial : board.whiteMaterial;
-            if (move.IsPromotion())
-                ownMaterial = int16_t(ownMaterial + PieceMaterial[move.PromotionPiece()] - 10);
-            if (captured != EMPTY_SQUARE)
-                enemyMaterial = int16_t(enemyMaterial - PieceMaterial[PieceKind(captured)]);
-            s = White ? MaterialBalance(ownMaterial, enemyMaterial)
-                      : MaterialBalance(enemyMaterial, ownMaterial);
+            if (captured != EMPTY_SQUARE || move.IsPromotion()) {
+                int16_t own = int16_t(ownMaterial);
+                int16_t enemy = int16_t(enemyMaterial);
+                if (move.IsPromotion())
+                    own = int16_t(own + PieceMaterial[move.PromotionPiece()] - 10);
+                if (captured != EMPTY_SQUARE)
+                    enemy = int16_t(enemy - PieceMaterial[PieceKind(captured)]);
+                s = White ? MaterialBalance(own, enemy) : MaterialBalance(enemy, own);
+            }
         }
         // The reply that was best against the parent's best move.
         if (parentLine && move.SameMove(parentReply)) s += sign * PARENT_LINE_BONUS;
