@@ -45,13 +45,6 @@ bool ChessBoard::CanMoveT() {
         return tester.template Ordinary<KIND_PAWN, false>(from, dest) != 0;
     };
 
-    // Whether any of the steps leads onto an open square.
-    auto anyOpen = [&](int o, const int* steps, int count) {
-        for (int i = 0; i < count; ++i)
-            if (!(board[o + steps[i]] & S::OPEN)) return true;
-        return false;
-    };
-
     const bool inCheck = (flags & S::IN_CHECK) != 0;
     const int king = White ? whiteKingOffset : blackKingOffset;
     // In check the king first, else last: its moves cost an attack test each.
@@ -60,46 +53,44 @@ bool ChessBoard::CanMoveT() {
     // The other pieces in any order, as the answer does not depend on it.
     // Out of check, a piece on no line through its king cannot expose it by
     // moving: any move it has is legal, and a slider has one if it has the
-    // first step of a ray. These pieces go first; the others, and those with
-    // only promotions or en passant, are tested move by move after them.
-    uint64_t rest = occupied[White ? 0 : 1] & ~SquareBit(king);
+    // first step of a ray. These pieces go first, read from the sets; the
+    // others, and the pawns that may promote or take en passant, are tested
+    // move by move after them.
+    const uint64_t own = occupied[White ? 0 : 1];
+    uint64_t rest = own & ~SquareBit(king);
     if (!inCheck) {
-        uint64_t later = 0;
-        for (uint64_t set = rest; set; set &= set - 1) {
-            const int bit = __builtin_ctzll(set);
-            const int o = OffsetOfBit(bit);
-            if (LineStep(king, o) != 0) {
-                later |= uint64_t(1) << bit;
-                continue;
-            }
-            switch (PieceKind(board[o])) {
-                case KIND_KNIGHT:
-                    if (anyOpen(o, KNIGHT_JUMPS, 8)) return true;
-                    break;
-                case KIND_BISHOP:
-                    if (anyOpen(o, DIAGONAL_RAYS, 4)) return true;
-                    break;
-                case KIND_ROOK:
-                    if (anyOpen(o, STRAIGHT_RAYS, 4)) return true;
-                    break;
-                case KIND_QUEEN:
-                    if (anyOpen(o, DIAGONAL_RAYS, 4) || anyOpen(o, STRAIGHT_RAYS, 4)) return true;
-                    break;
-                case KIND_PAWN:
-                    if (RankOf(o) == S::PROMOTION_RANK || RankOf(o) == S::EN_PASSANT_RANK) {
-                        later |= uint64_t(1) << bit;
-                        break;
-                    }
-                    if (board[o + S::FORWARD] == EMPTY_SQUARE ||
-                        (board[o + S::CAPTURE_EAST] & S::ENEMY) ||
-                        (board[o + S::CAPTURE_WEST] & S::ENEMY))
-                        return true;
-                    break;
-                default:
-                    break;
-            }
+        constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+        constexpr uint64_t SPECIAL_RANKS =
+            0xFFull << (8 * S::PROMOTION_RANK) | 0xFFull << (8 * S::EN_PASSANT_RANK);
+        const uint64_t enemy = occupied[White ? 1 : 0];
+        const uint64_t empty = ~(own | enemy);
+        const int at = Square64[king];
+        const uint64_t kingLines = lines::LINE_SETS.diagonal[at] | lines::LINE_SETS.straight[at];
+        const uint64_t free = rest & ~kingLines;
+        const uint64_t pawns = free & kinds[KIND_PAWN] & ~SPECIAL_RANKS;
+        if constexpr (White) {
+            if (((pawns << 8) & empty) || (((pawns & ~FILE_H) << 9) & enemy) ||
+                (((pawns & ~FILE_A) << 7) & enemy))
+                return true;
+        } else {
+            if (((pawns >> 8) & empty) || (((pawns & ~FILE_H) >> 7) & enemy) ||
+                (((pawns & ~FILE_A) >> 9) & enemy))
+                return true;
         }
-        rest = later;
+        for (uint64_t set = free & kinds[KIND_KNIGHT]; set; set &= set - 1)
+            if (lines::KNIGHT_SQUARES.set[__builtin_ctzll(set)] & ~own) return true;
+        // A slider's first steps are the king's steps along its lines.
+        for (uint64_t set = free & kinds[KIND_BISHOP]; set; set &= set - 1) {
+            const int x = __builtin_ctzll(set);
+            if (lines::KING_SQUARES.set[x] & lines::LINE_SETS.diagonal[x] & ~own) return true;
+        }
+        for (uint64_t set = free & kinds[KIND_ROOK]; set; set &= set - 1) {
+            const int x = __builtin_ctzll(set);
+            if (lines::KING_SQUARES.set[x] & lines::LINE_SETS.straight[x] & ~own) return true;
+        }
+        for (uint64_t set = free & kinds[KIND_QUEEN]; set; set &= set - 1)
+            if (lines::KING_SQUARES.set[__builtin_ctzll(set)] & ~own) return true;
+        rest &= kingLines | (kinds[KIND_PAWN] & SPECIAL_RANKS);
     }
     for (uint64_t set = rest; set; set &= set - 1) {
         const int o = OffsetOfBit(__builtin_ctzll(set));
