@@ -21,9 +21,10 @@ extern const std::array<int16_t, MATERIAL_TABLE_SIZE> MaterialTable;
 // The scaled value of a material total. Totals beyond the table (only the
 // board editor can build them, e.g. ten queens) read its nearest end.
 inline Score ScaledMaterial(int total) {
-    if (total < MATERIAL_TABLE_MIN) total = MATERIAL_TABLE_MIN;
-    if (total > MATERIAL_TABLE_MAX) total = MATERIAL_TABLE_MAX;
-    return MaterialTable[total - MATERIAL_TABLE_MIN];
+    const unsigned entry = unsigned(total - MATERIAL_TABLE_MIN);
+    if (entry < unsigned(MATERIAL_TABLE_SIZE)) [[likely]]
+        return MaterialTable[entry];
+    return MaterialTable[total < MATERIAL_TABLE_MIN ? 0 : MATERIAL_TABLE_SIZE - 1];
 }
 
 inline Score MaterialBalance(int whiteTotal, int blackTotal) {
