@@ -116,7 +116,14 @@ public:
     Score SearchBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
     Score QuiesceWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
     Score QuiesceBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
-    bool TimeIsUp();
+    // Whether the search must end now: its time is up, a stop was asked for
+    // or the node limit reached. Most calls find none of them possible.
+    bool TimeIsUp() {
+        if (!searchAborted && !timedSearch && nodeLimit == 0 &&
+            !stopRequested.load(std::memory_order_relaxed))
+            return false;
+        return CheckTimeIsUp();
+    }
 
     // ---- Move ordering (the generators' hook)
     void OrderWhiteMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
@@ -228,4 +235,5 @@ private:
     bool ConsultExperience(ChessBoard& board, Move& move);
     void RememberExperience(ChessBoard& board, Move move);
     void RecordLine(int ply, Move move);
+    bool CheckTimeIsUp();
 };

@@ -254,7 +254,7 @@ Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Scor
     return score;
 }
 
-bool ComputerChessPlayer::TimeIsUp() {
+bool ComputerChessPlayer::CheckTimeIsUp() {
     if (searchAborted) return true;
     if (stopRequested.load(std::memory_order_relaxed) ||
         (nodeLimit != 0 && visitedCount >= nodeLimit)) {
