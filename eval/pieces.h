@@ -409,11 +409,13 @@ template <bool White>
         if (zoneInReach && RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, 7);
 
         // Doubled heavy pieces behind it, a rook beside it.
-        if (const uint64_t behindPieces = occupied & behind)
-            if (((own & (kinds[3] | kinds[4])) >> FirstBit<!White>(behindPieces)) & 1)
-                Add(score, 4);
-        if (const uint64_t leftPieces = occupied & left)
-            if (((own & kinds[3]) >> FirstBit<false>(leftPieces)) & 1) Add(score, 2);
+        // (Only with such a piece on the line can it be the first one.)
+        const uint64_t ownHeavy = own & (kinds[3] | kinds[4]);
+        if (ownHeavy & behind)
+            if ((ownHeavy >> FirstBit<!White>(occupied & behind)) & 1) Add(score, 4);
+        const uint64_t ownRooks = own & kinds[3];
+        if (ownRooks & left)
+            if ((ownRooks >> FirstBit<false>(occupied & left)) & 1) Add(score, 2);
     }
 
     // Shut in by its own pieces or the edge.
