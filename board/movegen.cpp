@@ -37,6 +37,37 @@ struct Directions<GenKind::CAPTURES> {
 //
 // Every move along the rays, or with CAPTURES only the capture at each ray's
 // end.
+template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
+[[gnu::always_inline]] inline void AddRays(const ChessBoard& b, Sink& sink, int o,
+                                           const int (&rays)[N]);
+
+// All the moves along the rays in check.
+template <bool White, int PieceKind, int N, typename Sink>
+[[gnu::noinline]] void AddRaysEvading(const ChessBoard& b, Sink& sink, int o,
+                                      const int (&rays)[N]) {
+    using S = Side<White>;
+    const PieceWord* board = b.board;
+    const int at = Square64[o];
+    const uint64_t pieces = b.occupied[0] | b.occupied[1];
+    const uint64_t evasions = sink.Evasions();
+    for (int ray : rays) {
+        const int r = lines::RAY_INDEX.index[ray + 13];
+        const uint64_t line = lines::RAYS.set[r][at];
+        const uint64_t blockers = line & pieces;
+        const uint64_t reach =
+            blockers ? line & ~lines::RAYS.set[r][NearestOnRay(blockers, ray)] : line;
+        int x = o + ray;
+        if (!(reach & evasions)) {
+            int n = 0;
+            for (; board[x] == EMPTY_SQUARE; x += ray) ++n;
+            sink.Drop(n + ((board[x] & S::ENEMY) ? 1 : 0));
+            continue;
+        }
+        for (; board[x] == EMPTY_SQUARE; x += ray) sink.template Add<PieceKind>(o, x);
+        if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
+    }
+}
+
 // The end of a ray is found from the occupied sets for captures: the nearest
 // piece along it, passed over when no enemy piece stands on the ray at all.
 template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
@@ -180,6 +211,9 @@ template <bool White, GenKind Kind, typename Sink>
 // The plain list of candidates.
 struct CandidateSink {
     MoveList& list;
+    static bool Evading() { return false; }
+    static uint64_t Evasions() { return 0; }
+    static void Drop(int) {}
     template <int PieceKind>
     void Add(int s, int d) {
         list.AddMove(s, d);
@@ -189,18 +223,24 @@ struct CandidateSink {
 
 // The legality pass on each candidate as it is found. A legal candidate is
 // written with its check mark (with Marks) and score 0; an illegal one only
-// keeps its slot, whose index is noted, for the order the list is left in.
-// Without Store nothing is written, the legal candidates only counted.
+// keeps its slot. The illegal slots are noted as runs of neighbouring slots
+// (start, end) for the order the list is left in. Without Store nothing is
+// written, the legal candidates only counted.
 template <bool White, bool Marks, bool Store>
 struct LegalSink {
     MoveTester<White> tester;
     MoveList& list;
-    uint16_t* illegal;
+    uint16_t* runs;
     int count = 0;
     int illegalCount = 0;
+    int runCount = 0;
+    int runEnd = -1;  // the end of the last run
 
-    LegalSink(ChessBoard& board, MoveList& moves, uint16_t* slots)
-        : tester(board), list(moves), illegal(slots) {}
+    LegalSink(ChessBoard& board, MoveList& moves, uint16_t* runSlots)
+        : tester(board), list(moves), runs(runSlots) {}
+
+    bool Evading() const { return tester.template Evading<Marks>(); }
+    uint64_t Evasions() { return tester.Evasions(); }
 
     template <int PieceKind>
     [[gnu::always_inline]] void Add(int s, int d) {
@@ -217,11 +257,26 @@ struct LegalSink {
                 const uint32_t word = uint32_t(source) | uint32_t(dest) << 8;
                 std::memcpy(static_cast<void*>(&list.m[count]), &word, sizeof word);
             }
+            ++count;
         } else {
-            if constexpr (Store) illegal[illegalCount] = uint16_t(count);
-            ++illegalCount;
+            Drop(1);
         }
-        ++count;
+    }
+    // The next n candidates are illegal.
+    [[gnu::always_inline]] void Drop(int n) {
+        if constexpr (Store) {
+            if (runEnd == count) {
+                runEnd += n;
+                runs[2 * runCount - 1] = uint16_t(runEnd);
+            } else {
+                runs[2 * runCount] = uint16_t(count);
+                runEnd = count + n;
+                runs[2 * runCount + 1] = uint16_t(runEnd);
+                ++runCount;
+            }
+        }
+        illegalCount += n;
+        count += n;
     }
 };
 
@@ -241,24 +296,31 @@ template void ChessBoard::GenCandidates<false, GenKind::CAPTURES>(MoveList&) con
 
 template <bool White, GenKind Kind>
 int ChessBoard::GenLegalMoves(MoveList& list) {
-    uint16_t illegal[MOVE_LIST_CAPACITY];
-    LegalSink<White, true, true> sink(*this, list, illegal);
+    // Runs of illegal slots never touch, so there are at most half as many
+    // as slots, and one more.
+    uint16_t runs[MOVE_LIST_CAPACITY + 2];
+    LegalSink<White, true, true> sink(*this, list, runs);
     Generate<White, Kind>(*this, sink);
-    // An illegal candidate's slot is taken by the last candidate then in the
-    // list, itself dropped first if illegal: the slots are filled lowest
-    // first, from the end of the list.
-    int count = sink.count;
-    int low = 0, high = sink.illegalCount - 1;
-    while (low <= high) {
-        while (high >= low && illegal[high] == count - 1) {
-            --count;
-            --high;
+    // Each illegal slot in turn, lowest first, is taken by the last candidate
+    // then in the list, itself dropped first if illegal. So the legal
+    // candidates below the final count stay where they are, and the illegal
+    // slots there are filled, lowest first, by the legal candidates at or
+    // above it, highest first.
+    const int legal = sink.count - sink.illegalCount;
+    int top = sink.count;          // the next candidate taken is the first legal one below
+    int back = sink.runCount - 1;  // the highest run not yet passed by top
+    for (int r = 0; r < sink.runCount && runs[2 * r] < legal; ++r) {
+        const int end = runs[2 * r + 1] < legal ? runs[2 * r + 1] : legal;
+        for (int slot = runs[2 * r]; slot < end; ++slot) {
+            --top;
+            // Run r itself lies below top, so back never passes it.
+            while (top < runs[2 * back]) --back;
+            if (top < runs[2 * back + 1]) top = runs[2 * back--] - 1;
+            list.m[slot] = list.m[top];
         }
-        if (low > high) break;
-        list.m[illegal[low++]] = list.m[--count];
     }
-    list.count = uint16_t(count);
-    return count;
+    list.count = uint16_t(legal);
+    return legal;
 }
 
 template int ChessBoard::GenLegalMoves<true, GenKind::ALL>(MoveList&);
