@@ -75,20 +75,7 @@ public:
         return legal;
     }
 
-    // Whether every move of a piece other than the king must land on one of
-    // the squares Evasions gives (in check, with the check marks, if asked
-    // for, read off the board).
-    template <bool Marks>
-    bool Evading() const {
-        return inCheck && (!Marks || quickMarks);
-    }
-
-    // In check: the squares where a piece other than the king takes or
-    // blocks every checker.
-    uint64_t Evasions() {
-        if (!evasionsFound) FindEvasions();
-        return evasions;
-    }
+    bool InCheck() const { return inCheck; }
 
 private:
     using S = Side<White>;
@@ -162,6 +149,11 @@ private:
         sq[s] = S::KING;
         own = before;
         return attacked;
+    }
+
+    uint64_t Evasions() {
+        if (!evasionsFound) FindEvasions();
+        return evasions;
     }
 
     // Each checker must be taken or, a slider, blocked on a square strictly

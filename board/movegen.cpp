@@ -37,37 +37,6 @@ struct Directions<GenKind::CAPTURES> {
 //
 // Every move along the rays, or with CAPTURES only the capture at each ray's
 // end.
-template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
-[[gnu::always_inline]] inline void AddRays(const ChessBoard& b, Sink& sink, int o,
-                                           const int (&rays)[N]);
-
-// All the moves along the rays in check.
-template <bool White, int PieceKind, int N, typename Sink>
-[[gnu::noinline]] void AddRaysEvading(const ChessBoard& b, Sink& sink, int o,
-                                      const int (&rays)[N]) {
-    using S = Side<White>;
-    const PieceWord* board = b.board;
-    const int at = Square64[o];
-    const uint64_t pieces = b.occupied[0] | b.occupied[1];
-    const uint64_t evasions = sink.Evasions();
-    for (int ray : rays) {
-        const int r = lines::RAY_INDEX.index[ray + 13];
-        const uint64_t line = lines::RAYS.set[r][at];
-        const uint64_t blockers = line & pieces;
-        const uint64_t reach =
-            blockers ? line & ~lines::RAYS.set[r][NearestOnRay(blockers, ray)] : line;
-        int x = o + ray;
-        if (!(reach & evasions)) {
-            int n = 0;
-            for (; board[x] == EMPTY_SQUARE; x += ray) ++n;
-            sink.Drop(n + ((board[x] & S::ENEMY) ? 1 : 0));
-            continue;
-        }
-        for (; board[x] == EMPTY_SQUARE; x += ray) sink.template Add<PieceKind>(o, x);
-        if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
-    }
-}
-
 // The end of a ray is found from the occupied sets for captures: the nearest
 // piece along it, passed over when no enemy piece stands on the ray at all.
 template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
@@ -211,9 +180,6 @@ template <bool White, GenKind Kind, typename Sink>
 // The plain list of candidates.
 struct CandidateSink {
     MoveList& list;
-    static bool Evading() { return false; }
-    static uint64_t Evasions() { return 0; }
-    static void Drop(int) {}
     template <int PieceKind>
     void Add(int s, int d) {
         list.AddMove(s, d);
@@ -238,9 +204,6 @@ struct LegalSink {
 
     LegalSink(ChessBoard& board, MoveList& moves, uint16_t* runSlots)
         : tester(board), list(moves), runs(runSlots) {}
-
-    bool Evading() const { return tester.template Evading<Marks>(); }
-    uint64_t Evasions() { return tester.Evasions(); }
 
     template <int PieceKind>
     [[gnu::always_inline]] void Add(int s, int d) {
