@@ -53,9 +53,23 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
     };
 
     if (!move.IsSpecial()) {
+        // The two squares' changes written out: what put does for the
+        // captured piece, the piece landing and the square left.
         captured = board[d];
-        put(d, piece);
-        put(s, EMPTY_SQUARE);
+        const uint64_t from = SquareBit(s), to = SquareBit(d);
+        if (captured != EMPTY_SQUARE) {
+            hashCode -= HashTerm(captured, d);
+            occupied[0] &= ~to;
+            occupied[1] &= ~to;
+            kinds[PieceKind(captured)] &= ~to;
+        }
+        hashCode += HashTerm(piece, d) - HashTerm(piece, s);
+        uint64_t& own = occupied[White ? 0 : 1];
+        own = (own & ~from) | to;
+        uint64_t& kind = kinds[PieceKind(piece)];
+        kind = (kind & ~from) | to;
+        board[d] = piece;
+        board[s] = EMPTY_SQUARE;
         if (piece == S::KING) {
             ownKing = uint16_t(d);
             flags |= S::KING_MOVED;
