@@ -33,30 +33,3 @@ const int16_t PawnAdvantageTable[PAWN_ADVANTAGE_COUNTS][PAWN_ADVANTAGE_COUNTS] =
     {         0,   0,   0,   0,   0,   0,   0,   0,   0 },  // 8
 };
 // clang-format on
-
-namespace {
-
-int ClampPawnCount(int n) { return n < PAWN_ADVANTAGE_COUNTS - 1 ? n : PAWN_ADVANTAGE_COUNTS - 1; }
-
-// The weaker side's material without its pawns; at least its king (35) on any
-// consistent board, and never allowed to reach zero.
-int MaterialBesidesPawns(int material, int pawns) {
-    int rest = material - 10 * pawns;
-    return rest > 0 ? rest : 1;
-}
-
-}  // namespace
-
-Score PawnAdvantage(const ChessBoard& board) {
-    int w = board.pieceCount[WP_INDEX];
-    int b = board.pieceCount[BP_INDEX];
-    if (w > b) {
-        Score bonus = Score(PawnAdvantageTable[ClampPawnCount(b)][ClampPawnCount(w)] * 35);
-        return Score(bonus / MaterialBesidesPawns(board.blackMaterial, b));
-    }
-    if (b > w) {
-        Score bonus = Score(PawnAdvantageTable[ClampPawnCount(w)][ClampPawnCount(b)] * 35);
-        return Score(-(bonus / MaterialBesidesPawns(board.whiteMaterial, w)));
-    }
-    return 0;
-}

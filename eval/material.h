@@ -48,7 +48,29 @@ extern const int16_t PawnAdvantageTable[PAWN_ADVANTAGE_COUNTS][PAWN_ADVANTAGE_CO
 // The pawn-advantage term of the positional evaluation, from White's point of
 // view: the table entry scaled down by the weaker side's material besides its
 // pawns, so it is worth most against a lone king.
-Score PawnAdvantage(const ChessBoard& board);
+inline Score PawnAdvantage(const ChessBoard& board) {
+    // Counts above eight read row and column 8; the weaker side's material
+    // without its pawns is at least its king (35) on any consistent board,
+    // and never allowed to reach zero.
+    auto clamp = [](int n) {
+        return n < PAWN_ADVANTAGE_COUNTS - 1 ? n : PAWN_ADVANTAGE_COUNTS - 1;
+    };
+    auto besidesPawns = [](int material, int pawns) {
+        const int rest = material - 10 * pawns;
+        return rest > 0 ? rest : 1;
+    };
+    const int w = board.pieceCount[WP_INDEX];
+    const int b = board.pieceCount[BP_INDEX];
+    if (w > b) {
+        const Score bonus = Score(PawnAdvantageTable[clamp(b)][clamp(w)] * 35);
+        return Score(bonus / besidesPawns(board.blackMaterial, b));
+    }
+    if (b > w) {
+        const Score bonus = Score(PawnAdvantageTable[clamp(w)][clamp(b)] * 35);
+        return Score(-(bonus / besidesPawns(board.whiteMaterial, w)));
+    }
+    return 0;
+}
 
 // How far outside the search window the rough score (material and king
 // square) may lie before the positional evaluation is skipped.
