@@ -172,7 +172,19 @@ public:
     // The exact repetition count replays the game on scratch, a board the
     // caller owns (so that a search never allocates one and searches on
     // other threads never share one); its contents are of no further use.
-    bool IsDefiniteDraw(ChessBoard& scratch, int* repeatCount = nullptr);
+    bool IsDefiniteDraw(ChessBoard& scratch, int* repeatCount = nullptr) {
+        // The common answer inline: a pawn, rook or queen on the board (kinds
+        // 0, 3 and 4), the 100-ply count not reached and the position met
+        // fewer than three times.
+        if ((kinds[0] | kinds[3] | kinds[4]) && HalfmoveClock() < 100) {
+            const int n = RepetitionCounter();
+            if (n < 3) {
+                if (repeatCount) *repeatCount = n;
+                return false;
+            }
+        }
+        return IsDefiniteDrawByCount(scratch, repeatCount);
+    }
     // Only kings, knights and bishops, too few to mate: knights alone, a
     // single bishop, or a minor piece on each side.
     bool MaterialCannotMate() const;
@@ -278,6 +290,8 @@ private:
     int FindAttackers(BoardOffset o, BoardOffset* squares) const;
     template <bool White>
     bool CanMoveT();
+    // IsDefiniteDraw in full.
+    bool IsDefiniteDrawByCount(ChessBoard& scratch, int* repeatCount);
     bool SamePosition(const ChessBoard& other) const;
     [[noreturn]] void FailConsistency(const char* after) const;
 };

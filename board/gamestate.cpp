@@ -164,7 +164,7 @@ bool ChessBoard::CanMoveT() {
 bool ChessBoard::WhiteCanMove() { return CanMoveT<true>(); }
 bool ChessBoard::BlackCanMove() { return CanMoveT<false>(); }
 
-bool ChessBoard::IsDefiniteDraw(ChessBoard& scratch, int* repeatCount) {
+bool ChessBoard::IsDefiniteDrawByCount(ChessBoard& scratch, int* repeatCount) {
     if (repeatCount) *repeatCount = 0;
     // A pawn, rook or queen on the board can always mate.
     if (!(kinds[KIND_PAWN] | kinds[KIND_ROOK] | kinds[KIND_QUEEN]) && MaterialCannotMate())
