@@ -58,7 +58,8 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     // The moves are scored only once it is known that they will be searched:
     // not for a node with no moves, a draw or a table cut-off.
     MoveList list;
-    const int n = board.GenScoredMoves<White, GenKind::ALL>(list, nullptr);
+    board.GenLegalMoves<White, GenKind::ALL>(list);
+    const int n = list.count;
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) {
         generatedPerPly[ply] += n;
@@ -198,9 +199,10 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
     const bool capturesOnly = ply > level + quiescentCheckPlies;
     int n;
     if (capturesOnly) {
-        n = board.GenScoredMoves<White, GenKind::CAPTURES>(list, nullptr);
+        board.GenLegalMoves<White, GenKind::CAPTURES>(list);
+        n = list.count;
     } else {
-        board.GenScoredMoves<White, GenKind::ALL>(list, nullptr);
+        board.GenLegalMoves<White, GenKind::ALL>(list);
         n = 0;
         for (int i = 0; i < list.count; ++i)
             if (IsTactical(board, list.m[i])) ++n;
