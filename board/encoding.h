@@ -206,12 +206,11 @@ inline void WalkSquares(uint64_t set, Visit visit) {
             set &= set - 1;
         }
     } else {
-        for (int rank = 7; rank >= 0; --rank) {
-            unsigned row = unsigned(set >> (8 * rank)) & 0xFFu;
-            while (row) {
-                visit(OffsetOfBit(8 * rank + __builtin_ctz(row)));
-                row &= row - 1;
-            }
+        // With the ranks' bytes swapped the lowest bit is the a-file end of
+        // the highest rank.
+        for (uint64_t swapped = __builtin_bswap64(set); swapped; swapped &= swapped - 1) {
+            const int bit = __builtin_ctzll(swapped);
+            visit(OffsetOfBit(bit ^ 56));
         }
     }
 }
