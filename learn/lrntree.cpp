@@ -198,6 +198,12 @@ bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
 }
 
 int32_t LearnTree::AppendBranch(const LearnBranch& branch) {
+    // The new record goes where the tail of the unfinished write stands, so
+    // the tail is cut off first; no damage was found before a write.
+    if (partialTail) {
+        partialTail = false;
+        CutPartialRecord();
+    }
     const long length = FileLength();
     if (length < 0) return -1;
     if (length % LEARN_BRANCH_FILE_SIZE != 0) {
@@ -234,6 +240,13 @@ void LearnTree::BeginOperation() {
     if (operationDepth++ == 0) damaged = false;
 }
 
+void LearnTree::EndOperation() {
+    if (--operationDepth > 0 || !partialTail) return;
+    partialTail = false;
+    // A file the operation found damaged is left exactly as it was.
+    if (!damaged) CutPartialRecord();
+}
+
 void LearnTree::ReportDamage() {
     if (damaged) return;
     damaged = true;
@@ -263,10 +276,16 @@ bool LearnTree::OpenForOperation(bool create) {
     }
     recordCount = int32_t(length / LEARN_BRANCH_FILE_SIZE);
     if (length % LEARN_BRANCH_FILE_SIZE != 0) {
-        if (!CutPartialRecord(length)) {
+        // A record is linked only once it is written whole, so a partial
+        // last record that no link reaches is a write that did not finish
+        // (a full disk, a crash): the operation reads the whole records and
+        // the tail is cut off when it ends, unless it finds damage.
+        if (!ScanLinks()) {
             ReportDamage();
             return false;
         }
+        RememberLinkCheck(file, true);
+        partialTail = true;
     } else if (!LinksChecked()) {
         ReportDamage();
         return false;
@@ -294,19 +313,24 @@ bool LearnTree::LinksChecked() {
     return sound;
 }
 
-bool LearnTree::CutPartialRecord(long length) {
-    // A record is linked only once it is written whole, so a partial last
-    // record that no link reaches is a write that did not finish (a full
-    // disk, a crash) and can go.
-    if (!ScanLinks()) return false;
-    const long whole = long(recordCount) * LEARN_BRANCH_FILE_SIZE;
-    if (std::fflush(file) != 0 || ftruncate(fileno(file), off_t(whole)) != 0) return false;
+void LearnTree::CutPartialRecord() {
+    const long length = FileLength();
+    const long whole = length - length % LEARN_BRANCH_FILE_SIZE;
+    // A record written over the tail since the file was opened made it whole.
+    if (length < 0 || whole == length) return;
+    const bool sound = linkCheck.known && linkCheck.sound;
+    if (ftruncate(fileno(file), off_t(whole)) != 0) {
+        linkCheck.known = false;
+        return;  // the next operation meets the same tail and tries again
+    }
     std::fprintf(stderr,
                  "\n*** Learning tree file '%s' ended in a partial record; its last %ld bytes "
                  "were cut off.\n",
                  treeFileName, length - whole);
-    RememberLinkCheck(file, true);
-    return true;
+    if (sound)
+        RememberLinkCheck(file, true);
+    else
+        linkCheck.known = false;
 }
 
 void LearnTree::DropMemoryCopy() {

@@ -132,7 +132,9 @@ public:
     void ReportDamage();
     // Outermost operations reset the damage state; nested ones keep it.
     void BeginOperation();
-    void EndOperation() { --operationDepth; }
+    // The end of the outermost operation also cuts off a partial last
+    // record found when the file was opened, if nothing was found damaged.
+    void EndOperation();
 
     // A walk over linked records. It refuses links outside the file, reads
     // that fail on records the links point to, and walks that visit more
@@ -147,7 +149,8 @@ public:
     int32_t RecordCount() const { return recordCount; }
     // Opens the file for an operation and checks its length and, once for
     // the file as it is, every link; a partial last record that no link
-    // reaches is cut off (and said so on standard error). With create the
+    // reaches is cut off when the operation ends, unless the operation finds
+    // the file damaged (and said so on standard error). With create the
     // file is made when missing. False when there is no usable file (a
     // damaged one is reported).
     bool OpenForOperation(bool create);
@@ -183,9 +186,10 @@ private:
     // ScanLinks, answered from the check of this process when the file is
     // the one it checked.
     bool LinksChecked();
-    // Cuts a partial last record off a file of the given length; false when
-    // a link reaches it or the file cannot be cut.
-    bool CutPartialRecord(long length);
+    // Cuts a partial last record off the file (said so on standard error);
+    // nothing when the file is whole, or cannot be cut (the next operation
+    // then finds the tail again).
+    void CutPartialRecord();
 
     FILE* file = nullptr;
     int32_t recordCount = 0;
@@ -193,6 +197,8 @@ private:
     std::vector<LearnBranch> heldRecords;
     bool damaged = false;
     int operationDepth = 0;
+    // The file was opened with a partial last record no link reaches.
+    bool partialTail = false;
 };
 
 // Holds a LearnTree's damage state for the length of one public operation:

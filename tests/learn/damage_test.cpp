@@ -165,7 +165,12 @@ TEST_F(DamagedTree, RandomTreesNeverCrashOrGetWorse) {
             return random() % 4 == 0 ? -1 : int32_t(random() % (count + 1));
         };
         for (int i = 0; i < count; ++i) {
-            LearnBranch b = Branch(moves[random() % 8], int(random() % 3000), 0, link(), link());
+            // One draw after another, so that every compiler makes the same trees.
+            const char* move = moves[random() % 8];
+            const int time = int(random() % 3000);
+            const int32_t child = link();
+            const int32_t sibling = link();
+            LearnBranch b = Branch(move, time, 0, child, sibling);
             b.winBalance = int32_t(random());
             b.useCount = int32_t(random());
             records.push_back(b);
@@ -190,7 +195,7 @@ TEST_F(DamagedTree, RandomTreesNeverCrashOrGetWorse) {
 // A write that did not finish (a full disk, a crash) leaves part of a record
 // at the end that no link reaches: the next operation cuts it off, says so,
 // and goes on. A partial record that a link reaches, or one at the end of a
-// file damaged otherwise, stays refused.
+// file damaged otherwise, stays refused, and the file is left as it was.
 TEST_F(DamagedTree, APartialLastRecordThatNoLinkReachesIsCutOff) {
     const std::vector<LearnBranch> known = {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4"),
                                             Branch("e7e5")};
@@ -206,6 +211,11 @@ TEST_F(DamagedTree, APartialLastRecordThatNoLinkReachesIsCutOff) {
          false},
         {"a link past the end",
          {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 9), Branch("e7e5")},
+         false},
+        // Every link fits, but the walk to e7e5 goes round a loop: the file
+        // is left as it was, tail and all.
+        {"a loop the walk meets",
+         {Branch("e2e4", 0, 0, 2, 1), Branch("d2d4"), Branch("e7e6", 0, 0, -1, 2)},
          false},
     };
     for (const Case& c : cases) {
