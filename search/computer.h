@@ -186,6 +186,29 @@ protected:
 
     std::atomic<bool> stopRequested{false};
 
+    // With HistorySaved, each move's score holds the history counter it is
+    // to be scored by instead of the history table. Without MayLead, the
+    // caller knows that neither the followed line's move nor the table's
+    // move is among the moves. With TacticalFirst, for a list of which only
+    // the tactical moves are tried, quiet moves that can never be picked
+    // before the last tactical one get a score worse than all the others
+    // instead of their own.
+    template <bool White, bool HistorySaved = false, bool MayLead = true,
+              bool TacticalFirst = false>
+    void OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
+    // Quiet checks, promotions, en passant captures and captures: what the
+    // first quiescence ply after the full-width plies looks at.
+    static bool IsTactical(const ChessBoard& board, Move m) {
+        if (m.GivesCheck()) return true;
+        if (m.IsSpecial()) return m.dest != CASTLE_KINGSIDE && m.dest != CASTLE_QUEENSIDE;
+        return board.board[m.dest] != EMPTY_SQUARE;
+    }
+    // Neither tactical nor castling: a move to an empty square that gives
+    // no check.
+    static bool IsPlainQuiet(const ChessBoard& board, Move m) {
+        return !m.GivesCheck() && !m.IsSpecial() && board.board[m.dest] == EMPTY_SQUARE;
+    }
+
 private:
     template <bool White>
     void ChooseMoveT(ChessBoard& board, Move& move);
@@ -200,12 +223,6 @@ private:
     template <bool White>
     Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
                        bool fullWidth);
-    // With HistorySaved, each move's score holds the history counter it is
-    // to be scored by instead of the history table. Without MayLead, the
-    // caller knows that neither the followed line's move nor the table's
-    // move is among the moves.
-    template <bool White, bool HistorySaved = false, bool MayLead = true>
-    void OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
     template <bool White>
     void SortMovesT(MoveList& list);
     // The slot of the move the scores would put first by far, the move of

@@ -2,6 +2,8 @@
 // is for its side (from White's point of view, like every score). The score
 // speaks of the position after the move, read from the board before it: only
 // the squares the move changes differ, and the move carries its check mark.
+#include <climits>
+
 #include "board/side.h"
 #include "eval/material.h"
 #include "search/computer.h"
@@ -18,7 +20,7 @@ constexpr int FORWARD_BONUS = 5;
 
 }  // namespace
 
-template <bool White, bool HistorySaved, bool MayLead>
+template <bool White, bool HistorySaved, bool MayLead, bool TacticalFirst>
 void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
                                       bool follow) {
     using S = Side<White>;
@@ -40,18 +42,50 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
     const int ownScaled = ScaledMaterial(ownMaterial);
     const int enemyScaled = ScaledMaterial(enemyMaterial);
     const int balance = White ? ownScaled - enemyScaled : enemyScaled - ownScaled;
+    // With TacticalFirst, the worst score of a tactical move for the side
+    // to move: a quiet move scoring worse is never reached.
+    int worstTactical = White ? INT_MAX : INT_MIN;
+    auto noteTactical = [&worstTactical](bool tactical, int s) {
+        if (tactical && (White ? s < worstTactical : s > worstTactical)) worstTactical = s;
+    };
 
     for (int i = 0; i < count; ++i) {
         Move& move = moves[i];
+        if constexpr (TacticalFirst) {
+            if (IsPlainQuiet(board, move)) {
+                // A quiet move scores at best the balance, the bonuses it
+                // may get and a move forward: it is scored in full only if
+                // that could reach a tactical move's score.
+                if (following && move.SameMove(followed)) {
+                    move.score = Score(sign * FOLLOWED_LINE_SCORE);
+                    continue;
+                }
+                if (move.SameMove(tableMove)) {
+                    move.score = Score(sign * TABLE_MOVE_SCORE);
+                    continue;
+                }
+                const int source = move.From();
+                const int dest = move.dest;
+                int best = FORWARD_BONUS + (history[64 * Square64[source] + Square64[dest]] >> 4);
+                if (parentLine && move.SameMove(parentReply)) best += PARENT_LINE_BONUS;
+                if (dest == lastDest) best += RECAPTURE_BONUS;
+                move.score = Score(balance + sign * best);
+                continue;
+            }
+        }
+        // Castling is the only move scored here that is not tactical.
+        const bool tactical = TacticalFirst && IsTactical(board, move);
         // The move of the line being followed, then the table's move, lead
         // by far.
         if constexpr (MayLead) {
             if (following && move.SameMove(followed)) {
                 move.score = Score(sign * FOLLOWED_LINE_SCORE);
+                noteTactical(tactical, move.score);
                 continue;
             }
             if (move.SameMove(tableMove)) {
                 move.score = Score(sign * TABLE_MOVE_SCORE);
+                noteTactical(tactical, move.score);
                 continue;
             }
         }
@@ -136,6 +170,22 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
             s += sign * (history[index] >> 4);
         }
         move.score = Score(s);  // 16-bit arithmetic, wrapping
+        noteTactical(tactical, move.score);
+    }
+
+    if constexpr (TacticalFirst) {
+        // The tactical moves are tried in the order of the sorted full list,
+        // and a quiet move scoring worse than every tactical move is never
+        // picked before the last of them: its place in the list counts, not
+        // its score. The others are scored in full.
+        constexpr Score NEVER_PICKED = White ? INT16_MIN : INT16_MAX;
+        for (int i = 0; i < count; ++i) {
+            Move& move = moves[i];
+            if (White ? move.score < worstTactical : move.score > worstTactical)
+                move.score = NEVER_PICKED;
+            else if (IsPlainQuiet(board, move))
+                OrderMovesT<White, HistorySaved, MayLead>(board, &move, 1, ply, follow);
+        }
     }
 }
 
@@ -228,6 +278,10 @@ template void ComputerChessPlayer::OrderMovesT<true, true, false>(const ChessBoa
                                                                   int, bool);
 template void ComputerChessPlayer::OrderMovesT<false, true, false>(const ChessBoard&, Move*, int,
                                                                    int, bool);
+template void ComputerChessPlayer::OrderMovesT<true, false, true, true>(const ChessBoard&, Move*,
+                                                                        int, int, bool);
+template void ComputerChessPlayer::OrderMovesT<false, false, true, true>(const ChessBoard&, Move*,
+                                                                         int, int, bool);
 
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
 void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }

@@ -6,18 +6,6 @@
 #include "search/computer.h"
 #include "search/transtable.h"
 
-namespace {
-
-// Quiet checks, promotions, en passant captures and captures: what the
-// first quiescence ply after the full-width plies looks at.
-bool IsTactical(const ChessBoard& board, Move m) {
-    if (m.GivesCheck()) return true;
-    if (m.IsSpecial()) return m.dest != CASTLE_KINGSIDE && m.dest != CASTLE_QUEENSIDE;
-    return board.board[m.dest] != EMPTY_SQUARE;
-}
-
-}  // namespace
-
 // The best line of the node at ply: move m, then the line of the child.
 void ComputerChessPlayer::RecordLine(int ply, Move m) {
     BestPath& line = plyPaths[ply];
@@ -213,7 +201,10 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         userInterface->TraceSearchScore(ply, board, standPat);
         return standPat;
     }
-    OrderMovesT<White>(board, list.m, list.count, ply, follow);
+    if (capturesOnly)
+        OrderMovesT<White>(board, list.m, list.count, ply, follow);
+    else
+        OrderMovesT<White, false, true, true>(board, list.m, list.count, ply, follow);
 
     // The picking stops after the last of the n moves tried: the moves left
     // are all skipped ones.

@@ -110,6 +110,7 @@ public:
     using ComputerChessPlayer::generatedCount;
     using ComputerChessPlayer::generatedPerPly;
     using ComputerChessPlayer::hashMove;
+    using ComputerChessPlayer::IsTactical;
     using ComputerChessPlayer::iterationContext;
     using ComputerChessPlayer::iterationHook;
     using ComputerChessPlayer::lastCompletedLevel;
@@ -117,6 +118,7 @@ public:
     using ComputerChessPlayer::level;
     using ComputerChessPlayer::maxLevel;
     using ComputerChessPlayer::nodeLimit;
+    using ComputerChessPlayer::OrderMovesT;
     using ComputerChessPlayer::pathHashes;
     using ComputerChessPlayer::plyPaths;
     using ComputerChessPlayer::prevLevelBestScore;

@@ -211,6 +211,69 @@ TEST(PickMove, EqualsThePlainSelectionSort) {
     }
 }
 
+// Right after the full-width plies only the tactical moves of the full list
+// are tried, in the order of the sorted full list: scoring the quiet moves
+// that can never come before the last tactical one as worse than all must
+// leave that order, and every pick before it, exactly as full scoring gives.
+template <bool White>
+void ExpectSameTacticalPicks(TestPlayer& player, ChessBoard& board, const std::string& what) {
+    MoveList full;
+    board.GenLegalMoves<White, GenKind::ALL>(full);
+    int untried = 0;
+    for (int i = 0; i < full.count; ++i) untried += TestPlayer::IsTactical(board, full.m[i]);
+    if (untried == 0) return;
+    MoveList bounded = full;
+    player.OrderMovesT<White>(board, full.m, full.count, 2, false);
+    player.OrderMovesT<White, false, true, true>(board, bounded.m, bounded.count, 2, false);
+    for (int i = 0; untried > 0; ++i) {
+        ComputerChessPlayer::PickMove<White>(full, i);
+        ComputerChessPlayer::PickMove<White>(bounded, i);
+        ASSERT_TRUE(full.m[i].SameMove(bounded.m[i])) << what << " pick " << i;
+        if (TestPlayer::IsTactical(board, full.m[i])) {
+            ASSERT_EQ(full.m[i].score, bounded.m[i].score) << what << " pick " << i;
+            --untried;
+        }
+    }
+}
+
+TEST_F(Ordering, QuietMovesThatCannotComeFirstKeepTheTacticalOrder) {
+    const char* fens[] = {
+        START,
+        "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 4 5",
+        "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 6 8",
+        "8/1P6/8/8/8/8/6p1/K6k w - - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    std::mt19937 random(5);
+    auto board = std::make_unique<ChessBoard>();
+    for (const char* fen : fens) {
+        for (int game = 0; game < 12; ++game) {
+            ASSERT_TRUE(board->SetupFromFen(fen).ok) << fen;
+            for (int ply = 0; ply < 30; ++ply) {
+                // History of all sizes, and now and then a quiet table move.
+                for (int k = 0; k < HISTORY_SIZE; ++k) {
+                    player->whiteHistory[k] = Score(random() % 4 == 0 ? random() % 2835 : 0);
+                    player->blackHistory[k] = Score(random() % 4 == 0 ? random() % 2835 : 0);
+                }
+                MoveList legal;
+                board->GenMoves(legal, nullptr);
+                if (legal.count == 0) break;
+                player->hashMove = random() % 3 == 0 ? legal.m[random() % legal.count] : Move();
+                const std::string what = std::string(fen) + " game " + std::to_string(game) +
+                                         " ply " + std::to_string(ply);
+                if (board->WhiteToMove())
+                    ExpectSameTacticalPicks<true>(*player, *board, what);
+                else
+                    ExpectSameTacticalPicks<false>(*player, *board, what);
+                if (HasFatalFailure()) return;
+                Move m = legal.m[random() % legal.count];
+                UnmoveInfo info;
+                board->MakeMoveForSide(m, info, true, true);
+            }
+        }
+    }
+}
+
 // The terms read off the board after the move, as a trial make leaves it:
 // the scores the generator gives without making the moves must be these.
 int ScoreAfterMove(TestPlayer& player, ChessBoard& board, Move move, bool white) {
