@@ -191,8 +191,18 @@ struct MoveList {
     void MoveToFront(Move move);
 };
 
-// The bit of a playing square in a 64-square set, and the square of a bit.
-inline uint64_t SquareBit(int offset) { return uint64_t(1) << Square64[offset]; }
+// The bit of a playing square in a 64-square set, read from a table as it
+// is asked for at every candidate move, and the square of a bit.
+struct SquareBitTable {
+    uint64_t bitOf[144];
+    constexpr SquareBitTable() : bitOf() {
+        // A border square has the bit of a1, as its Square64 is 0.
+        for (int o = 0; o < 144; ++o)
+            bitOf[o] = uint64_t(1) << (IsPlayingSquare(o) ? 8 * RankOf(o) + FileOf(o) : 0);
+    }
+};
+inline constexpr SquareBitTable SQUARE_BITS;
+inline uint64_t SquareBit(int offset) { return SQUARE_BITS.bitOf[offset]; }
 inline int OffsetOfBit(int bit) { return 26 + (bit & 7) + 12 * (bit >> 3); }
 
 // Calls visit(offset) for every square of the set in the board walk of one
