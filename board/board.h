@@ -138,22 +138,13 @@ public:
     // by the last entry of the list at that moment.
     template <bool White, GenKind Kind>
     int GenLegalMoves(MoveList& list);
-    // Scores the legal moves through the orderer and, with sort, sorts them
-    // (nothing without an orderer); returns their number.
+    // Scores the legal moves through the orderer and sorts them (nothing
+    // without an orderer); returns their number.
     template <bool White>
-    int OrderGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort = true);
-    // For the search: the legal moves of one kind scored by the orderer but
-    // left in generation order, so that the search can pick them one by one
-    // in the order the sort would give (and stop picking at a cut-off).
-    template <bool White, GenKind Kind>
-    int GenScoredMoves(MoveList& list, MoveOrderer* orderer) {
-        GenLegalMoves<White, Kind>(list);
-        return OrderGeneratedList<White>(list, orderer, false);
-    }
-    // The number of legal moves alone (no check marks, no scores), with list
-    // as the scratch space for the candidates.
+    int OrderGeneratedList(MoveList& list, MoveOrderer* orderer);
+    // The number of legal moves alone (no check marks, no scores, no list).
     template <bool White>
-    int CountLegalMoves(MoveList& list);
+    int CountLegalMoves();
     template <bool White>
     int GenMovesOf(MoveList& list, MoveOrderer* orderer) {
         return White ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);

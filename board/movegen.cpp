@@ -191,18 +191,18 @@ struct CandidateSink {
 // written with its check mark (with Marks) and score 0; an illegal one only
 // keeps its slot. The illegal slots are noted as runs of neighbouring slots
 // (start, end) for the order the list is left in. Without Store nothing is
-// written, the legal candidates only counted.
+// written (there is no list), the legal candidates only counted.
 template <bool White, bool Marks, bool Store>
 struct LegalSink {
     MoveTester<White> tester;
-    MoveList& list;
+    MoveList* list;
     uint16_t* runs;
     int count = 0;
     int illegalCount = 0;
     int runCount = 0;
     int runEnd = -1;  // the end of the last run
 
-    LegalSink(ChessBoard& board, MoveList& moves, uint16_t* runSlots)
+    LegalSink(ChessBoard& board, MoveList* moves, uint16_t* runSlots)
         : tester(board), list(moves), runs(runSlots) {}
 
     template <int PieceKind>
@@ -218,7 +218,7 @@ struct LegalSink {
             if constexpr (Store) {
                 // The whole move in one store: source, dest and a score of 0.
                 const uint32_t word = uint32_t(source) | uint32_t(dest) << 8;
-                std::memcpy(static_cast<void*>(&list.m[count]), &word, sizeof word);
+                std::memcpy(static_cast<void*>(&list->m[count]), &word, sizeof word);
             }
             ++count;
         } else {
@@ -262,7 +262,7 @@ int ChessBoard::GenLegalMoves(MoveList& list) {
     // Runs of illegal slots never touch, so there are at most half as many
     // as slots, and one more.
     uint16_t runs[MOVE_LIST_CAPACITY + 2];
-    LegalSink<White, true, true> sink(*this, list, runs);
+    LegalSink<White, true, true> sink(*this, &list, runs);
     Generate<White, Kind>(*this, sink);
     // Each illegal slot in turn, lowest first, is taken by the last candidate
     // then in the list, itself dropped first if illegal. So the legal
@@ -292,7 +292,7 @@ template int ChessBoard::GenLegalMoves<true, GenKind::CAPTURES>(MoveList&);
 template int ChessBoard::GenLegalMoves<false, GenKind::CAPTURES>(MoveList&);
 
 template <bool White>
-int ChessBoard::OrderGeneratedList(MoveList& list, MoveOrderer* orderer, bool sort) {
+int ChessBoard::OrderGeneratedList(MoveList& list, MoveOrderer* orderer) {
     if (!orderer) return list.count;
     // The legal moves are scored together: a move's score depends on
     // nothing but the board and the move itself.
@@ -300,27 +300,25 @@ int ChessBoard::OrderGeneratedList(MoveList& list, MoveOrderer* orderer, bool so
         orderer->OrderWhiteMoves(*this, list, orderer->orderPly, orderer->orderFollow);
     else
         orderer->OrderBlackMoves(*this, list, orderer->orderPly, orderer->orderFollow);
-    if (sort) {
-        if constexpr (White)
-            orderer->SortWhiteMoves(list);
-        else
-            orderer->SortBlackMoves(list);
-    }
+    if constexpr (White)
+        orderer->SortWhiteMoves(list);
+    else
+        orderer->SortBlackMoves(list);
     return list.count;
 }
 
-template int ChessBoard::OrderGeneratedList<true>(MoveList&, MoveOrderer*, bool);
-template int ChessBoard::OrderGeneratedList<false>(MoveList&, MoveOrderer*, bool);
+template int ChessBoard::OrderGeneratedList<true>(MoveList&, MoveOrderer*);
+template int ChessBoard::OrderGeneratedList<false>(MoveList&, MoveOrderer*);
 
 template <bool White>
-int ChessBoard::CountLegalMoves(MoveList& list) {
-    LegalSink<White, false, false> sink(*this, list, nullptr);
+int ChessBoard::CountLegalMoves() {
+    LegalSink<White, false, false> sink(*this, nullptr, nullptr);
     Generate<White, GenKind::ALL>(*this, sink);
     return sink.count - sink.illegalCount;
 }
 
-template int ChessBoard::CountLegalMoves<true>(MoveList&);
-template int ChessBoard::CountLegalMoves<false>(MoveList&);
+template int ChessBoard::CountLegalMoves<true>();
+template int ChessBoard::CountLegalMoves<false>();
 
 int ChessBoard::GenWhiteMoves(MoveList& list, MoveOrderer* orderer) {
     GenLegalMoves<true, GenKind::ALL>(list);

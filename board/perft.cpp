@@ -6,9 +6,9 @@ namespace {
 // One list per ply, made once per count, so the lists stay warm in the cache.
 template <bool White>
 uint64_t PerftT(ChessBoard& board, int depth, MoveList* lists) {
-    MoveList& list = lists[0];
     // The last ply needs only the number of legal moves.
-    if (depth == 1) return uint64_t(board.CountLegalMoves<White>(list));
+    if (depth == 1) return uint64_t(board.CountLegalMoves<White>());
+    MoveList& list = lists[0];
     int n = White ? board.GenWhiteMoves(list, nullptr) : board.GenBlackMoves(list, nullptr);
     uint64_t total = 0;
     UnmoveInfo info;

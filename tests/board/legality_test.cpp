@@ -75,8 +75,7 @@ void ExpectSameAsTrialMakes(ChessBoard& b, const std::string& where, Tally& tall
     ExpectSameState(b, before, where);
     if (Kind == GenKind::ALL) {
         EXPECT_EQ(White ? b.WhiteCanMove() : b.BlackCanMove(), n > 0) << where;
-        MoveList scratch;
-        EXPECT_EQ(b.CountLegalMoves<White>(scratch), n) << where;
+        EXPECT_EQ(b.CountLegalMoves<White>(), n) << where;
         ExpectSameState(b, before, where + " (can-move test)");
         ++tally.positions;
         if (b.flags & (White ? FLAG_WHITE_IN_CHECK : FLAG_BLACK_IN_CHECK)) ++tally.inCheck;
