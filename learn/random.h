@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// A number in 0 .. n - 1. For n <= 0 it prints a complaint on standard output
-// and answers 0 without drawing.
+// A number in 0 .. n - 1. For n <= 0 there is no choice to make: it answers 0
+// without drawing.
 int ChessRandom(int n);
 
 // Fixes the generator's state, so that a run (a test, a reproducible match)
