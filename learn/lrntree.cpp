@@ -369,10 +369,7 @@ bool LearnTree::FollowLink(Walk& walk, int32_t index, LearnBranch& branch) {
         ReportDamage();
         return false;
     }
-    const auto linkOk = [this](int32_t link) {
-        return link == -1 || (link >= 1 && link < recordCount);
-    };
-    if (!linkOk(branch.child) || !linkOk(branch.sibling)) {
+    if (!LinksFit(branch, recordCount)) {
         ReportDamage();
         return false;
     }
