@@ -49,6 +49,16 @@ void RememberLinkCheck(FILE* file, bool sound) {
     linkCheck.modified = status.st_mtim;
 }
 
+// After the process changed the file: the check carries over to the file the
+// change leaves when the file was sound and the change kept it so, and is
+// forgotten otherwise.
+void CarryLinkCheck(FILE* file, bool keptSound) {
+    if (linkCheck.known && linkCheck.sound && keptSound)
+        RememberLinkCheck(file, true);
+    else
+        linkCheck.known = false;
+}
+
 // A link of a tree of count records: -1 (none) or a record other than record
 // 0, which heads the root chain and is never linked to.
 bool LinkFits(int32_t link, int32_t count) { return link == -1 || (link >= 1 && link < count); }
@@ -182,10 +192,7 @@ bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
     // A sound file stays sound when the record's links fit the file it
     // leaves; the check then holds for that file too.
     const int32_t count = index < recordCount ? recordCount : index + 1;
-    if (linkCheck.known && linkCheck.sound && LinksFit(branch, count))
-        RememberLinkCheck(file, true);
-    else
-        linkCheck.known = false;
+    CarryLinkCheck(file, LinksFit(branch, count));
     if (held) {
         if (size_t(index) < heldRecords.size())
             heldRecords[size_t(index)] = branch;
@@ -318,7 +325,6 @@ void LearnTree::CutPartialRecord() {
     const long whole = length - length % LEARN_BRANCH_FILE_SIZE;
     // A record written over the tail since the file was opened made it whole.
     if (length < 0 || whole == length) return;
-    const bool sound = linkCheck.known && linkCheck.sound;
     if (ftruncate(fileno(file), off_t(whole)) != 0) {
         linkCheck.known = false;
         return;  // the next operation meets the same tail and tries again
@@ -327,10 +333,8 @@ void LearnTree::CutPartialRecord() {
                  "\n*** Learning tree file '%s' ended in a partial record; its last %ld bytes "
                  "were cut off.\n",
                  treeFileName, length - whole);
-    if (sound)
-        RememberLinkCheck(file, true);
-    else
-        linkCheck.known = false;
+    // Only the tail no link reaches is gone.
+    CarryLinkCheck(file, true);
 }
 
 void LearnTree::DropMemoryCopy() {
