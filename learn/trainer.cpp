@@ -135,6 +135,27 @@ bool SearchWith(TrainerPlayers players, ChessBoard& board, Move& move, uint32_t&
     return true;
 }
 
+// The progress line of the depth: the untrained positions left and the time
+// they need, shared out among the searchers.
+void ShowRemaining(const LearnTree& tree, int target, int timeLimit, int searchers) {
+    const unsigned long remaining = tree.training.remainingAtDepth[target];
+    if (!tree.verbose || remaining == 0) return;
+    std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", target, remaining);
+    std::fflush(stdout);
+    PrintTimeEstimate(tree.training, target, timeLimit, searchers);
+}
+
+// An untrained position is taken up: the progress line ends and the position
+// is counted off its depth.
+void TakeUpPosition(LearnTree& tree, int target) {
+    if (tree.verbose) {
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    unsigned long& remaining = tree.training.remainingAtDepth[target];
+    if (remaining > 0) --remaining;
+}
+
 void SearchPosition(LearnTree& tree, int timeLimit, ChessUI& ui, TrainerPlayers players,
                     ChessBoard& board, int target) {
     ui.DrawBoard(board);
@@ -167,19 +188,9 @@ unsigned long CountUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t cha
 void TrainAtDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int timeLimit, ChessUI& ui,
                   TrainerPlayers players, ChessBoard& board, int targetDepth, int depth) {
     auto train = [&](int32_t position) {
-        unsigned long& remaining = tree.training.remainingAtDepth[targetDepth];
-        if (tree.verbose && remaining > 0) {
-            std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", targetDepth,
-                        remaining);
-            std::fflush(stdout);
-            PrintTimeEstimate(tree.training, targetDepth, timeLimit);
-        }
+        ShowRemaining(tree, targetDepth, timeLimit, 1);
         if (!ChainUntrained(tree, walk, position, timeLimit)) return;
-        if (tree.verbose) {
-            std::printf("\n");
-            std::fflush(stdout);
-        }
-        if (remaining > 0) --remaining;
+        TakeUpPosition(tree, targetDepth);
         SearchPosition(tree, timeLimit, ui, players, board, targetDepth);
     };
     Move path[MAX_TREE_PLIES];
@@ -352,23 +363,12 @@ void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& sear
     for (size_t k = 0; k < used; ++k)
         threads.emplace_back([&jobBoard, players = searchers[k]] { jobBoard.Search(players); });
 
-    const int jobCount = int(searchers.size());
-    unsigned long& remaining = tree.training.remainingAtDepth[target];
     auto board = std::make_unique<ChessBoard>();
     for (size_t i = 0; i < jobs.size(); ++i) {
         jobBoard.WaitFor(i);
         const TrainingJob& job = jobs[i];
-        if (tree.verbose && remaining > 0) {
-            std::printf("\r###  depth=%d --- Remaining nodes at this depth: %-10lu", target,
-                        remaining);
-            std::fflush(stdout);
-            PrintTimeEstimate(tree.training, target, timeLimit, jobCount);
-        }
-        if (tree.verbose) {
-            std::printf("\n");
-            std::fflush(stdout);
-        }
-        if (remaining > 0) --remaining;
+        ShowRemaining(tree, target, timeLimit, int(searchers.size()));
+        TakeUpPosition(tree, target);
         ReplayPath(job, *board);
         ui.DrawBoard(*board);
         if (job.searched) StoreResult(tree, timeLimit, *board, job.move, job.evaluated, target);
