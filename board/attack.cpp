@@ -101,8 +101,7 @@ bool ChessBoard::DiscoveredBy(BoardOffset k, BoardOffset s) const {
     if (step == 0) return false;
     int x = k + step;
     while (board[x] == EMPTY_SQUARE) x += step;
-    const PieceWord sliders = IsDiagonalStep(step) ? 0x14 : 0x18;  // Q+B or Q+R
-    return (board[x] & (ByWhite ? sliders : sliders << 8)) != 0;
+    return (board[x] & SlidersAlong<ByWhite>(step)) != 0;
 }
 
 template bool ChessBoard::DiscoveredBy<true>(BoardOffset, BoardOffset) const;

@@ -113,12 +113,11 @@ inline bool IsDiagonalStep(int step) {
     return step == 13 || step == 11 || step == -11 || step == -13;
 }
 
-// Whether a piece of the colour ByWhite standing on from attacks square to,
-// with square vacated counted as empty (-1 for none). A king "attacks" the
-// other king only by standing next to it.
+// Whether a piece of the colour ByWhite standing on from attacks square to.
+// A king "attacks" the other king only by standing next to it.
 template <bool ByWhite>
 [[gnu::always_inline]] inline bool PieceAttacks(const PieceWord* board, PieceWord piece, int from,
-                                                int to, int vacated) {
+                                                int to) {
     const int diff = to - from;
     switch (PieceKind(piece)) {
         case 0:
@@ -135,7 +134,7 @@ template <bool ByWhite>
             if (kind == 2 && !IsDiagonalStep(step)) return false;
             if (kind == 3 && IsDiagonalStep(step)) return false;
             int x = from + step;
-            while (x != to && (board[x] == EMPTY_SQUARE || x == vacated)) x += step;
+            while (x != to && board[x] == EMPTY_SQUARE) x += step;
             return x == to;
         }
         case 5:

@@ -161,7 +161,7 @@ void ChessBoard::MakeMoveT(Move& move, UnmoveInfo& info, bool testCheck, bool ma
             const int enemyKing = White ? blackKingOffset : whiteKingOffset;
             const bool enemyAttacked =
                 (!move.IsSpecial() && !(info.flags & S::ENEMY_IN_CHECK))
-                    ? (PieceAttacks<White>(board, piece, d, enemyKing, -1) ||
+                    ? (PieceAttacks<White>(board, piece, d, enemyKing) ||
                        DiscoveredBy<White>(enemyKing, s))
                     : (White ? AttackedByWhite(blackKingOffset) : AttackedByBlack(whiteKingOffset));
             if (enemyAttacked) {
