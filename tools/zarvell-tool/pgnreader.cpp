@@ -136,10 +136,8 @@ bool PgnReader::PlayMove(const char* san, std::string& why) {
               " plies, more than a game file holds";
         return false;
     }
-    MoveList legal;
-    board->GenMoves(legal, nullptr);
     Move move;
-    switch (FindSanMove(*board, legal, san, move)) {
+    switch (ParseSan(*board, san, move)) {
         case SanStatus::OK:
             break;
         case SanStatus::MALFORMED:
