@@ -14,6 +14,7 @@
 #include "board/gamefile.h"
 #include "board/ucimove.h"
 #include "tests/ui/tempdir.h"
+#include "ui/gameload.h"
 
 struct ToolRun {
     int status = -1;  // the exit status, -1 when the tool did not exit normally
@@ -76,8 +77,8 @@ inline bool PlayUciMoves(ChessBoard& board, const std::vector<const char*>& move
     return true;
 }
 
-// The board's history as a game file: the plies it stored, as a save writes them.
+// The board's history as a game file: the plies it stored, written by the
+// console's own save.
 inline bool SaveHistory(const ChessBoard& board, const std::string& path) {
-    int stored = board.GetPlyCount() < MAX_GAME_PLIES ? board.GetPlyCount() : MAX_GAME_PLIES;
-    return WriteGameFileRecords(path.c_str(), board.gameHistory, stored);
+    return SaveGame(board, path.c_str());
 }
