@@ -30,9 +30,8 @@
 
 namespace {
 
-// The searchers report to nobody; the trainer prints the progress.
-class TrainerUI : public SilentUI {};
-
+// The searchers report to nobody (a SilentUI each); the trainer prints the
+// progress.
 struct Searcher {
     explicit Searcher(int timeLimit) : white(ui, table), black(ui, table) {
         for (ComputerChessPlayer* player : {&white, &black}) {
@@ -41,7 +40,7 @@ struct Searcher {
             player->SetUseLearnTree(false);
         }
     }
-    TrainerUI ui;
+    SilentUI ui;
     TranspositionTable table;
     ComputerChessPlayer white;
     ComputerChessPlayer black;
@@ -126,7 +125,7 @@ int RunTrainCommand(int argc, char** argv) {
         Searcher& s = *searchers.back();
         players.push_back(TrainerPlayers{s.white, s.white, s.black, s.black});
     }
-    TrainerUI ui;
+    SilentUI ui;
     TrainTreeWithJobs(tree, players, ui, timeLimit);
     if (tree.Damaged() || !tree.IsOpen()) allGood = false;
     tree.CloseTreeFile();
