@@ -56,6 +56,18 @@ std::mutex outputMutex;
 // ASCII. Control bytes and bytes beyond ASCII are not.
 bool IsPrintable(unsigned char byte) { return byte >= 32 && byte < 127; }
 
+// A whole word that is a decimal integer; beyond tells that it does not fit
+// 64 bits, and value is then the nearest of LLONG_MIN and LLONG_MAX (as
+// strtoll gives it).
+bool ReadWholeInteger(const char* word, long long& value, bool& beyond) {
+    if (word == nullptr || *word == 0) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(word, &end, 10);
+    beyond = errno == ERANGE;
+    return (errno == 0 || beyond) && *end == 0 && end != word;
+}
+
 const UciCommand* FindCommand(const char* name) {
     for (const UciCommand& command : COMMANDS)
         if (std::strcmp(command.name, name) == 0) return &command;
@@ -266,20 +278,13 @@ void EchoWord(const char* word, char* out, int size) {
 }
 
 bool ReadInteger(const char* word, long long& value) {
-    if (word == nullptr || *word == 0) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(word, &end, 10);
-    return errno == 0 && *end == 0 && end != word;
+    bool beyond = false;
+    return ReadWholeInteger(word, value, beyond) && !beyond;
 }
 
 bool ReadSaturatedInteger(const char* word, long long& value) {
-    if (word == nullptr || *word == 0) return false;
-    char* end = nullptr;
-    errno = 0;
-    // Out of range, strtoll gives the nearest of LLONG_MIN and LLONG_MAX.
-    value = std::strtoll(word, &end, 10);
-    return (errno == 0 || errno == ERANGE) && *end == 0 && end != word;
+    bool beyond = false;
+    return ReadWholeInteger(word, value, beyond);
 }
 
 void RunUciLine(UciSession& session, char* line) {
