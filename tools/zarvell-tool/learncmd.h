@@ -28,5 +28,3 @@ bool LearnPgnFile(LearnTree& tree, const char* path, bool& stop);
 
 // Whole records in the open tree file, 0 when none is open.
 long TreeRecordCount(LearnTree& tree);
-
-int RunLearnCommand(int argc, char** argv);

@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "tools/zarvell-tool/learncmd.h"
 #include "tools/zarvell-tool/tool.h"
 
 void PrintUsage(FILE* out) {

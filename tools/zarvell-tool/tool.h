@@ -15,6 +15,7 @@ void PrintUsage(FILE* out);
 // Each takes the arguments that follow the command's name.
 int RunPgnCommand(int argc, char** argv);
 int RunImportCommand(int argc, char** argv);
+int RunLearnCommand(int argc, char** argv);
 int RunTreeCommand(int argc, char** argv);
 int RunTrainCommand(int argc, char** argv);
 
