@@ -12,7 +12,6 @@ namespace {
 
 class Trainer : public TreeTest {
 protected:
-    void SetUp() override { TreeTest::SetUp(); }
     // Runs the trainer and returns what it printed.
     std::string Train(int timeLimit) {
         testing::internal::CaptureStdout();
@@ -141,25 +140,32 @@ TEST_F(Trainer, APositionSearchedForTheLimitIsTrained) {
             << "depth " << c.target << " limit " << c.timeLimit;
 }
 
-TEST_F(Trainer, TimeEstimateShowsDaysOnlyFromADayOn) {
+// The time of the positions left, shared out among the searchers working at
+// once.
+TEST_F(Trainer, TimeEstimateIsSharedOutAndShowsDaysOnlyFromADayOn) {
     struct Case {
         unsigned long positions;
         int timeLimit;
+        int searchers;
         const char* text;
     } cases[] = {
-        {3, 1000, "(00:00:30)"},
-        {9000, 1000, "(1 day + 01:00:00)"},
-        {20000, 1000, "(2 days + 07:33:20)"},
-        {0, 1000, "(00:00:00)"},
-        {8640, 1000, "(1 day + 00:00:00)"},
-        {7, 150, "(00:00:10)"},  // 10.5 seconds, cut to 10
+        {3, 1000, 1, "(00:00:30)"},
+        {9000, 1000, 1, "(1 day + 01:00:00)"},
+        {20000, 1000, 1, "(2 days + 07:33:20)"},
+        {0, 1000, 1, "(00:00:00)"},
+        {8640, 1000, 1, "(1 day + 00:00:00)"},
+        {7, 150, 1, "(00:00:10)"},  // 10.5 seconds, cut to 10
+        {9000, 1000, 4, "(06:15:00)"},
+        {3, 1000, 2, "(00:00:15)"},
+        {20000, 1000, 8, "(06:56:40)"},
     };
     for (const Case& c : cases) {
         TrainerProgress progress;
         progress.remainingAtDepth[4] = c.positions;
         testing::internal::CaptureStdout();
-        PrintTimeEstimate(progress, 4, c.timeLimit);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text) << c.positions;
+        PrintTimeEstimate(progress, 4, c.timeLimit, c.searchers);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text)
+            << c.positions << " positions, " << c.searchers << " searchers";
     }
 }
 

@@ -153,26 +153,6 @@ TEST_F(TrainingJobs, AFailingWriteGoesAsWithOneSearcher) {
     testing::internal::GetCapturedStdout();
 }
 
-TEST_F(TrainingJobs, EstimateSharesTheTimeOutAmongTheSearchers) {
-    const struct {
-        unsigned long remaining;
-        int jobs;
-        const char* text;
-    } cases[] = {
-        {9000, 1, "(1 day + 01:00:00)"},
-        {9000, 4, "(06:15:00)"},
-        {3, 2, "(00:00:15)"},
-        {20000, 8, "(06:56:40)"},
-    };
-    for (const auto& c : cases) {
-        TrainerProgress progress;
-        progress.remainingAtDepth[5] = c.remaining;
-        testing::internal::CaptureStdout();
-        PrintTimeEstimate(progress, 5, 1000, c.jobs);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text) << c.jobs;
-    }
-}
-
 TEST_F(TrainingJobs, ADamagedTreeIsLeftAlone) {
     WriteRecords({Branch("e2e4", 0, 0, 9)});
     const Bytes before = TreeBytes();
