@@ -44,7 +44,6 @@ constexpr int HASH_MAX_MB = 4096;
 // GUIs and match tools take a sensible table for granted; Hash 1 is the
 // console's own table, which the bench always uses.
 constexpr int HASH_DEFAULT_MB = 16;
-constexpr int HASH_CONSOLE_MB = 1;
 constexpr int OVERHEAD_MAX_MS = 5000;
 constexpr int OVERHEAD_DEFAULT_MS = 30;
 
