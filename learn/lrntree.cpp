@@ -67,6 +67,21 @@ bool LinksFit(const LearnBranch& branch, int32_t count) {
     return LinkFits(branch.child, count) && LinkFits(branch.sibling, count);
 }
 
+// Reads the first count records of the file in order and hands each to
+// take; false when one cannot be read or take refuses it.
+template <class Take>
+bool ReadEveryRecord(FILE* file, int32_t count, Take take) {
+    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
+    for (int32_t index = 0; index < count; ++index) {
+        if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+        LearnBranch branch;
+        DecodeBranch(bytes, branch);
+        if (!take(branch)) return false;
+    }
+    return true;
+}
+
 void PutInt32(uint8_t* at, int32_t value) {
     const uint32_t u = uint32_t(value);
     at[0] = uint8_t(u);
@@ -301,15 +316,9 @@ bool LearnTree::OpenForOperation(bool create) {
 }
 
 bool LearnTree::ScanLinks() {
-    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
-    for (int32_t index = 0; index < recordCount; ++index) {
-        if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-        LearnBranch branch;
-        DecodeBranch(bytes, branch);
-        if (!LinksFit(branch, recordCount)) return false;
-    }
-    return true;
+    return ReadEveryRecord(file, recordCount, [this](const LearnBranch& branch) {
+        return LinksFit(branch, recordCount);
+    });
 }
 
 bool LearnTree::LinksChecked() {
@@ -347,13 +356,13 @@ bool LearnTree::HoldInMemory(bool create) {
     TreeOperation operation(*this);
     DropMemoryCopy();
     if (!OpenForOperation(create)) return false;
-    std::vector<LearnBranch> records(static_cast<size_t>(recordCount));
-    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-    uint8_t bytes[LEARN_BRANCH_FILE_SIZE];
-    for (LearnBranch& branch : records) {
-        if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-        DecodeBranch(bytes, branch);
-    }
+    std::vector<LearnBranch> records;
+    records.reserve(static_cast<size_t>(recordCount));
+    const bool read = ReadEveryRecord(file, recordCount, [&records](const LearnBranch& branch) {
+        records.push_back(branch);
+        return true;
+    });
+    if (!read) return false;
     heldRecords.swap(records);
     held = true;
     return true;
