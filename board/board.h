@@ -164,10 +164,10 @@ public:
     // caller owns (so that a search never allocates one and searches on
     // other threads never share one); its contents are of no further use.
     bool IsDefiniteDraw(ChessBoard& scratch, int* repeatCount = nullptr) {
-        // The common answer inline: a pawn, rook or queen on the board (kinds
-        // 0, 3 and 4), the 100-ply count not reached and the position met
-        // fewer than three times.
-        if ((kinds[0] | kinds[3] | kinds[4]) && HalfmoveClock() < 100) {
+        // The common answer inline: a pawn, rook or queen on the board, the
+        // 100-ply count not reached and the position met fewer than three
+        // times.
+        if ((kinds[KIND_PAWN] | kinds[KIND_ROOK] | kinds[KIND_QUEEN]) && HalfmoveClock() < 100) {
             const int n = RepetitionCounter();
             if (n < 3) {
                 if (repeatCount) *repeatCount = n;

@@ -45,6 +45,8 @@ constexpr PieceWord BLACK_OPEN_MASK = 0xBF00;  // target open to Black when cont
 inline int PieceIndex(PieceWord w) { return int((w >> 16) & 0x1F); }
 // Piece kind: 0 pawn, 1 knight, 2 bishop, 3 rook, 4 queen, 5 king.
 inline int PieceKind(PieceWord w) { return PieceIndex(w) & 7; }
+constexpr int KIND_PAWN = 0, KIND_KNIGHT = 1, KIND_BISHOP = 2, KIND_ROOK = 3, KIND_QUEEN = 4,
+              KIND_KING = 5;
 
 constexpr int WP_INDEX = 8, WN_INDEX = 9, WB_INDEX = 10, WR_INDEX = 11, WQ_INDEX = 12,
               WK_INDEX = 13;

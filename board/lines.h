@@ -4,10 +4,6 @@
 
 #include "board/side.h"
 
-// Piece kinds as PieceKind gives them.
-constexpr int KIND_PAWN = 0, KIND_KNIGHT = 1, KIND_BISHOP = 2, KIND_ROOK = 3, KIND_QUEEN = 4,
-              KIND_KING = 5;
-
 namespace lines {
 
 // step[a][b]: the step that leads from square a toward square b when both lie
@@ -120,24 +116,24 @@ template <bool ByWhite>
                                                 int to) {
     const int diff = to - from;
     switch (PieceKind(piece)) {
-        case 0:
+        case KIND_PAWN:
             return ByWhite ? (diff == 13 || diff == 11) : (diff == -11 || diff == -13);
-        case 1:
+        case KIND_KNIGHT:
             return diff == 25 || diff == 23 || diff == 14 || diff == 10 || diff == -10 ||
                    diff == -14 || diff == -23 || diff == -25;
-        case 2:
-        case 3:
-        case 4: {
+        case KIND_BISHOP:
+        case KIND_ROOK:
+        case KIND_QUEEN: {
             const int step = LineStep(from, to);
             if (step == 0) return false;
             const int kind = PieceKind(piece);
-            if (kind == 2 && !IsDiagonalStep(step)) return false;
-            if (kind == 3 && IsDiagonalStep(step)) return false;
+            if (kind == KIND_BISHOP && !IsDiagonalStep(step)) return false;
+            if (kind == KIND_ROOK && IsDiagonalStep(step)) return false;
             int x = from + step;
             while (x != to && board[x] == EMPTY_SQUARE) x += step;
             return x == to;
         }
-        case 5:
+        case KIND_KING:
             return diff == 1 || diff == -1 || diff == 11 || diff == -11 || diff == 12 ||
                    diff == -12 || diff == 13 || diff == -13;
         default:

@@ -199,7 +199,7 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
     };
     auto unpromote = [&](int target) {
         kinds[PieceKind(board[target])] &= ~SquareBit(target);
-        kinds[0] |= SquareBit(s);
+        kinds[KIND_PAWN] |= SquareBit(s);
         restore(captured, target);
         board[s] = S::PAWN;
         board[target] = captured;
@@ -226,30 +226,30 @@ void ChessBoard::UnmakeMoveT(Move move, const UnmoveInfo& info) {
                 unpromote(s + S::CAPTURE_WEST);
                 break;
             case CASTLE_KINGSIDE:
-                flip(PieceKind(S::KING), S::E1, S::G1);
-                flip(PieceKind(S::ROOK), S::H1, S::F1);
+                flip(KIND_KING, S::E1, S::G1);
+                flip(KIND_ROOK, S::H1, S::F1);
                 board[S::E1] = S::KING;
                 board[S::H1] = S::ROOK;
                 board[S::F1] = board[S::G1] = EMPTY_SQUARE;
                 (White ? whiteKingOffset : blackKingOffset) = uint16_t(S::E1);
                 break;
             case CASTLE_QUEENSIDE:
-                flip(PieceKind(S::KING), S::E1, S::C1);
-                flip(PieceKind(S::ROOK), S::A1, S::D1);
+                flip(KIND_KING, S::E1, S::C1);
+                flip(KIND_ROOK, S::A1, S::D1);
                 board[S::E1] = S::KING;
                 board[S::A1] = S::ROOK;
                 board[S::C1] = board[S::D1] = EMPTY_SQUARE;
                 (White ? whiteKingOffset : blackKingOffset) = uint16_t(S::E1);
                 break;
             case EN_PASSANT_EAST:
-                flip(0, s, s + S::CAPTURE_EAST);
+                flip(KIND_PAWN, s, s + S::CAPTURE_EAST);
                 restore(captured, s + 1);
                 board[s] = board[s + S::CAPTURE_EAST];
                 board[s + S::CAPTURE_EAST] = EMPTY_SQUARE;
                 board[s + 1] = captured;
                 break;
             case EN_PASSANT_WEST:
-                flip(0, s, s + S::CAPTURE_WEST);
+                flip(KIND_PAWN, s, s + S::CAPTURE_WEST);
                 restore(captured, s - 1);
                 board[s] = board[s + S::CAPTURE_WEST];
                 board[s + S::CAPTURE_WEST] = EMPTY_SQUARE;

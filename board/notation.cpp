@@ -45,13 +45,13 @@ int CountAlong(const ChessBoard& board, PieceWord piece, int target, const int* 
 // to move aside. Kings and pawns are never counted.
 int CountReaching(const ChessBoard& board, PieceWord piece, int target) {
     switch (PieceKind(piece)) {
-        case 1:
+        case KIND_KNIGHT:
             return CountAlong(board, piece, target, KNIGHT_JUMPS, 8, false);
-        case 2:
+        case KIND_BISHOP:
             return CountAlong(board, piece, target, DIAGONALS, 4, true);
-        case 3:
+        case KIND_ROOK:
             return CountAlong(board, piece, target, LINES, 4, true);
-        case 4:
+        case KIND_QUEEN:
             return CountAlong(board, piece, target, DIAGONALS, 4, true) +
                    CountAlong(board, piece, target, LINES, 4, true);
         default:

@@ -62,7 +62,7 @@ bool WriteSanFromList(ChessBoard& board, const MoveList& legal, Move move, char 
         const PieceWord piece = board.board[s];
         const int kind = PieceKind(piece);
         const bool capture = IsCapture(board, m);
-        if (kind != 0) {
+        if (kind != KIND_PAWN) {
             text[n++] = PIECE_LETTERS[kind];
             // Other pieces of the same kind that can reach the same square:
             // name the file if that tells them apart, else the rank, else both.
@@ -141,7 +141,7 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
     }
 
     int i = 0;
-    int kind = 0;
+    int kind = KIND_PAWN;
     if (std::strchr("NBRQK", buf[0]) != nullptr) {
         kind = int(std::strchr(PIECE_LETTERS, buf[0]) - PIECE_LETTERS);
         i = 1;
@@ -161,7 +161,7 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
             promotion = upper ? int(upper - PROMOTION_LETTERS) + PROMOTE_KNIGHT
                               : int(lower - LOWER_PROMOTION_LETTERS) + PROMOTE_KNIGHT;
             n -= afterEquals ? 2 : 1;
-            if (kind != 0) return SanStatus::MALFORMED;
+            if (kind != KIND_PAWN) return SanStatus::MALFORMED;
         }
     }
 
@@ -191,8 +191,8 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
     }
     // A pawn that names no file moves straight ahead, unless the text says it
     // captures ("Pxd5"): then it comes from a neighbouring file, either one.
-    const bool pawnCapturesFromAnyFile = kind == 0 && fromFile < 0 && captureMark;
-    if (kind == 0 && fromFile < 0 && !captureMark) fromFile = tf - 'a';
+    const bool pawnCapturesFromAnyFile = kind == KIND_PAWN && fromFile < 0 && captureMark;
+    if (kind == KIND_PAWN && fromFile < 0 && !captureMark) fromFile = tf - 'a';
 
     int matches = 0, unnamedPromotions = 0;
     for (int k = 0; k < legal.count; ++k) {

@@ -37,9 +37,9 @@ const Corruption CORRUPTIONS[] = {
     {"the hash is off", [](ChessBoard& b) { b.hashCode ^= 0x10u; }},
     {"a bishop is counted as a knight",
      [](ChessBoard& b) {
-         const uint64_t bishops = b.kinds[2];
-         b.kinds[1] |= bishops;
-         b.kinds[2] = 0;
+         const uint64_t bishops = b.kinds[KIND_BISHOP];
+         b.kinds[KIND_KNIGHT] |= bishops;
+         b.kinds[KIND_BISHOP] = 0;
      }},
 };
 
