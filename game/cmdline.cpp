@@ -7,14 +7,12 @@
 
 namespace {
 
-constexpr long MAX_SECONDS_PER_MOVE = MAX_TIME_LIMIT_SECONDS;
-
 // The number right after the option letter, read the way atol reads one but
 // without its overflow: too large a number is held at the largest usable one.
 int SecondsAfterOption(const char* option) {
     long seconds = strtol(option + 2, nullptr, 10);
     if (seconds <= 0) return DEFAULT_SECONDS_PER_MOVE;
-    if (seconds > MAX_SECONDS_PER_MOVE) return int(MAX_SECONDS_PER_MOVE);
+    if (seconds > MAX_TIME_LIMIT_SECONDS) return MAX_TIME_LIMIT_SECONDS;
     return int(seconds);
 }
 
