@@ -21,10 +21,6 @@ struct AttackCounts<true> {
                          QUEEN_INDEX = WQ_INDEX;
 };
 
-// The diagonal rays' indexes in the ray table, then the straight ones'.
-constexpr int DIAGONAL_RAYS[4] = {0, 1, 5, 6};
-constexpr int STRAIGHT_RAYS[4] = {2, 3, 4, 7};
-
 }  // namespace
 
 // The attackers of square o: with All, every one is written to squares and
@@ -70,11 +66,13 @@ int ChessBoard::FindAttackers(BoardOffset o, BoardOffset* squares) const {
     };
     if (pieceCount[T::QUEEN_INDEX] + pieceCount[T::BISHOP_INDEX] > 0) {
         const uint64_t sliders = (kinds[KIND_BISHOP] | kinds[KIND_QUEEN]) & attackers;
-        if ((lines::LINE_SETS.diagonal[at] & sliders) && along(DIAGONAL_RAYS, sliders)) return n;
+        if ((lines::LINE_SETS.diagonal[at] & sliders) && along(lines::DIAGONAL_RAYS, sliders))
+            return n;
     }
     if (pieceCount[T::QUEEN_INDEX] + pieceCount[T::ROOK_INDEX] > 0) {
         const uint64_t sliders = (kinds[KIND_ROOK] | kinds[KIND_QUEEN]) & attackers;
-        if ((lines::LINE_SETS.straight[at] & sliders) && along(STRAIGHT_RAYS, sliders)) return n;
+        if ((lines::LINE_SETS.straight[at] & sliders) && along(lines::STRAIGHT_RAYS, sliders))
+            return n;
     }
     return n;
 }

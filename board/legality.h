@@ -115,7 +115,7 @@ private:
     int StrikerPast(int k, int s, int& step) const {
         step = LineStep(k, s);
         if (step == 0) return 0;
-        const uint64_t line = lines::RAYS.set[lines::RAY_INDEX.index[step + 13]][Square64[k]];
+        const uint64_t line = lines::RayAlong(step, Square64[k]);
         const uint64_t sliders =
             (b.kinds[KIND_QUEEN] | b.kinds[IsDiagonalStep(step) ? KIND_BISHOP : KIND_ROOK]) &
             b.occupied[ByWhite ? 0 : 1] & ~SquareBit(s);

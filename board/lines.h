@@ -55,6 +55,9 @@ inline constexpr StepTable PAWN_SOURCES[2] = {StepTable(BLACK_PAWN_SOURCES),
 // positive step runs toward higher square numbers, so its nearest square
 // of a set is the lowest one.
 constexpr int RAY_STEPS[8] = {13, 11, 12, 1, -1, -11, -13, -12};
+// The indexes of the diagonal rays, and of those along a rank or a file.
+constexpr int DIAGONAL_RAYS[4] = {0, 1, 5, 6};
+constexpr int STRAIGHT_RAYS[4] = {2, 3, 4, 7};
 struct RayTable {
     uint64_t set[8][64];
     constexpr RayTable() : set() {
@@ -77,8 +80,8 @@ struct LineSets {
     uint64_t straight[64];
     constexpr LineSets() : diagonal(), straight() {
         for (int a = 0; a < 64; ++a) {
-            diagonal[a] = RAYS.set[0][a] | RAYS.set[1][a] | RAYS.set[5][a] | RAYS.set[6][a];
-            straight[a] = RAYS.set[2][a] | RAYS.set[3][a] | RAYS.set[4][a] | RAYS.set[7][a];
+            for (int r : DIAGONAL_RAYS) diagonal[a] |= RAYS.set[r][a];
+            for (int r : STRAIGHT_RAYS) straight[a] |= RAYS.set[r][a];
         }
     }
 };
@@ -92,6 +95,9 @@ struct RayIndexTable {
     }
 };
 inline constexpr RayIndexTable RAY_INDEX;
+
+// The ray from square at (a Square64) along the direction of step.
+inline uint64_t RayAlong(int step, int at) { return RAYS.set[RAY_INDEX.index[step + 13]][at]; }
 
 }  // namespace lines
 

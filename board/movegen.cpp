@@ -54,7 +54,7 @@ template <bool White, GenKind Kind, int PieceKind, int N, typename Sink>
                                    : lines::LINE_SETS.diagonal[at] | lines::LINE_SETS.straight[at];
         if (!(reach & enemies)) return;
         for (int ray : rays) {
-            const uint64_t line = lines::RAYS.set[lines::RAY_INDEX.index[ray + 13]][at];
+            const uint64_t line = lines::RayAlong(ray, at);
             if (!(line & enemies)) continue;
             const int x = OffsetOfBit(NearestOnRay(line & pieces, ray));
             if (board[x] & S::ENEMY) sink.template Add<PieceKind>(o, x);
