@@ -17,8 +17,8 @@ constexpr int QUICK_MOVE_MS = 10;
 
 // From our side's remaining time and increment, the moves to the next time
 // control (0: the rest of the game) and the overhead kept back for the GUI.
-// The times may be as long as a week or two; longer ones are the caller's
-// to bring down first.
+// Times longer than two weeks are taken as two weeks, and no budget is
+// longer.
 TimeBudget BudgetForClock(long long remainingMs, long long incrementMs, int movesToGo,
                           int overheadMs);
 
