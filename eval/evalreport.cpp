@@ -12,17 +12,15 @@ using namespace evaldetail;
 
 bool PieceTermAt(const ChessBoard& board, int o, Score& term) {
     if (!IsPlayingSquare(o)) return false;
-    const int rankStart = OFFSET_A1 + 12 * RankAt(o);
-    const int file = FileAt(o);
     const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
     // clang-format off
     switch (board.board[o]) {
-        case W_PAWN: term = EvalPawn<true>(board, o, file, rankStart); return true;
+        case W_PAWN: term = EvalPawn<true>(board, o); return true;
         case W_KNIGHT: term = EvalKnight<true>(board, o, bk); return true;
         case W_BISHOP: term = EvalBishop<true>(board, o, bk); return true;
         case W_ROOK: term = EvalRook<true>(board, o, bk); return true;
         case W_QUEEN: term = EvalQueen<true>(board, o, bk); return true;
-        case B_PAWN: term = EvalPawn<false>(board, o, file, rankStart); return true;
+        case B_PAWN: term = EvalPawn<false>(board, o); return true;
         case B_KNIGHT: term = EvalKnight<false>(board, o, wk); return true;
         case B_BISHOP: term = EvalBishop<false>(board, o, wk); return true;
         case B_ROOK: term = EvalRook<false>(board, o, wk); return true;

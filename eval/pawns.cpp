@@ -182,22 +182,18 @@ inline Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
 }
 
 template <bool White>
-Score EvalPawn(const ChessBoard& board, int square, int /*fileIndex*/, int /*rankStartSquare*/) {
-    uint64_t pawns[2] = {0, 0};  // White's, Black's
-    for (int side = 0; side < 2; ++side)
-        for (uint64_t set = board.occupied[side]; set; set &= set - 1) {
-            const int bit = __builtin_ctzll(set);
-            if (PieceKind(board.board[OffsetOfBit(bit)]) == 0) pawns[side] |= uint64_t(1) << bit;
-        }
+Score EvalPawn(const ChessBoard& board, int square) {
+    const uint64_t pawns = board.kinds[0];
+    const uint64_t own = pawns & board.occupied[White ? 0 : 1];
+    const uint64_t enemy = pawns & board.occupied[White ? 1 : 0];
     bool passed = false;
-    Score score = PawnStructureTerm<White>(Square64[square], pawns[White ? 0 : 1],
-                                           pawns[White ? 1 : 0], passed);
+    Score score = PawnStructureTerm<White>(Square64[square], own, enemy, passed);
     Add(score, PawnPieceTerm<White>(board, square, passed));
     return score;
 }
 
-template Score EvalPawn<true>(const ChessBoard&, int, int, int);
-template Score EvalPawn<false>(const ChessBoard&, int, int, int);
+template Score EvalPawn<true>(const ChessBoard&, int);
+template Score EvalPawn<false>(const ChessBoard&, int);
 
 namespace {
 

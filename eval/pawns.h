@@ -5,16 +5,14 @@
 
 #include "board/board.h"
 
-// For the pawn of the side White (true) or Black (false) standing on square,
-// on file fileIndex (0 = a) and on the rank whose a-file square is
-// rankStartSquare (both only name the square again; the square is what is
-// read). Positive is good for the pawn's owner. Not for the search: it finds
-// the pawns of both sides on the board first.
+// For the pawn of the side White (true) or Black (false) standing on square.
+// Positive is good for the pawn's owner. Not for the search, which sums the
+// pawns' terms with PawnsTerm.
 template <bool White>
-Score EvalPawn(const ChessBoard& board, int square, int fileIndex, int rankStartSquare);
+Score EvalPawn(const ChessBoard& board, int square);
 
-extern template Score EvalPawn<true>(const ChessBoard&, int, int, int);
-extern template Score EvalPawn<false>(const ChessBoard&, int, int, int);
+extern template Score EvalPawn<true>(const ChessBoard&, int);
+extern template Score EvalPawn<false>(const ChessBoard&, int);
 
 // The sum of EvalPawn over White's pawns minus the sum over Black's, given
 // the squares of each side's pawns (bit Square64 of each). The terms that

@@ -30,7 +30,7 @@ Score PlainPositionalEval(const ChessBoard& board) {
             const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
             switch (board.board[o]) {
                 case W_PAWN:
-                    s = Wrap(s + EvalPawn<true>(board, o, file, start));
+                    s = Wrap(s + EvalPawn<true>(board, o));
                     break;
                 case W_KNIGHT:
                     s = Wrap(s + EvalKnight<true>(board, o, bk));
@@ -45,7 +45,7 @@ Score PlainPositionalEval(const ChessBoard& board) {
                     s = Wrap(s + EvalQueen<true>(board, o, bk));
                     break;
                 case B_PAWN:
-                    s = Wrap(s - EvalPawn<false>(board, o, file, start));
+                    s = Wrap(s - EvalPawn<false>(board, o));
                     break;
                 case B_KNIGHT:
                     s = Wrap(s - EvalKnight<false>(board, o, wk));

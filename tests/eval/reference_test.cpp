@@ -313,8 +313,7 @@ void ExpectPlainTerms(const ChessBoard& board, Coverage& coverage) {
         switch (kind) {
             case 0:
                 expected = white ? plain::Pawn<true>(board, o) : plain::Pawn<false>(board, o);
-                got = white ? EvalPawn<true>(board, o, FileOf(o), OffsetOf(0, RankOf(o)))
-                            : EvalPawn<false>(board, o, FileOf(o), OffsetOf(0, RankOf(o)));
+                got = white ? EvalPawn<true>(board, o) : EvalPawn<false>(board, o);
                 (white ? whitePawns : blackPawns) |= SquareBit(o);
                 pawnSum = Score(pawnSum + (white ? expected : -expected));
                 break;
