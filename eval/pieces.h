@@ -272,9 +272,8 @@ template <bool White>
     // three steps from the knight.
     if (NearDistance(square, enemyKing) <= 3) {
         Add(score, 8);
-        const int k = White ? board.blackKingOffset : board.whiteKingOffset;
         int zone = 0;
-        for (uint64_t set = jumps & ZONE.squares[White][k]; set; set &= set - 1)
+        for (uint64_t set = jumps & ZONE.squares[White][enemyKing]; set; set &= set - 1)
             if (ZoneSquareCounts<White>(b, OffsetOfBit(__builtin_ctzll(set)))) ++zone;
         Add(score, 5 * zone);
     }
@@ -315,8 +314,7 @@ template <bool White>
         Add(score, CountSquares(reach & ~EnemyPawnAttacks<White>(board)));
 
         // Forward diagonals only look for the enemy king's zone.
-        const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-        const uint64_t zone = ZONE.squares[White][k];
+        const uint64_t zone = ZONE.squares[White][enemyKing];
         if (zone & (aheadLeft | aheadRight)) {
             if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, 6);
             if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, 6);
@@ -382,8 +380,7 @@ template <bool White>
 
     // Only a line through the enemy king's zone can end in it.
     const int rank = White ? q >> 3 : 7 - (q >> 3);
-    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-    const uint64_t zone = ZONE.squares[White][k];
+    const uint64_t zone = ZONE.squares[White][enemyKing];
     const bool zoneInReach = (zone & lines) != 0;
     if (zoneInReach) {
         if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, 7);
@@ -458,8 +455,7 @@ template <bool White>
     // The forward and sideways rays; the backward ones are not examined. A
     // ray that does not pass through the enemy king's zone cannot end in it.
     const int q = Square64[square];
-    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-    const uint64_t zone = ZONE.squares[White][k];
+    const uint64_t zone = ZONE.squares[White][enemyKing];
     const uint64_t occupied = board.occupied[0] | board.occupied[1];
     constexpr Ray AHEAD = White ? NORTH : SOUTH;
     constexpr Ray AHEAD_RIGHT = White ? NORTH_EAST : SOUTH_EAST;
