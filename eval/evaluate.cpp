@@ -126,7 +126,7 @@ namespace {
 template <bool White, typename Term>
 inline void AddEachOf(uint64_t set, Score& score, Term term) {
     for (; set; set &= set - 1) {
-        const Score t = term(OffsetOfBit(__builtin_ctzll(set)));
+        const Score t = term(piecedetail::BIT_OFFSETS.offset[__builtin_ctzll(set)]);
         Add(score, White ? t : -t);
     }
 }

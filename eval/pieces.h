@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/lines.h"
 #include "eval/evalside.h"
 
 // Each term is for a piece of the side White (true) or Black (false) standing
@@ -74,22 +75,15 @@ inline constexpr OffsetTable BISHOP_SQUARES[2] = {ByOffset(BISHOP_TABLE, false),
 inline constexpr OffsetTable QUEEN_SQUARES[2] = {ByOffset(QUEEN_TABLE, false),
                                                  ByOffset(QUEEN_TABLE, true)};
 
-inline constexpr int KNIGHT_STEPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
-
 // Squares as 64-square sets (bit Square64), looked up by offset; 0 for the
 // border offsets.
 using SetTable = std::array<uint64_t, 144>;
 
-constexpr uint64_t Bit(int o) { return uint64_t(1) << (8 * RankOf(o) + FileOf(o)); }
-
-// The squares a knight on each square jumps to.
+// The board's knight jumps (lines::KNIGHT_SQUARES) by offset.
 constexpr SetTable MakeKnightJumps() {
     SetTable t{};
-    for (int o = 0; o < 144; ++o) {
-        if (!IsPlayingSquare(o)) continue;
-        for (int step : KNIGHT_STEPS)
-            if (IsPlayingSquare(o + step)) t[o] |= Bit(o + step);
-    }
+    for (int o = 0; o < 144; ++o)
+        if (IsPlayingSquare(o)) t[o] = lines::KNIGHT_SQUARES.set[8 * RankOf(o) + FileOf(o)];
     return t;
 }
 inline constexpr SetTable KNIGHT_JUMPS = MakeKnightJumps();
@@ -120,28 +114,25 @@ inline int RayStop(const PieceWord* b, int s, int step) {
     return t;
 }
 
-// The squares of each ray from a square (bit Square64 indexed), the square
-// itself left out, by direction: toward the h-file, the a-file, rank 8,
-// rank 1, then the diagonals toward h8, a8, h1 and a1. The first four rays
-// and the first two diagonals run toward higher bits.
-enum Ray { EAST, WEST, NORTH, SOUTH, NORTH_EAST, NORTH_WEST, SOUTH_EAST, SOUTH_WEST };
+// The directions of the rays by their index in the board's ray table
+// (lines::RAYS, the square itself left out): toward h8, a8, rank 8, the
+// h-file, the a-file, h1, a1 and rank 1. The first four run toward higher
+// bits.
+enum Ray { NORTH_EAST, NORTH_WEST, NORTH, EAST, WEST, SOUTH_EAST, SOUTH_WEST, SOUTH };
+static_assert(lines::RAY_STEPS[NORTH_EAST] == 13 && lines::RAY_STEPS[NORTH_WEST] == 11 &&
+              lines::RAY_STEPS[NORTH] == 12 && lines::RAY_STEPS[EAST] == 1 &&
+              lines::RAY_STEPS[WEST] == -1 && lines::RAY_STEPS[SOUTH_EAST] == -11 &&
+              lines::RAY_STEPS[SOUTH_WEST] == -13 && lines::RAY_STEPS[SOUTH] == -12);
+using lines::RAYS;
 
-struct RayTable {
-    uint64_t squares[8][64] = {};
-    uint8_t offset[64] = {};  // the offset of each bit
-    constexpr RayTable() {
-        const int df[8] = {1, -1, 0, 0, 1, -1, 1, -1};
-        const int dr[8] = {0, 0, 1, -1, 1, 1, -1, -1};
-        for (int q = 0; q < 64; ++q) {
-            offset[q] = uint8_t(OffsetOf(q & 7, q >> 3));
-            for (int d = 0; d < 8; ++d)
-                for (int f = (q & 7) + df[d], r = (q >> 3) + dr[d];
-                     f >= 0 && f < 8 && r >= 0 && r < 8; f += df[d], r += dr[d])
-                    squares[d][q] |= uint64_t(1) << (8 * r + f);
-        }
+// The offset of each bit, read from a table where a piece term asks for it.
+struct BitOffsetTable {
+    uint8_t offset[64] = {};
+    constexpr BitOffsetTable() {
+        for (int q = 0; q < 64; ++q) offset[q] = uint8_t(OffsetOf(q & 7, q >> 3));
     }
 };
-inline constexpr RayTable RAYS;
+inline constexpr BitOffsetTable BIT_OFFSETS;
 
 // The bit of the first square of a ray's occupied squares (not empty):
 // the lowest when the ray runs toward higher bits, else the highest.
@@ -156,7 +147,7 @@ inline int FirstBit(uint64_t occupiedRay) {
 template <bool Up>
 inline int StopOf(uint64_t occupiedRay) {
     if (!occupiedRay) return 0;
-    return RAYS.offset[FirstBit<Up>(occupiedRay)];
+    return BIT_OFFSETS.offset[FirstBit<Up>(occupiedRay)];
 }
 
 // KING_NEAR[White][k - t + 143]: whether the enemy king on k stands just
@@ -183,7 +174,7 @@ struct ZoneTable {
                 if (!IsPlayingSquare(k)) continue;
                 for (int t = k - 13; t <= k + 13; ++t)
                     if (IsPlayingSquare(t) && KING_NEAR.near[white][k - t + 143])
-                        squares[white][k] |= Bit(t);
+                        squares[white][k] |= SQUARE_BITS.bitOf[t];
             }
     }
 };
@@ -215,7 +206,7 @@ template <bool White, bool Up>
 inline bool RayEndsInZone(const PieceWord* b, uint64_t occupiedRay, uint64_t zone) {
     if (!occupiedRay) return false;
     const int first = FirstBit<Up>(occupiedRay);
-    return ((zone >> first) & 1) && ZoneSquareCounts<White>(b, RAYS.offset[first]);
+    return ((zone >> first) & 1) && ZoneSquareCounts<White>(b, BIT_OFFSETS.offset[first]);
 }
 
 // The squares the enemy pawns attack, from the point of view of the side:
@@ -241,7 +232,7 @@ inline int CountSquares(uint64_t x) {
 // The empty squares of one ray of a bishop up to its first piece.
 template <Ray R, bool Up>
 inline uint64_t DiagonalReach(int q, uint64_t occupied) {
-    const uint64_t ray = RAYS.squares[R][q];
+    const uint64_t ray = RAYS.set[R][q];
     const uint64_t blockers = occupied & ray;
     if (!blockers) return ray;
     // The ray's squares before the first blocker: those below it going up,
@@ -274,7 +265,7 @@ template <bool White>
         Add(score, 8);
         int zone = 0;
         for (uint64_t set = jumps & ZONE.squares[White][enemyKing]; set; set &= set - 1)
-            if (ZoneSquareCounts<White>(b, OffsetOfBit(__builtin_ctzll(set)))) ++zone;
+            if (ZoneSquareCounts<White>(b, BIT_OFFSETS.offset[__builtin_ctzll(set)])) ++zone;
         Add(score, 5 * zone);
     }
     return score;
@@ -300,10 +291,10 @@ template <bool White>
         constexpr Ray BEHIND_RIGHT = White ? SOUTH_EAST : NORTH_EAST;
         const int q = Square64[s];
         const uint64_t occupied = board.occupied[0] | board.occupied[1];
-        const uint64_t aheadLeft = RAYS.squares[AHEAD_LEFT][q];
-        const uint64_t aheadRight = RAYS.squares[AHEAD_RIGHT][q];
-        const uint64_t behindLeft = RAYS.squares[BEHIND_LEFT][q];
-        const uint64_t behindRight = RAYS.squares[BEHIND_RIGHT][q];
+        const uint64_t aheadLeft = RAYS.set[AHEAD_LEFT][q];
+        const uint64_t aheadRight = RAYS.set[AHEAD_RIGHT][q];
+        const uint64_t behindLeft = RAYS.set[BEHIND_LEFT][q];
+        const uint64_t behindRight = RAYS.set[BEHIND_RIGHT][q];
         // The empty squares of the four diagonals.
         const uint64_t reach = DiagonalReach<AHEAD_LEFT, White>(q, occupied) |
                                DiagonalReach<AHEAD_RIGHT, White>(q, occupied) |
@@ -374,8 +365,8 @@ template <bool White>
 
     // The four lines; the first occupied square (or the border) on each is
     // looked up only where a term needs it.
-    const uint64_t right = RAYS.squares[EAST][q], left = RAYS.squares[WEST][q];
-    const uint64_t ahead = RAYS.squares[AHEAD_RAY][q], behind = RAYS.squares[BEHIND_RAY][q];
+    const uint64_t right = RAYS.set[EAST][q], left = RAYS.set[WEST][q];
+    const uint64_t ahead = RAYS.set[AHEAD_RAY][q], behind = RAYS.set[BEHIND_RAY][q];
     const uint64_t lines = right | left | ahead | behind;
 
     // Only a line through the enemy king's zone can end in it.
@@ -460,9 +451,9 @@ template <bool White>
     constexpr Ray AHEAD = White ? NORTH : SOUTH;
     constexpr Ray AHEAD_RIGHT = White ? NORTH_EAST : SOUTH_EAST;
     constexpr Ray AHEAD_LEFT = White ? NORTH_WEST : SOUTH_WEST;
-    const uint64_t ahead = RAYS.squares[AHEAD][q], aheadRight = RAYS.squares[AHEAD_RIGHT][q];
-    const uint64_t aheadLeft = RAYS.squares[AHEAD_LEFT][q];
-    const uint64_t right = RAYS.squares[EAST][q], left = RAYS.squares[WEST][q];
+    const uint64_t ahead = RAYS.set[AHEAD][q], aheadRight = RAYS.set[AHEAD_RIGHT][q];
+    const uint64_t aheadLeft = RAYS.set[AHEAD_LEFT][q];
+    const uint64_t right = RAYS.set[EAST][q], left = RAYS.set[WEST][q];
     if (!(zone & (ahead | aheadRight | aheadLeft | right | left))) return score;
     if (RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, 9);
     if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, 9);
