@@ -27,7 +27,6 @@ inline ChessBoard& Scratch() {
     return board;
 }
 
-// True when the sanitizer build runs the tests: deep loops are cut down.
 // The blank-separated words of a text, such as a list of moves.
 inline std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> out;
@@ -41,6 +40,7 @@ inline std::vector<std::string> Words(const std::string& text) {
     return out;
 }
 
+// True when the sanitizer build runs the tests: deep loops are cut down.
 inline bool Sanitized() { return std::getenv("ZARVELL_SANITIZED") != nullptr; }
 
 inline void SetFen(ChessBoard& board, const std::string& fen) {
@@ -70,13 +70,7 @@ inline std::set<std::string> MoveSet(ChessBoard& board) {
 
 // Plays UCI moves; fails the test at the first that is not legal.
 inline void Play(ChessBoard& board, const std::string& moves) {
-    size_t at = 0;
-    while (at < moves.size()) {
-        size_t end = moves.find(' ', at);
-        if (end == std::string::npos) end = moves.size();
-        std::string word = moves.substr(at, end - at);
-        at = end + 1;
-        if (word.empty()) continue;
+    for (const std::string& word : Words(moves)) {
         Move m;
         ASSERT_EQ(ParseUciMove(board, word.c_str(), m), UciMoveStatus::OK) << word;
         UnmoveInfo info;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
-#include "tests/board/board_testutil.h"
 
 using namespace boardtest;
 

@@ -27,7 +27,7 @@ void PlayQuietPlies(ChessBoard& b, int n, std::set<uint32_t>& seen) {
         // instead of exhausting one corner.
         for (int k = 0; k < legal.count && !played; ++k) {
             Move m = legal.m[(k + ply * 7) % legal.count];
-            if (m.dest > 117 || b.board[m.dest] != EMPTY_SQUARE || (b.board[m.From()] & PAWN_MASK))
+            if (m.IsSpecial() || b.board[m.dest] != EMPTY_SQUARE || (b.board[m.From()] & PAWN_MASK))
                 continue;
             UnmoveInfo info;
             b.MakeMoveForSide(m, info, true, true);

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "board_testutil.h"
-#include "tests/board/board_testutil.h"
 
 using namespace boardtest;
 
