@@ -308,10 +308,7 @@ ChessUI_stdio::Command ChessUI_stdio::EditSquare(ChessBoard& board, const char* 
 void ChessUI_stdio::WritePgn(const ChessBoard& board, const char* name) {
     PgnTags tags;
     tags.date = PgnDate(time(nullptr));
-    if (autoSaveName) {
-        const char* slash = strrchr(autoSaveName, '/');
-        tags.gameFile = slash ? slash + 1 : autoSaveName;
-    }
+    if (autoSaveName) tags.gameFile = autoSaveName;
     // Only the plies the history stored, as a save writes them.
     std::string pgn, error;
     if (!WritePgnGame(board.gameHistory, StoredPlies(board), tags, pgn, error)) {

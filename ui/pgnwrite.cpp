@@ -226,7 +226,11 @@ bool WritePgnGame(const Move* records, int count, const PgnTags& tags, std::stri
         pgn += "[SetUp \"1\"]\n";
         pgn += "[FEN \"" + fen + "\"]\n";
     }
-    if (!tags.gameFile.empty()) pgn += "[GameFile \"" + PgnString(tags.gameFile) + "\"]\n";
+    // The game file's name without its folder.
+    const size_t slash = tags.gameFile.rfind('/');
+    const std::string gameFile =
+        slash == std::string::npos ? tags.gameFile : tags.gameFile.substr(slash + 1);
+    if (!gameFile.empty()) pgn += "[GameFile \"" + PgnString(gameFile) + "\"]\n";
     pgn += "\n";
     pgn += text.Finish();
     return true;

@@ -17,7 +17,9 @@
 
 struct PgnTags {
     std::string date = "????.??.??";  // "YYYY.MM.DD"
-    std::string gameFile;             // the GameFile tag; none when empty
+    // The game file the game comes from; the GameFile tag names it without
+    // its folder. No tag when empty.
+    std::string gameFile;
 };
 
 // The local date of a moment as PGN writes dates.

@@ -18,11 +18,6 @@ namespace {
 // The program saves and loads at most this many records of a game.
 constexpr int MAX_EXPORT_RECORDS = MAX_GAME_PLIES;
 
-const char* BaseName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 // The file's modification date, or the unknown date.
 std::string FileDate(const char* path) {
     struct stat info;
@@ -54,7 +49,7 @@ bool ExportGameFile(const char* path, std::string& pgn) {
         ToolError("%s: the incomplete record at the end of the file is ignored", path);
     PgnTags tags;
     tags.date = FileDate(path);
-    tags.gameFile = BaseName(path);
+    tags.gameFile = path;
     std::string error;
     if (!WritePgnGame(records.data(), int(records.size()), tags, pgn, error)) {
         ToolError("%s: %s", path, error.c_str());
