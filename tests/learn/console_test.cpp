@@ -79,9 +79,7 @@ TEST_F(Console, AGameGivenUpReachesTheTreeOnceWithTheRightWinner) {
         auto expected = KnownGame();
         expected[0].winBalance = c.e4;
         expected[2].winBalance = c.e5;
-        const Bytes got = TreeBytes();
-        WriteRecords(expected);
-        EXPECT_EQ(got, TreeBytes()) << c.input;
+        EXPECT_EQ(TreeBytes(), Encode(expected)) << c.input;
     }
 }
 
@@ -96,9 +94,7 @@ TEST_F(Console, AGameStoppedWithQuitIsSavedAndCanBeContinued) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     auto expected = KnownGame();
     expected[0].winBalance = expected[2].winBalance = expected[3].winBalance = 1;
-    const Bytes got = TreeBytes();
-    WriteRecords(expected);
-    EXPECT_EQ(got, TreeBytes());
+    EXPECT_EQ(TreeBytes(), Encode(expected));
 }
 
 // A tree left with part of a record at its end (the disk was full) is cut
@@ -106,9 +102,7 @@ TEST_F(Console, AGameStoppedWithQuitIsSavedAndCanBeContinued) {
 // links run past its end stays as it is and the game says it is damaged.
 TEST_F(Console, TheNextGameRecoversATreeEndingInAPartialRecord) {
     const Bytes junk(PARTIAL_WRITE_BYTES, 0x5A);
-    Bytes bytes;
-    WriteRecords(KnownGame());
-    bytes = TreeBytes();
+    Bytes bytes = Encode(KnownGame());
     bytes.insert(bytes.end(), junk.begin(), junk.end());
     WriteTree(bytes);
     ProgramRun run = Program({}, "h\nh\ne2e4\ne7e5\nresign\n");
@@ -118,16 +112,14 @@ TEST_F(Console, TheNextGameRecoversATreeEndingInAPartialRecord) {
         << run.err;
     auto expected = KnownGame();
     expected[0].winBalance = expected[2].winBalance = -1;
-    Bytes got = TreeBytes();
-    WriteRecords(expected);
-    EXPECT_EQ(got, TreeBytes());
+    EXPECT_EQ(TreeBytes(), Encode(expected));
 
     // Cut at a record boundary: Nf3's record is gone but e5 still links to
     // it.
     auto cut = KnownGame();
     cut.pop_back();
-    WriteRecords(cut);
-    bytes = TreeBytes();
+    bytes = Encode(cut);
+    WriteTree(bytes);
     run = Program({}, "h\nh\nd2d4\nd7d5\nresign\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("damaged"), std::string::npos) << run.err;

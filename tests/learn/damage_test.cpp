@@ -12,16 +12,6 @@
 
 namespace {
 
-Bytes Encode(const std::vector<LearnBranch>& records) {
-    Bytes bytes;
-    for (const LearnBranch& r : records) {
-        uint8_t one[LEARN_BRANCH_FILE_SIZE];
-        EncodeBranch(r, one);
-        bytes.insert(bytes.end(), one, one + LEARN_BRANCH_FILE_SIZE);
-    }
-    return bytes;
-}
-
 Bytes RandomBytes(size_t length, unsigned seed) {
     std::mt19937 random(seed);
     Bytes bytes(length);

@@ -147,9 +147,7 @@ TEST_F(LearnGame, EveryBranchOnThePathGetsTheResult) {
         tree.LearnFromGame(board, c.winner);
         auto expected = SmallTree();
         for (size_t i = 0; i < expected.size(); ++i) expected[i].winBalance = c.balances[i];
-        const Bytes got = TreeBytes();
-        WriteRecords(expected);
-        EXPECT_EQ(got, TreeBytes()) << c.game << " winner " << c.winner;
+        EXPECT_EQ(TreeBytes(), Encode(expected)) << c.game << " winner " << c.winner;
     }
 }
 

@@ -16,6 +16,17 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// The records as the bytes of a tree file.
+inline Bytes Encode(const std::vector<LearnBranch>& records) {
+    Bytes bytes;
+    for (const LearnBranch& r : records) {
+        uint8_t one[LEARN_BRANCH_FILE_SIZE];
+        EncodeBranch(r, one);
+        bytes.insert(bytes.end(), one, one + LEARN_BRANCH_FILE_SIZE);
+    }
+    return bytes;
+}
+
 class TreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,15 +66,7 @@ protected:
     void WriteTree(const Bytes& bytes) const { WriteFile(treePath, bytes); }
 
     // Writes the records as a tree file.
-    void WriteRecords(const std::vector<LearnBranch>& records) const {
-        Bytes bytes;
-        for (const LearnBranch& r : records) {
-            uint8_t one[LEARN_BRANCH_FILE_SIZE];
-            EncodeBranch(r, one);
-            bytes.insert(bytes.end(), one, one + LEARN_BRANCH_FILE_SIZE);
-        }
-        WriteTree(bytes);
-    }
+    void WriteRecords(const std::vector<LearnBranch>& records) const { WriteTree(Encode(records)); }
     // Decodes every whole record of the tree file.
     std::vector<LearnBranch> Records() const {
         Bytes bytes = TreeBytes();
