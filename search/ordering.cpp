@@ -42,54 +42,28 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
     const int ownScaled = ScaledMaterial(ownMaterial);
     const int enemyScaled = ScaledMaterial(enemyMaterial);
     const int balance = White ? ownScaled - enemyScaled : enemyScaled - ownScaled;
-    // With TacticalFirst, the worst score of a tactical move for the side
-    // to move: a quiet move scoring worse is never reached.
-    int worstTactical = White ? INT_MAX : INT_MIN;
-    auto noteTactical = [&worstTactical](bool tactical, int s) {
-        if (tactical && (White ? s < worstTactical : s > worstTactical)) worstTactical = s;
+
+    // The move of the line being followed, then the table's move, lead by
+    // far: whether the move in slot i is one of them, which then has its
+    // score. This and the full scoring run for every move scored, so both
+    // are inlined.
+    auto leads = [&](int i) __attribute__((always_inline)) {
+        Move& move = moves[i];
+        if constexpr (!MayLead) return false;
+        if (following && move.SameMove(followed)) {
+            move.score = Score(sign * FOLLOWED_LINE_SCORE);
+            return true;
+        }
+        if (move.SameMove(tableMove)) {
+            move.score = Score(sign * TABLE_MOVE_SCORE);
+            return true;
+        }
+        return false;
     };
 
-    for (int i = 0; i < count; ++i) {
+    auto scoreInFull = [&](int i) __attribute__((always_inline)) {
+        if (leads(i)) return;
         Move& move = moves[i];
-        if constexpr (TacticalFirst) {
-            if (IsPlainQuiet(board, move)) {
-                // A quiet move scores at best the balance, the bonuses it
-                // may get and a move forward: it is scored in full only if
-                // that could reach a tactical move's score.
-                if (following && move.SameMove(followed)) {
-                    move.score = Score(sign * FOLLOWED_LINE_SCORE);
-                    continue;
-                }
-                if (move.SameMove(tableMove)) {
-                    move.score = Score(sign * TABLE_MOVE_SCORE);
-                    continue;
-                }
-                const int source = move.From();
-                const int dest = move.dest;
-                int best = FORWARD_BONUS + (history[64 * Square64[source] + Square64[dest]] >> 4);
-                if (parentLine && move.SameMove(parentReply)) best += PARENT_LINE_BONUS;
-                if (dest == lastDest) best += RECAPTURE_BONUS;
-                move.score = Score(balance + sign * best);
-                continue;
-            }
-        }
-        // Castling is the only move scored here that is not tactical.
-        const bool tactical = TacticalFirst && IsTactical(board, move);
-        // The move of the line being followed, then the table's move, lead
-        // by far.
-        if constexpr (MayLead) {
-            if (following && move.SameMove(followed)) {
-                move.score = Score(sign * FOLLOWED_LINE_SCORE);
-                noteTactical(tactical, move.score);
-                continue;
-            }
-            if (move.SameMove(tableMove)) {
-                move.score = Score(sign * TABLE_MOVE_SCORE);
-                noteTactical(tactical, move.score);
-                continue;
-            }
-        }
-
         const int source = move.From();
         const int dest = move.dest;
         // Material after the move, so captures and promotions count in full.
@@ -170,10 +144,38 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
             s += sign * (history[index] >> 4);
         }
         move.score = Score(s);  // 16-bit arithmetic, wrapping
-        noteTactical(tactical, move.score);
-    }
+    };
 
-    if constexpr (TacticalFirst) {
+    if constexpr (!TacticalFirst) {
+        for (int i = 0; i < count; ++i) scoreInFull(i);
+    } else {
+        // The bound below reads the history table itself.
+        static_assert(!HistorySaved);
+        // The worst score of a tactical move for the side to move: a quiet
+        // move scoring worse is never reached.
+        int worstTactical = White ? INT_MAX : INT_MIN;
+        for (int i = 0; i < count; ++i) {
+            Move& move = moves[i];
+            if (IsPlainQuiet(board, move)) {
+                // A quiet move scores at best the balance, the bonuses it
+                // may get and a move forward: it is scored in full only if
+                // that could reach a tactical move's score.
+                if (leads(i)) continue;
+                const int source = move.From();
+                const int dest = move.dest;
+                int best = FORWARD_BONUS + (history[64 * Square64[source] + Square64[dest]] >> 4);
+                if (parentLine && move.SameMove(parentReply)) best += PARENT_LINE_BONUS;
+                if (dest == lastDest) best += RECAPTURE_BONUS;
+                move.score = Score(balance + sign * best);
+                continue;
+            }
+            scoreInFull(i);
+            // Castling is the only move scored here that is not tactical.
+            if (IsTactical(board, move) &&
+                (White ? move.score < worstTactical : move.score > worstTactical))
+                worstTactical = move.score;
+        }
+
         // The tactical moves are tried in the order of the sorted full list,
         // and a quiet move scoring worse than every tactical move is never
         // picked before the last of them: its place in the list counts, not
@@ -184,7 +186,7 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
             if (White ? move.score < worstTactical : move.score > worstTactical)
                 move.score = NEVER_PICKED;
             else if (IsPlainQuiet(board, move))
-                OrderMovesT<White, HistorySaved, MayLead>(board, &move, 1, ply, follow);
+                scoreInFull(i);
         }
     }
 }
