@@ -8,11 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "eval/evalreport.h"
 #include "eval/evaluate.h"
 #include "eval/kingsafety.h"
 #include "eval/material.h"
-#include "eval/pawns.h"
-#include "eval/pieces.h"
 #include "tests/eval/evalfixture.h"
 
 namespace {
@@ -23,46 +22,10 @@ Score Wrap(int x) { return Score(x); }
 // the board walk from a1 to h8, then the pawn advantage and the bishop pair.
 Score PlainPositionalEval(const ChessBoard& board) {
     Score s = Wrap(EvalKingSafety<true>(board) - EvalKingSafety<false>(board));
-    for (int rank = 0; rank < 8; ++rank) {
-        const int start = OffsetOf(0, rank);
-        for (int file = 0; file < 8; ++file) {
-            const int o = start + file;
-            const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
-            switch (board.board[o]) {
-                case W_PAWN:
-                    s = Wrap(s + EvalPawn<true>(board, o));
-                    break;
-                case W_KNIGHT:
-                    s = Wrap(s + EvalKnight<true>(board, o, bk));
-                    break;
-                case W_BISHOP:
-                    s = Wrap(s + EvalBishop<true>(board, o, bk));
-                    break;
-                case W_ROOK:
-                    s = Wrap(s + EvalRook<true>(board, o, bk));
-                    break;
-                case W_QUEEN:
-                    s = Wrap(s + EvalQueen<true>(board, o, bk));
-                    break;
-                case B_PAWN:
-                    s = Wrap(s - EvalPawn<false>(board, o));
-                    break;
-                case B_KNIGHT:
-                    s = Wrap(s - EvalKnight<false>(board, o, wk));
-                    break;
-                case B_BISHOP:
-                    s = Wrap(s - EvalBishop<false>(board, o, wk));
-                    break;
-                case B_ROOK:
-                    s = Wrap(s - EvalRook<false>(board, o, wk));
-                    break;
-                case B_QUEEN:
-                    s = Wrap(s - EvalQueen<false>(board, o, wk));
-                    break;
-                default:
-                    break;
-            }
-        }
+    for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
+        Score term = 0;
+        if (!PieceTermAt(board, o, term)) continue;
+        s = Wrap(board.board[o] & WHITE_MASK ? s + term : s - term);
     }
     s = Wrap(s + PawnAdvantage(board));
     if (board.pieceCount[WB_INDEX] == 2) s = Wrap(s + 10);
