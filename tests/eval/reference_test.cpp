@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
+#include "eval/evalreport.h"
 #include "eval/evalside.h"
 #include "eval/kingsafety.h"
 #include "eval/pawns.h"
-#include "eval/pieces.h"
 #include "evalfixture.h"
 #include "tests/board/board_testutil.h"
 
@@ -286,6 +286,24 @@ int Pawn(const ChessBoard& board, int s) {
     return score;
 }
 
+// The term of the pawn, knight, bishop, rook or queen on o.
+template <bool White>
+int Term(const ChessBoard& board, int o) {
+    const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
+    switch (PieceKind(board.board[o])) {
+        case 0:
+            return Pawn<White>(board, o);
+        case 1:
+            return Knight<White>(board, o, enemyKing);
+        case 2:
+            return Bishop<White>(board, o, enemyKing);
+        case 3:
+            return Rook<White>(board, o, enemyKing);
+        default:
+            return Queen<White>(board, o, enemyKing);
+    }
+}
+
 }  // namespace plain
 
 namespace {
@@ -300,49 +318,17 @@ struct Coverage {
 void ExpectPlainTerms(const ChessBoard& board, Coverage& coverage) {
     ++coverage.positions;
     const PieceWord* b = board.board;
-    const int wk = board.whiteKingOffset, bk = board.blackKingOffset;
     uint64_t whitePawns = 0, blackPawns = 0;
     Score pawnSum = 0;
     for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
-        if (!IsPlayingSquare(o) || b[o] == EMPTY_SQUARE) continue;
+        Score got = 0;
+        if (!PieceTermAt(board, o, got)) continue;  // a king, an empty or a border square
         const bool white = (b[o] & WHITE_MASK) != 0;
         const int kind = PieceKind(b[o]);
-        const int enemyKing = white ? bk : wk;
-        int expected = 0;
-        Score got = 0;
-        switch (kind) {
-            case 0:
-                expected = white ? plain::Pawn<true>(board, o) : plain::Pawn<false>(board, o);
-                got = white ? EvalPawn<true>(board, o) : EvalPawn<false>(board, o);
-                (white ? whitePawns : blackPawns) |= SquareBit(o);
-                pawnSum = Score(pawnSum + (white ? expected : -expected));
-                break;
-            case 1:
-                expected = white ? plain::Knight<true>(board, o, enemyKing)
-                                 : plain::Knight<false>(board, o, enemyKing);
-                got = white ? EvalKnight<true>(board, o, enemyKing)
-                            : EvalKnight<false>(board, o, enemyKing);
-                break;
-            case 2:
-                expected = white ? plain::Bishop<true>(board, o, enemyKing)
-                                 : plain::Bishop<false>(board, o, enemyKing);
-                got = white ? EvalBishop<true>(board, o, enemyKing)
-                            : EvalBishop<false>(board, o, enemyKing);
-                break;
-            case 3:
-                expected = white ? plain::Rook<true>(board, o, enemyKing)
-                                 : plain::Rook<false>(board, o, enemyKing);
-                got = white ? EvalRook<true>(board, o, enemyKing)
-                            : EvalRook<false>(board, o, enemyKing);
-                break;
-            case 4:
-                expected = white ? plain::Queen<true>(board, o, enemyKing)
-                                 : plain::Queen<false>(board, o, enemyKing);
-                got = white ? EvalQueen<true>(board, o, enemyKing)
-                            : EvalQueen<false>(board, o, enemyKing);
-                break;
-            default:
-                continue;
+        const int expected = white ? plain::Term<true>(board, o) : plain::Term<false>(board, o);
+        if (kind == 0) {
+            (white ? whitePawns : blackPawns) |= SquareBit(o);
+            pawnSum = Score(pawnSum + (white ? expected : -expected));
         }
         ++coverage.pieces[kind];
         ASSERT_EQ(got, expected) << PieceSymbol(b[o]) << " on " << char('a' + FileOf(o))
