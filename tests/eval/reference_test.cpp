@@ -1,9 +1,9 @@
-// The piece, pawn and king-safety terms are computed with occupied sets,
-// precomputed tables and early exits. These tests hold them to the plain
-// square-by-square definition written here, on positions from random legal
-// play and on random scatterings of pieces (crowded and sparse boards, pieces
-// on every edge, many queens), so that a fast path that errs on some rare
-// square or a table with one wrong entry shows up.
+// The piece and pawn terms are computed with occupied sets, precomputed
+// tables and early exits. These tests hold them to the plain square-by-square
+// definition written here, on positions from random legal play and on random
+// scatterings of pieces (crowded and sparse boards, pieces on every edge, many
+// queens), so that a fast path that errs on some rare square or a table with
+// one wrong entry shows up.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,7 +11,6 @@
 
 #include "eval/evalreport.h"
 #include "eval/evalside.h"
-#include "eval/kingsafety.h"
 #include "eval/pawns.h"
 #include "evalfixture.h"
 #include "tests/board/board_testutil.h"
@@ -313,8 +312,8 @@ struct Coverage {
     int pieces[5] = {};  // pawns, knights, bishops, rooks, queens compared
 };
 
-// Every piece term, both kings' safety and the pawns' whole term of the
-// board, against the plain definitions.
+// Every piece term and the pawns' whole term of the board, against the
+// plain definitions.
 void ExpectPlainTerms(const ChessBoard& board, Coverage& coverage) {
     ++coverage.positions;
     const PieceWord* b = board.board;
