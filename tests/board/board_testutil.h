@@ -215,6 +215,17 @@ inline const char* const GAME_STARTS[] = {
     "8/8/3k4/2pP4/8/8/8/4K2R w K c6 0 1",
 };
 
+// Plays a legal move of the side to move picked by rng; false, with rng not
+// drawn from, when there is none.
+inline bool PlayRandomMove(ChessBoard& b, std::mt19937& rng) {
+    MoveList list;
+    const int n = b.GenMoves(list, nullptr);
+    if (n == 0) return false;
+    UnmoveInfo info;
+    b.MakeMoveForSide(list.m[rng() % n], info, true, true);
+    return true;
+}
+
 // A random edited position: the kings anywhere (side by side included) and
 // a handful of random pieces, so that the side not to move is often in check.
 inline void RandomEdit(ChessBoard& b, std::mt19937& rng) {

@@ -98,11 +98,7 @@ TEST(CheckShortcut, AgreesWithFullAttackTestsInPlayedGames) {
             const std::string where = "game " + std::to_string(g) + " " + Fen(b);
             CheckAllMoves(b, b.whiteToMove, where);
             if (HasFailure()) return;
-            MoveList list;
-            const int n = b.GenMoves(list, nullptr);
-            if (n == 0) break;
-            UnmoveInfo info;
-            b.MakeMoveForSide(list.m[rng() % n], info, true, true);
+            if (!PlayRandomMove(b, rng)) break;
         }
     }
 }
@@ -126,11 +122,7 @@ TEST(CheckShortcut, AgreesWithFullAttackTestsInEditedPositions) {
         if (HasFailure()) return;
         // And a few plies of play on from there, while the game is legal.
         for (int ply = 0; ply < 6 && !HasFailure(); ++ply) {
-            MoveList list;
-            const int n = b.GenMoves(list, nullptr);
-            if (n == 0) break;
-            UnmoveInfo info;
-            b.MakeMoveForSide(list.m[rng() % n], info, true, true);
+            if (!PlayRandomMove(b, rng)) break;
             CheckAllMoves(b, b.whiteToMove, where + " ply " + std::to_string(ply));
         }
     }

@@ -102,14 +102,6 @@ bool BothKingsStand(const ChessBoard& b) {
     return b.board[b.whiteKingOffset] == W_KING && b.board[b.blackKingOffset] == B_KING;
 }
 
-void PlayRandomMove(ChessBoard& b, std::mt19937& rng) {
-    MoveList list;
-    const int n = b.GenMoves(list, nullptr);
-    if (n == 0) return;
-    UnmoveInfo info;
-    b.MakeMoveForSide(list.m[rng() % n], info, true, true);
-}
-
 }  // namespace
 
 TEST(LegalityPass, SameListsAsTrialMakesInPlayedGames) {
@@ -126,9 +118,7 @@ TEST(LegalityPass, SameListsAsTrialMakesInPlayedGames) {
             for (int ply = 0; ply < plies; ++ply) {
                 ExpectBothKinds(b, b.WhiteToMove(), Fen(b), tally);
                 if (HasFailure()) return;
-                MoveList list;
-                if (b.GenMoves(list, nullptr) == 0) break;
-                PlayRandomMove(b, rng);
+                if (!PlayRandomMove(b, rng)) break;
             }
         }
     }

@@ -75,11 +75,7 @@ TEST(Mirror, PositionsOfRandomGames) {
         for (int ply = 0; ply < 120; ++ply) {
             ExpectMirrored(Fen(b));
             if (HasFailure()) return;
-            MoveList list;
-            int n = b.GenMoves(list, nullptr);
-            if (n == 0) break;
-            UnmoveInfo info;
-            b.MakeMoveForSide(list.m[rng() % n], info, true, true);
+            if (!PlayRandomMove(b, rng)) break;
         }
     }
 }
