@@ -21,7 +21,6 @@ bool HumanChessPlayer::GetMove(ChessBoard& board, Move& move, int& thinkTime) {
     for (;;) {
         int source = 0, dest = 0;
         if (!userInterface->ReadMove(board, source, dest)) {
-            giveUpReason = userInterface->GiveUpReason();
             thinkTime = ElapsedHundredths() - start;
             return false;
         }
