@@ -157,8 +157,7 @@ Score PositionalEval(const ChessBoard& board) {
     PieceTermsOf<false>(board, score);
 
     // The pawns' terms, summed apart.
-    const uint64_t pawns = board.kinds[0];
-    Add(score, PawnsTerm(board, pawns & board.occupied[0], pawns & board.occupied[1]));
+    Add(score, PawnsTerm(board));
     Add(score, PawnAdvantage(board));
     Add(score, BishopPairTerm(board));
     return score;
