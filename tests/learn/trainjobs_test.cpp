@@ -27,6 +27,10 @@ public:
     bool GetMove(ChessBoard& board, Move& move, int& thinkTime) override {
         MoveList legal;
         board.GenMoves(legal, nullptr);
+        if (legal.count == 0) {
+            ADD_FAILURE() << "a search of a position without moves";
+            return false;
+        }
         move = legal.m[board.hashCode % uint32_t(legal.count)];
         move.score = Score(board.hashCode % 200);
         evaluatedCount = 100u + uint32_t(board.GetPlyCount());
@@ -151,6 +155,37 @@ TEST_F(TrainingJobs, AFailingWriteGoesAsWithOneSearcher) {
         EXPECT_EQ(tree.training.finished, one.finished) << "limit " << limit;
     }
     testing::internal::GetCapturedStdout();
+}
+
+// The position after a mate is drawn like every untrained position but never
+// searched, by one searcher or by several, and nothing is stored below it.
+TEST_F(TrainingJobs, AMatedPositionIsShownButNotSearched) {
+    const std::string mate = "f2f3 e7e5 g2g4 d8h4";
+    for (int searchers : {0, 2}) {
+        std::filesystem::remove(treePath);
+        {
+            LearnTree tree;
+            ChessBoard board;
+            ASSERT_TRUE(PlayMoves(board, mate));
+            ASSERT_TRUE(tree.AbsorbGame(board));
+        }
+        QuietUI ui;
+        PositionPlayer a(ui, false), b(ui, false), c(ui, false), d(ui, false);
+        LearnTree tree;
+        testing::internal::CaptureStdout();
+        if (searchers == 0) {
+            ChessBoard board;
+            TrainTree(tree, a, b, board, ui, LIMIT);
+        } else {
+            TrainTreeWithJobs(tree, {TrainerPlayers{a, a, b, b}, TrainerPlayers{c, c, d, d}}, ui,
+                              LIMIT);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_GT(tree.training.finished, 4u) << searchers;
+        EXPECT_EQ(ui.boardsDrawn, int(tree.training.finished) + 1) << searchers;
+        for (const std::string& path : Paths())
+            EXPECT_NE(path.rfind(mate + " ", 0), 0u) << searchers << ": " << path;
+    }
 }
 
 TEST_F(TrainingJobs, ADamagedTreeIsLeftAlone) {
