@@ -268,11 +268,10 @@ namespace {
 
 // An untrained position of the depth being trained: the moves that lead to
 // it from the initial position, as the generator makes them, and what its
-// search found.
+// search found (a mate or stalemate is shown but not searched).
 struct TrainingJob {
     Move path[MAX_TREE_PLIES];
     int plies = 0;
-    bool hasMoves = false;  // a mate or stalemate is shown but not searched
     bool searched = false;
     Move move;
     uint32_t evaluated = 0;
@@ -299,8 +298,6 @@ void CollectUntrained(LearnTree& tree, int timeLimit, int targetDepth,
         TrainingJob& job = jobs.emplace_back();
         job.plies = targetDepth;
         for (int i = 0; i < targetDepth; ++i) job.path[i] = path[i];
-        MoveList legal;
-        job.hasMoves = board->GenMoves(legal, nullptr) > 0;
     };
     VisitDepth(tree, walk, 0, *board, targetDepth, 0, path, collect);
 }
@@ -320,10 +317,10 @@ public:
             const size_t i = next.fetch_add(1);
             if (i >= jobs.size() || stopping.load()) return;
             TrainingJob& job = jobs[i];
-            if (job.hasMoves) {
-                ReplayPath(job, *board);
+            ReplayPath(job, *board);
+            MoveList legal;
+            if (board->GenMoves(legal, nullptr) > 0)
                 job.searched = SearchWith(players, *board, job.move, job.evaluated);
-            }
             std::lock_guard<std::mutex> lock(mutex);
             done[i] = true;
             finished.notify_all();
