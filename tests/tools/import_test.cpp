@@ -11,13 +11,8 @@ std::string Bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
-class PgnImport : public testing::Test {
+class PgnImport : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.Ok());
-        ASSERT_TRUE(FileExists(ToolPath())) << "zarvell-tool is not built: " << ToolPath();
-    }
-
     ToolRun Import(const std::string& pgn) {
         WriteText(dir.File("in.pgn"), pgn);
         return RunTool(dir, "import in.pgn out");
@@ -40,8 +35,6 @@ protected:
         std::snprintf(name, sizeof name, "out/%05d.gam", n);
         return FileExists(dir.File(name));
     }
-
-    TempDir dir;
 };
 
 TEST_F(PgnImport, SkipsCommentsVariationsAndNagsAndReportsTheBadGame) {

@@ -35,11 +35,10 @@ const PgnGame GAMES[] = {
     {"1. d4 Nf6", 0, false},  // the file ends without a result
 };
 
-class ToolLearn : public testing::Test {
+class ToolLearn : public ToolTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.Ok());
-        ASSERT_TRUE(FileExists(ToolPath())) << "zarvell-tool is not built: " << ToolPath();
+        ASSERT_NO_FATAL_FAILURE(ToolTest::SetUp());
         std::string pgn;
         for (const PgnGame& game : GAMES) {
             pgn += "[Event \"test\"]\n\n";
@@ -79,8 +78,6 @@ protected:
         SetLearnTreeFileName("zarvell.tre");
         return ReadBytes(path);
     }
-
-    TempDir dir;
 };
 
 TEST_F(ToolLearn, StoresTheGamesAndTheirResultsAsAbsorbingAndPlayingThemWould) {

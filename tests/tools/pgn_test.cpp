@@ -6,13 +6,8 @@
 
 namespace {
 
-class PgnExport : public testing::Test {
+class PgnExport : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.Ok());
-        ASSERT_TRUE(FileExists(ToolPath())) << "zarvell-tool is not built: " << ToolPath();
-    }
-
     // Writes the game file name from moves in coordinates.
     void SaveGame(const std::string& name, const std::vector<const char*>& moves) {
         ChessBoard board;
@@ -25,8 +20,6 @@ protected:
         size_t at = pgn.find("\n\n");
         return at == std::string::npos ? "" : pgn.substr(at + 2);
     }
-
-    TempDir dir;
 };
 
 Move EditRecord(BoardOffset square, int pieceCode) {

@@ -65,6 +65,17 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// A test that runs the tool in a fresh folder of its own; the tool must be
+// built.
+class ToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Ok());
+        ASSERT_TRUE(FileExists(ToolPath())) << "zarvell-tool is not built: " << ToolPath();
+    }
+    TempDir dir;
+};
+
 // Plays moves given in coordinates ("e2e4", "e7e8q") on the board, as the
 // console does (check marks set); false at the first that is not legal.
 inline bool PlayUciMoves(ChessBoard& board, const std::vector<const char*>& moves) {

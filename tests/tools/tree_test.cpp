@@ -51,16 +51,11 @@ std::vector<Record> SmallTree() {
     };
 }
 
-class TreeTool : public testing::Test {
+class TreeTool : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.Ok());
-        ASSERT_TRUE(FileExists(ToolPath())) << "zarvell-tool is not built: " << ToolPath();
-    }
     void Save(const std::string& name, const std::vector<Record>& records) {
         WriteBytes(dir.File(name), TreeBytes(records));
     }
-    TempDir dir;
 };
 
 TEST_F(TreeTool, ShowsTheTreeAsAnIndentedListOfMoves) {

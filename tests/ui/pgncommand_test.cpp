@@ -27,12 +27,8 @@ void PlayAndEdit(ChessBoard& board, const std::vector<const char*>& steps) {
     }
 }
 
-class PgnCommand : public testing::Test {
+class PgnCommand : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.Ok());
-        ASSERT_TRUE(FileExists(ToolPath())) << "zarvell-tool is not built: " << ToolPath();
-    }
     // Runs "pgn NAME" at the prompt; the output and error streams.
     void RunPgn(ChessBoard& board, const std::string& name, std::string& out, std::string& err) {
         Console console("pgn " + name + "\n");
@@ -43,7 +39,6 @@ protected:
         out = console.Out();
         err = console.Err();
     }
-    TempDir dir;
 };
 
 TEST_F(PgnCommand, WritesWhatTheToolWritesFromTheGameFile) {
