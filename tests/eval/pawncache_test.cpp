@@ -12,6 +12,7 @@
 #include "eval/evaluate.h"
 #include "eval/kingsafety.h"
 #include "eval/material.h"
+#include "tests/board/board_testutil.h"
 #include "tests/eval/evalfixture.h"
 
 namespace {
@@ -51,12 +52,7 @@ TEST(PawnStructureCache, PositionalEvalEqualsThePlainSumInRandomGames) {
             std::vector<ChessBoard> seen;
             for (int ply = 0; ply < 100; ++ply) {
                 seen.push_back(*board);
-                MoveList list;
-                const int n = board->GenMoves(list, nullptr);
-                if (n == 0) break;
-                UnmoveInfo info;
-                Move m = list.m[rng() % n];
-                board->MakeMoveForSide(m, info, true, true);
+                if (!boardtest::PlayRandomMove(*board, rng)) break;
             }
             // Each position twice, the second time long after its structure
             // was first met, other structures in between.

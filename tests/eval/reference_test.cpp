@@ -345,7 +345,6 @@ TEST(PlainDefinitions, PieceAndPawnTermsInRandomLegalPlay) {
         "2r2rk1/1b2qppp/p3pn2/1p6/3P4/P1NBQ3/1P3PPP/2RR2K1 b - - 0 18",
     };
     std::mt19937 random(707);
-    auto moves = std::make_unique<MoveList>();
     Coverage coverage;
     for (const char* start : starts) {
         for (int game = 0; game < 10; ++game) {
@@ -353,11 +352,7 @@ TEST(PlainDefinitions, PieceAndPawnTermsInRandomLegalPlay) {
             for (int ply = 0; ply < 80; ++ply) {
                 ExpectPlainTerms(*board, coverage);
                 if (::testing::Test::HasFatalFailure()) return;
-                const int n = board->GenMoves(*moves, nullptr);
-                if (n == 0) break;
-                Move move = moves->m[random() % n];
-                UnmoveInfo info;
-                board->MakeMoveForSide(move, info, true, true);
+                if (!boardtest::PlayRandomMove(*board, random)) break;
             }
         }
     }

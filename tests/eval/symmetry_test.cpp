@@ -114,7 +114,6 @@ TEST(ColourSymmetry, RandomLegalPlayEvaluatesMirrorPositionsAsNegatives) {
         "8/3k4/8/8/8/8/2R5/4K3 b - - 0 1",
     };
     std::mt19937 random(20241);
-    auto moves = std::make_unique<MoveList>();
     SymmetryStats stats;
     for (const char* start : starts) {
         for (int game = 0; game < 12; ++game) {
@@ -122,11 +121,9 @@ TEST(ColourSymmetry, RandomLegalPlayEvaluatesMirrorPositionsAsNegatives) {
             for (int ply = 0; ply < 90; ++ply) {
                 ExpectMirrored(FenOf(*board), stats);
                 if (::testing::Test::HasFailure()) return;  // one position tells enough
-                const int n = board->GenMoves(*moves, nullptr);
-                if (n == 0 || board->IsDefiniteDraw(boardtest::Scratch())) break;
-                Move move = moves->m[random() % n];
-                UnmoveInfo info;
-                board->MakeMoveForSide(move, info, true, true);
+                if (board->IsDefiniteDraw(boardtest::Scratch()) ||
+                    !boardtest::PlayRandomMove(*board, random))
+                    break;
             }
         }
     }
