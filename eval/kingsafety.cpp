@@ -7,34 +7,22 @@ using namespace evaldetail;
 
 namespace {
 
-// The castling flags and back-rank squares of a side, by the short names the
-// terms below use.
-template <bool White>
-struct CastlingSquares {
-    using S = Side<White>;
-    static constexpr uint16_t KING_MOVED = S::KING_MOVED;
-    static constexpr uint16_t H_ROOK_MOVED = S::H_ROOK_MOVED;
-    static constexpr uint16_t A_ROOK_MOVED = S::A_ROOK_MOVED;
-    static constexpr int A = S::A1, B = S::B1, C = S::C1, D = S::D1, F = S::F1, G = S::G1;
-    static constexpr int H = S::H1;
-};
-
 // An unmoved king: the room it has to castle on either side.
 template <bool White>
 Score CastlingTerm(const ChessBoard& board) {
-    using C = CastlingSquares<White>;
+    using S = EvalSide<White>;
     const PieceWord* b = board.board;
     const int queenSideRoom =
-        (b[C::B] == EMPTY_SQUARE) + (b[C::C] == EMPTY_SQUARE) + (b[C::D] == EMPTY_SQUARE);
-    if (!(board.flags & C::H_ROOK_MOVED)) {
-        Score score = Score(6 * ((b[C::F] == EMPTY_SQUARE) + (b[C::G] == EMPTY_SQUARE)));
-        if (board.flags & C::A_ROOK_MOVED)
+        (b[S::B1] == EMPTY_SQUARE) + (b[S::C1] == EMPTY_SQUARE) + (b[S::D1] == EMPTY_SQUARE);
+    if (!(board.flags & S::H_ROOK_MOVED)) {
+        Score score = Score(6 * ((b[S::F1] == EMPTY_SQUARE) + (b[S::G1] == EMPTY_SQUARE)));
+        if (board.flags & S::A_ROOK_MOVED)
             Add(score, 15);
         else
             Add(score, 20 + 5 * queenSideRoom);
         return score;
     }
-    if (!(board.flags & C::A_ROOK_MOVED)) return Score(12 + 5 * queenSideRoom);
+    if (!(board.flags & S::A_ROOK_MOVED)) return Score(12 + 5 * queenSideRoom);
     return 0;
 }
 
@@ -43,24 +31,23 @@ Score CastlingTerm(const ChessBoard& board) {
 template <bool White>
 Score CornerTerm(const PieceWord* b, int k) {
     using S = EvalSide<White>;
-    using C = CastlingSquares<White>;
     constexpr int U = S::AHEAD;  // one rank up from the back rank
     auto rooks = [b](int x) { return b[x] == S::ROOK ? -30 : 0; };
     auto knight = [b](int x) { return b[x] == S::KNIGHT ? 10 : 0; };
-    constexpr int C3 = C::C + 2 * U, F3 = C::F + 2 * U;
-    switch (k - C::A) {
+    constexpr int C3 = S::C1 + 2 * U, F3 = S::F1 + 2 * U;
+    switch (k - S::A1) {
         case 0:  // a-file
             return Score(knight(C3));
         case 1:  // b-file
-            return Score(rooks(C::A) + rooks(C::A + U) + knight(C3));
+            return Score(rooks(S::A1) + rooks(S::A1 + U) + knight(C3));
         case 2:  // c-file
-            return Score(rooks(C::B) + rooks(C::A) + rooks(C::A + U) + rooks(C::B + U) +
+            return Score(rooks(S::B1) + rooks(S::A1) + rooks(S::A1 + U) + rooks(S::B1 + U) +
                          knight(C3));
         case 5:  // f-file
-            return Score(rooks(C::G) + rooks(C::H) + rooks(C::G + U) + rooks(C::H + U) +
+            return Score(rooks(S::G1) + rooks(S::H1) + rooks(S::G1 + U) + rooks(S::H1 + U) +
                          knight(F3));
         case 6:  // g-file
-            return Score(rooks(C::H) + rooks(C::H + U) + knight(F3));
+            return Score(rooks(S::H1) + rooks(S::H1 + U) + knight(F3));
         case 7:  // h-file
             return Score(knight(F3));
         default:
@@ -121,14 +108,14 @@ Score ShelterTerm(const PieceWord* b, int k) {
 
 template <bool White>
 Score EvalKingSafety(const ChessBoard& board) {
-    using C = CastlingSquares<White>;
-    if (!(board.flags & C::KING_MOVED)) return CastlingTerm<White>(board);
+    using S = EvalSide<White>;
+    if (!(board.flags & S::KING_MOVED)) return CastlingTerm<White>(board);
 
     const int k = White ? board.whiteKingOffset : board.blackKingOffset;
     if (HasAttackMaterial(board, !White)) {
         // The d- and e-file squares of the back rank are neither castled nor
         // sheltered: the king is simply in the middle.
-        if (k == C::D || k == C::D + 1) return 0;
+        if (k == S::D1 || k == S::E1) return 0;
         Score score = 0;
         if (RelativeRank<White>(k) == 0) score = CornerTerm<White>(board.board, k);
         Add(score, ShelterTerm<White>(board.board, k));
