@@ -12,10 +12,10 @@ class ChessBoard;
 // for the quiescence search. Each kind walks the board in its own order.
 enum class GenKind { ALL, CAPTURES };
 
-// The move generator's hook into the search: with an orderer, every legal
-// move is scored as it is found legal, on the board as it stands before the
-// move (the move already carries its check mark), and the finished list is
-// sorted for the search (White's in decreasing, Black's in increasing order).
+// The move generator's hook into the search: with an orderer, the legal
+// moves are scored once the list is complete, on the board as it stands
+// before them (each move already carries its check mark), and then sorted
+// for the search (White's in decreasing, Black's in increasing order).
 class MoveOrderer {
 public:
     int orderPly = 0;
