@@ -216,7 +216,7 @@ int ChessBoard::CountRepetitions(ChessBoard& scratch) const {
     for (int j = 0; j < n; ++j) {
         Move m = gameHistory[j];
         UnmoveInfo info;
-        if (m.dest >= EDIT_RECORD) return 0;  // an edit breaks the replay
+        if (m.IsEditRecord()) return 0;  // an edit breaks the replay
         scratch.MakeMoveForSide(m, info, true, true);
         if (scratch.SamePosition(*this)) ++count;
     }
