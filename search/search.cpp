@@ -36,9 +36,8 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         }
     }
 
-    // The nodes score their moves with their own ply, but the top-level list
-    // of the next move choice is scored at the ply of the last node searched.
     orderPly = ply;
+    orderFollow = follow;
     const TranspositionEntry* found = White ? table.LookupWhite(board) : table.LookupBlack(board);
     TranspositionEntry entry;
     if (found) entry = *found;
@@ -177,7 +176,8 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         return standPat;
     }
 
-    orderPly = ply;  // as in the full-width nodes
+    orderPly = ply;
+    orderFollow = follow;
     // The moves are picked in sorted order as they are searched. Right after
     // the full-width plies all moves are generated and quiet checks are tried
     // as well as captures: the others are picked in their turn and skipped,
