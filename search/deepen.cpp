@@ -59,8 +59,7 @@ void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
 
     if (!searchAborted) {
         while (level <= maxLevel) {
-            Score best;
-            best = RootSearchT<White>(board, move);
+            const Score best = RootSearchT<White>(board, move);
             if (!searchAborted) lastCompletedLevel = level;
 
             // Search bias: a random choice among the moves within the bias
