@@ -77,15 +77,6 @@ inline int RelativeRank(int o) {
     return White ? GEOMETRY.rank[o] : 7 - GEOMETRY.rank[o];
 }
 
-// Chebyshev distance: king steps between two playing squares.
-inline int KingDistance(int a, int b) {
-    int df = GEOMETRY.file[a] - GEOMETRY.file[b];
-    int dr = GEOMETRY.rank[a] - GEOMETRY.rank[b];
-    if (df < 0) df = -df;
-    if (dr < 0) dr = -dr;
-    return df > dr ? df : dr;
-}
-
 // A square table written as it is printed, rank 8 first and files a..h, and
 // looked up by offset from the point of view of one side: Black reads it
 // mirrored top to bottom, each square keeping its file.
