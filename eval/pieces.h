@@ -17,7 +17,7 @@
 // Whether a piece of the side reaching the square target bears on the enemy
 // king: the king stands beside target or on the three squares ahead of it,
 // and target is not an enemy piece defended by an enemy pawn. Border squares
-// never hit.
+// never hit. The same zone as the piece terms read (ZONE, ZoneSquareCounts).
 template <bool White>
 bool KingZoneHit(const ChessBoard& board, int target);
 
@@ -190,16 +190,7 @@ inline bool ZoneSquareCounts(const PieceWord* b, int t) {
     return !((b[t] & S::ENEMY) && defended);
 }
 
-template <bool White>
-inline bool ZoneHit(const ChessBoard& board, int t) {
-    const PieceWord* b = board.board;
-    if (b[t] == OFF_BOARD) return false;
-    const int k = White ? board.blackKingOffset : board.whiteKingOffset;
-    if (!KING_NEAR.near[White][k - t + 143]) return false;
-    return ZoneSquareCounts<White>(b, t);
-}
-
-// ZoneHit on the first piece of a ray, given the ray's occupied squares and
+// KingZoneHit on the first piece of a ray, given the ray's occupied squares and
 // the enemy king's zone (ZONE.squares): a ray empty to the edge ends on the
 // border, which never hits.
 template <bool White, bool Up>

@@ -15,7 +15,9 @@ TEST(KingZoneHit, SquaresBesideAndAheadOfTheKingUnlessDefendedEnemyPieces) {
     } cases[] = {
         {"empty square below-left of the king", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "f7", true},
         {"empty square below the king", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "g7", true},
+        {"empty square below-right of the king", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "h7", true},
         {"empty square beside the king", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "f8", true},
+        {"empty square on the king's other side", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "h8", true},
         {"two files away", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "e7", false},
         {"the king's own square", "6k1/8/8/8/8/8/8/K7 w - - 0 1", "g8", false},
         {"a square ahead of the king is not in its zone", "8/8/8/8/8/8/6k1/K7 w - - 0 1", "g3",
