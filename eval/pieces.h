@@ -150,32 +150,22 @@ inline int StopOf(uint64_t occupiedRay) {
     return BIT_OFFSETS.offset[FirstBit<Up>(occupiedRay)];
 }
 
-// KING_NEAR[White][k - t + 143]: whether the enemy king on k stands just
-// ahead of t (ahead-left, ahead, ahead-right) or beside it.
-struct KingNearTable {
-    bool near[2][287] = {};
-    constexpr KingNearTable() {
-        for (int white = 0; white < 2; ++white) {
-            const int f = white ? 12 : -12;
-            for (int d : {f - 1, f, f + 1, -1, 1}) near[white][d + 143] = true;
-        }
-    }
-};
-inline constexpr KingNearTable KING_NEAR;
-
 // ZONE.squares[White][k]: the squares where a piece of the side reaching
-// them bears on an enemy king on k (beside it, or just ahead of such a
-// square), before the exception for defended enemy pieces.
+// them bears on an enemy king on k: the king stands beside the square or on
+// one of the three just ahead of it (before the exception for defended enemy
+// pieces).
 struct ZoneTable {
     SetTable squares[2] = {};
     constexpr ZoneTable() {
-        for (int white = 0; white < 2; ++white)
+        for (int white = 0; white < 2; ++white) {
+            const int f = white ? 12 : -12;
             for (int k = 0; k < 144; ++k) {
                 if (!IsPlayingSquare(k)) continue;
-                for (int t = k - 13; t <= k + 13; ++t)
-                    if (IsPlayingSquare(t) && KING_NEAR.near[white][k - t + 143])
-                        squares[white][k] |= SQUARE_BITS.bitOf[t];
+                // The king on t + d: t is k - d.
+                for (int d : {f - 1, f, f + 1, -1, 1})
+                    if (IsPlayingSquare(k - d)) squares[white][k] |= SQUARE_BITS.bitOf[k - d];
             }
+        }
     }
 };
 inline constexpr ZoneTable ZONE;
