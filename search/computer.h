@@ -192,10 +192,12 @@ protected:
     // move is among the moves. With TacticalFirst, for a list of which only
     // the tactical moves are tried, quiet moves that can never be picked
     // before the last tactical one get a score worse than all the others
-    // instead of their own.
+    // instead of their own. Returns the number of moves to try: all of them,
+    // or with TacticalFirst the tactical ones (when there are none, the
+    // quiet moves are left with the bounds of their scores).
     template <bool White, bool HistorySaved = false, bool MayLead = true,
               bool TacticalFirst = false>
-    void OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
+    int OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
     // Quiet checks, promotions, en passant captures and captures: what the
     // first quiescence ply after the full-width plies looks at.
     static bool IsTactical(const ChessBoard& board, Move m) {

@@ -21,8 +21,8 @@ constexpr int FORWARD_BONUS = 5;
 }  // namespace
 
 template <bool White, bool HistorySaved, bool MayLead, bool TacticalFirst>
-void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
-                                      bool follow) {
+int ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
+                                     bool follow) {
     using S = Side<White>;
     constexpr int sign = White ? 1 : -1;
     // What every move of the list is scored against, read once: the move of
@@ -148,11 +148,14 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
 
     if constexpr (!TacticalFirst) {
         for (int i = 0; i < count; ++i) scoreInFull(i);
+        return count;
     } else {
         // The bound below reads the history table itself.
         static_assert(!HistorySaved);
-        // The worst score of a tactical move for the side to move: a quiet
-        // move scoring worse is never reached.
+        // The tactical moves, the ones to try, and the worst score among
+        // them for the side to move: a quiet move scoring worse is never
+        // reached.
+        int tacticalCount = 0;
         int worstTactical = White ? INT_MAX : INT_MIN;
         for (int i = 0; i < count; ++i) {
             Move& move = moves[i];
@@ -171,10 +174,14 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
             }
             scoreInFull(i);
             // Castling is the only move scored here that is not tactical.
-            if (IsTactical(board, move) &&
-                (White ? move.score < worstTactical : move.score > worstTactical))
-                worstTactical = move.score;
+            if (IsTactical(board, move)) {
+                ++tacticalCount;
+                if (White ? move.score < worstTactical : move.score > worstTactical)
+                    worstTactical = move.score;
+            }
         }
+        // With nothing to try, nothing is picked: the bounds may stay.
+        if (tacticalCount == 0) return 0;
 
         // The tactical moves are tried in the order of the sorted full list,
         // and a quiet move scoring worse than every tactical move is never
@@ -188,6 +195,7 @@ void ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int 
             else if (IsPlainQuiet(board, move))
                 scoreInFull(i);
         }
+        return tacticalCount;
     }
 }
 
@@ -266,24 +274,23 @@ void ComputerChessPlayer::OrderBlackMoves(const ChessBoard& board, MoveList& lis
 
 // Both colours of the scoring, for the nodes of the search, which score
 // their moves themselves once they know they will search them.
-template void ComputerChessPlayer::OrderMovesT<true>(const ChessBoard&, Move*, int, int, bool);
-template void ComputerChessPlayer::OrderMovesT<false>(const ChessBoard&, Move*, int, int, bool);
-template void ComputerChessPlayer::OrderMovesT<true, false, false>(const ChessBoard&, Move*, int,
-                                                                   int, bool);
-template void ComputerChessPlayer::OrderMovesT<false, false, false>(const ChessBoard&, Move*, int,
-                                                                    int, bool);
-template void ComputerChessPlayer::OrderMovesT<true, true>(const ChessBoard&, Move*, int, int,
-                                                           bool);
-template void ComputerChessPlayer::OrderMovesT<false, true>(const ChessBoard&, Move*, int, int,
-                                                            bool);
-template void ComputerChessPlayer::OrderMovesT<true, true, false>(const ChessBoard&, Move*, int,
+template int ComputerChessPlayer::OrderMovesT<true>(const ChessBoard&, Move*, int, int, bool);
+template int ComputerChessPlayer::OrderMovesT<false>(const ChessBoard&, Move*, int, int, bool);
+template int ComputerChessPlayer::OrderMovesT<true, false, false>(const ChessBoard&, Move*, int,
                                                                   int, bool);
-template void ComputerChessPlayer::OrderMovesT<false, true, false>(const ChessBoard&, Move*, int,
+template int ComputerChessPlayer::OrderMovesT<false, false, false>(const ChessBoard&, Move*, int,
                                                                    int, bool);
-template void ComputerChessPlayer::OrderMovesT<true, false, true, true>(const ChessBoard&, Move*,
+template int ComputerChessPlayer::OrderMovesT<true, true>(const ChessBoard&, Move*, int, int, bool);
+template int ComputerChessPlayer::OrderMovesT<false, true>(const ChessBoard&, Move*, int, int,
+                                                           bool);
+template int ComputerChessPlayer::OrderMovesT<true, true, false>(const ChessBoard&, Move*, int, int,
+                                                                 bool);
+template int ComputerChessPlayer::OrderMovesT<false, true, false>(const ChessBoard&, Move*, int,
+                                                                  int, bool);
+template int ComputerChessPlayer::OrderMovesT<true, false, true, true>(const ChessBoard&, Move*,
+                                                                       int, int, bool);
+template int ComputerChessPlayer::OrderMovesT<false, false, true, true>(const ChessBoard&, Move*,
                                                                         int, int, bool);
-template void ComputerChessPlayer::OrderMovesT<false, false, true, true>(const ChessBoard&, Move*,
-                                                                         int, int, bool);
 
 void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
 void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }

@@ -181,8 +181,9 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
     // The moves are picked in sorted order as they are searched. Right after
     // the full-width plies all moves are generated and quiet checks are tried
     // as well as captures: the others are picked in their turn and skipped,
-    // so the moves tried come in the order of the sorted full list. The
-    // moves are scored only when there are some to try.
+    // so the moves tried come in the order of the sorted full list, and
+    // scoring it counts them. Captures alone are scored only when there are
+    // some.
     MoveList list;
     const bool capturesOnly = ply > level + quiescentCheckPlies;
     int n;
@@ -191,9 +192,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         n = list.count;
     } else {
         board.GenLegalMoves<White, GenKind::ALL>(list);
-        n = 0;
-        for (int i = 0; i < list.count; ++i)
-            if (IsTactical(board, list.m[i])) ++n;
+        n = OrderMovesT<White, false, true, true>(board, list.m, list.count, ply, follow);
     }
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) generatedPerPly[ply] += n;
@@ -201,10 +200,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         userInterface->TraceSearchScore(ply, board, standPat);
         return standPat;
     }
-    if (capturesOnly)
-        OrderMovesT<White>(board, list.m, list.count, ply, follow);
-    else
-        OrderMovesT<White, false, true, true>(board, list.m, list.count, ply, follow);
+    if (capturesOnly) OrderMovesT<White>(board, list.m, list.count, ply, follow);
 
     // The picking stops after the last of the n moves tried: the moves left
     // are all skipped ones.

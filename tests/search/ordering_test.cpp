@@ -221,10 +221,14 @@ void ExpectSameTacticalPicks(TestPlayer& player, ChessBoard& board, const std::s
     board.GenLegalMoves<White, GenKind::ALL>(full);
     int untried = 0;
     for (int i = 0; i < full.count; ++i) untried += TestPlayer::IsTactical(board, full.m[i]);
-    if (untried == 0) return;
     MoveList bounded = full;
-    player.OrderMovesT<White>(board, full.m, full.count, 2, false);
-    player.OrderMovesT<White, false, true, true>(board, bounded.m, bounded.count, 2, false);
+    // Scoring counts the moves to try: all of them, or only the tactical ones.
+    const int all = player.OrderMovesT<White>(board, full.m, full.count, 2, false);
+    const int tactical =
+        player.OrderMovesT<White, false, true, true>(board, bounded.m, bounded.count, 2, false);
+    ASSERT_EQ(all, full.count) << what;
+    ASSERT_EQ(tactical, untried) << what;
+    if (untried == 0) return;
     for (int i = 0; untried > 0; ++i) {
         ComputerChessPlayer::PickMove<White>(full, i);
         ComputerChessPlayer::PickMove<White>(bounded, i);
