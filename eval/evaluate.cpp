@@ -157,7 +157,8 @@ Score PositionalEval(const ChessBoard& board) {
     PieceTermsOf<false>(board, score);
 
     // The pawns' terms, summed apart.
-    Add(score, PawnsTerm(board));
+    const uint64_t pawns = board.kinds[0];
+    Add(score, PawnsTerm(board, pawns & board.occupied[0], pawns & board.occupied[1]));
     Add(score, PawnAdvantage(board));
     Add(score, BishopPairTerm(board));
     return score;

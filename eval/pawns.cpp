@@ -253,9 +253,7 @@ Score StructureOf(uint64_t own, uint64_t enemy, uint64_t& passedSet) {
 
 }  // namespace
 
-Score PawnsTerm(const ChessBoard& board) {
-    const uint64_t white = board.kinds[0] & board.occupied[0];
-    const uint64_t black = board.kinds[0] & board.occupied[1];
+Score PawnsTerm(const ChessBoard& board, uint64_t white, uint64_t black) {
     uint64_t mix = (white * 0x9E3779B97F4A7C15ull) ^ (black * 0xC2B2AE3D27D4EB4Full);
     PawnEntry& entry = pawnTable[(mix >> 40) % PAWN_TABLE_SIZE];
     if (entry.white != white || entry.black != black) {

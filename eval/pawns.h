@@ -14,7 +14,8 @@ Score EvalPawn(const ChessBoard& board, int square);
 extern template Score EvalPawn<true>(const ChessBoard&, int);
 extern template Score EvalPawn<false>(const ChessBoard&, int);
 
-// The sum of EvalPawn over White's pawns minus the sum over Black's. The
-// terms that depend on the pawns alone are kept per pawn structure and
-// reused when the same structure comes back; the rest is computed every time.
-Score PawnsTerm(const ChessBoard& board);
+// The sum of EvalPawn over White's pawns minus the sum over Black's, given
+// the squares of each side's pawns (bit Square64 of each). The terms that
+// depend on the pawns alone are kept per pawn structure and reused when the
+// same structure comes back; the rest is computed every time.
+Score PawnsTerm(const ChessBoard& board, uint64_t whitePawns, uint64_t blackPawns);

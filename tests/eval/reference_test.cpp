@@ -317,6 +317,7 @@ struct Coverage {
 void ExpectPlainTerms(const ChessBoard& board, Coverage& coverage) {
     ++coverage.positions;
     const PieceWord* b = board.board;
+    uint64_t whitePawns = 0, blackPawns = 0;
     Score pawnSum = 0;
     for (int o = OFFSET_A1; o <= OFFSET_H8; ++o) {
         Score got = 0;
@@ -324,13 +325,17 @@ void ExpectPlainTerms(const ChessBoard& board, Coverage& coverage) {
         const bool white = (b[o] & WHITE_MASK) != 0;
         const int kind = PieceKind(b[o]);
         const int expected = white ? plain::Term<true>(board, o) : plain::Term<false>(board, o);
-        if (kind == 0) pawnSum = Score(pawnSum + (white ? expected : -expected));
+        if (kind == 0) {
+            (white ? whitePawns : blackPawns) |= SquareBit(o);
+            pawnSum = Score(pawnSum + (white ? expected : -expected));
+        }
         ++coverage.pieces[kind];
         ASSERT_EQ(got, expected) << PieceSymbol(b[o]) << " on " << char('a' + FileOf(o))
                                  << char('1' + RankOf(o)) << " in " << FenOf(board);
     }
     // Twice: once when the structure is new to the pawn table, once when kept.
-    for (int pass = 0; pass < 2; ++pass) ASSERT_EQ(PawnsTerm(board), pawnSum) << FenOf(board);
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_EQ(PawnsTerm(board, whitePawns, blackPawns), pawnSum) << FenOf(board);
 }
 
 }  // namespace
