@@ -79,7 +79,8 @@ public:
     void NewGame();
     // The searcher's own transposition table: emptied, or replaced by an
     // empty one of the given entries per half (false, the old one kept, when
-    // the memory is missing). Never during a search.
+    // the memory is missing; a table of that size already is kept as it is,
+    // results and all). Never during a search.
     void ClearTable();
     bool ResizeTable(uint32_t entriesPerHalf);
     uint32_t TableSize() const;
