@@ -18,6 +18,11 @@ constexpr int CHECK_BONUS = 45;
 constexpr int RECAPTURE_BONUS = 210;
 constexpr int FORWARD_BONUS = 5;
 
+// The node at ply is on the line being followed, whose move there leads.
+bool OnFollowedLine(const BestPath& line, int ply, bool follow) {
+    return follow && ply <= line.depth && ply < FOLLOW_PLY_LIMIT;
+}
+
 }  // namespace
 
 template <bool White, bool HistorySaved, bool MayLead, bool TacticalFirst>
@@ -29,7 +34,7 @@ int ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int c
     // the line being followed, the table's move, the parent line's reply,
     // the last move's square, the history table and the scaled material of
     // both sides as it stands.
-    const bool following = follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT;
+    const bool following = OnFollowedLine(followedPath, ply, follow);
     const Move followed = following ? followedPath.m[ply] : Move();
     const Move tableMove = hashMove;
     const bool parentLine = ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth;
@@ -204,7 +209,7 @@ int ComputerChessPlayer::LeadingMoveT(MoveList& list, int ply, bool follow, int 
     constexpr int sign = White ? 1 : -1;
     // Every other move scores less than the table's move by far: the
     // material balance and the bonuses together stay below it.
-    const bool following = follow && ply <= followedPath.depth && ply < FOLLOW_PLY_LIMIT;
+    const bool following = OnFollowedLine(followedPath, ply, follow);
     const int followedSlot = following ? SlotOfMove(list, followedPath.m[ply]) : -1;
     if (followedSlot >= 0) {
         list.m[followedSlot].score = Score(sign * FOLLOWED_LINE_SCORE);
