@@ -191,18 +191,17 @@ void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int 
                   ChessBoard& scratch) {
     if (size <= 0) return;
     out[0] = 0;
-    ChessBoard& copy = scratch;
-    copy = board;
+    scratch = board;
     int used = 0;
     for (int i = 0; i <= path.depth && i < MAX_PATH_MOVES; ++i) {
         MoveList legal;
-        copy.GenMoves(legal, nullptr);
+        scratch.GenMoves(legal, nullptr);
         const Move* found = nullptr;
         for (int k = 0; k < legal.count && !found; ++k)
             if (legal.m[k].SameMove(path.m[i])) found = &legal.m[k];
         if (!found) break;
         char text[UCI_MOVE_SIZE];
-        WriteUciMove(*found, copy.WhiteToMove(), text);
+        WriteUciMove(*found, scratch.WhiteToMove(), text);
         const int length = int(std::strlen(text));
         if (used + length + 2 > size) break;
         if (used > 0) out[used++] = ' ';
@@ -210,7 +209,7 @@ void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int 
         used += length;
         Move m = *found;
         UnmoveInfo info;
-        copy.MakeMoveForSide(m, info, true, true);
+        scratch.MakeMoveForSide(m, info, true, true);
     }
 }
 
