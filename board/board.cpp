@@ -95,10 +95,10 @@ int BlackSquarePairIndex(Move m) { return SquarePairIndex<false>(m); }
 // ---------------------------------------------------------------------------
 // MoveList
 
-bool MoveList::ContainsMove(Move move) const {
+const Move* MoveList::Find(Move move) const {
     for (int i = 0; i < count; ++i)
-        if (m[i].SameMove(move)) return true;
-    return false;
+        if (m[i].SameMove(move)) return &m[i];
+    return nullptr;
 }
 
 void MoveList::MoveToFront(Move move) {
@@ -180,6 +180,15 @@ uint32_t ChessBoard::ComputeHash() const {
 Move ChessBoard::GetPastMove(int index) const {
     if (index < 0 || index >= plyCount || index >= MAX_GAME_PLIES) return Move();
     return gameHistory[index];
+}
+
+bool ChessBoard::FindLegalMove(Move stored, Move& legal) {
+    MoveList list;
+    GenMoves(list, nullptr);
+    const Move* found = list.Find(stored);
+    if (found == nullptr) return false;
+    legal = *found;
+    return true;
 }
 
 void ChessBoard::RecordMove(Move move) {

@@ -156,6 +156,11 @@ public:
     int GenMoves(MoveList& list, MoveOrderer* orderer) {
         return whiteToMove ? GenWhiteMoves(list, orderer) : GenBlackMoves(list, orderer);
     }
+    // The legal move of the side to move that a stored move (a game record,
+    // a learned or a reported move) names, as the generator makes it here,
+    // with its check mark and score 0; false, legal unchanged, when the
+    // position has no such move.
+    bool FindLegalMove(Move stored, Move& legal);
 
     // Game state (gamestate.cpp)
     bool WhiteCanMove();

@@ -189,7 +189,11 @@ struct MoveList {
         ++count;
     }
     void AddMove(Move move) { m[count++] = move; }
-    bool ContainsMove(Move move) const;
+    // The list's copy of the move (the first with the same source and
+    // destination, so with the check mark and score the list gave it), or
+    // null when the list does not hold it.
+    const Move* Find(Move move) const;
+    bool ContainsMove(Move move) const { return Find(move) != nullptr; }
     void MoveToFront(Move move);
 };
 

@@ -16,13 +16,6 @@ bool IsCapture(const ChessBoard& board, Move m) {
     return (m.IsPromotion() && m.SpecialKind() != PROMOTE_AHEAD) || m.IsEnPassant();
 }
 
-// The list's copy of a move (as the generator made it), or null.
-const Move* FindInList(const MoveList& legal, Move move) {
-    for (int i = 0; i < legal.count; ++i)
-        if (legal.m[i].SameMove(move)) return &legal.m[i];
-    return nullptr;
-}
-
 // '+' when the move checks, '#' when it mates, 0 otherwise; found by playing
 // it, so the answer never depends on a check bit carried in from outside.
 char CheckMark(ChessBoard& board, Move move) {
@@ -42,7 +35,7 @@ char CheckMark(ChessBoard& board, Move move) {
 }  // namespace
 
 bool WriteSanFromList(ChessBoard& board, const MoveList& legal, Move move, char out[SAN_SIZE]) {
-    const Move* found = FindInList(legal, move);
+    const Move* found = legal.Find(move);
     if (found == nullptr) {
         std::memcpy(out, "??", 3);
         return false;
@@ -132,9 +125,8 @@ SanStatus FindSanMove(const ChessBoard& board, const MoveList& legal, const char
     const bool shortCastle = std::strcmp(buf, "O-O") == 0 || std::strcmp(buf, "0-0") == 0;
     const bool longCastle = std::strcmp(buf, "O-O-O") == 0 || std::strcmp(buf, "0-0-0") == 0;
     if (shortCastle || longCastle) {
-        const Move* found =
-            FindInList(legal, MakeMove(white ? OFFSET_E1 : OFFSET_E8,
-                                       shortCastle ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE));
+        const Move* found = legal.Find(MakeMove(white ? OFFSET_E1 : OFFSET_E8,
+                                                shortCastle ? CASTLE_KINGSIDE : CASTLE_QUEENSIDE));
         if (found == nullptr) return SanStatus::ILLEGAL;
         move = *found;
         return SanStatus::OK;

@@ -70,15 +70,9 @@ bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearc
     // The stored move is played only when it is legal here; its check mark
     // is the one the move generator gives it in this position.
     const Move stored = moves[chosen];
-    int legal = -1;
-    for (int i = 0; i < legalMoves.count; ++i) {
-        if (legalMoves.m[i].SameMove(stored)) {
-            legal = i;
-            break;
-        }
-    }
-    if (legal < 0) return false;
-    move = legalMoves.m[legal];
+    const Move* legal = legalMoves.Find(stored);
+    if (legal == nullptr) return false;
+    move = *legal;
     move.score = stored.score;
 
     LearnBranch branch;

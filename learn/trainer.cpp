@@ -50,14 +50,7 @@ bool ChainUntrained(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, int t
 // The record's move as the generator makes it in this position, or false
 // when the move is not legal here (only a damaged file holds such a move).
 bool LegalTreeMove(LearnTree& tree, ChessBoard& board, Move stored, Move& move) {
-    MoveList legal;
-    board.GenMoves(legal, nullptr);
-    for (int i = 0; i < legal.count; ++i) {
-        if (legal.m[i].SameMove(stored)) {
-            move = legal.m[i];
-            return true;
-        }
-    }
+    if (board.FindLegalMove(stored, move)) return true;
     tree.ReportDamage();
     return false;
 }

@@ -194,20 +194,15 @@ void WriteUciLine(const ChessBoard& board, const BestPath& path, char* out, int 
     scratch = board;
     int used = 0;
     for (int i = 0; i <= path.depth && i < MAX_PATH_MOVES; ++i) {
-        MoveList legal;
-        scratch.GenMoves(legal, nullptr);
-        const Move* found = nullptr;
-        for (int k = 0; k < legal.count && !found; ++k)
-            if (legal.m[k].SameMove(path.m[i])) found = &legal.m[k];
-        if (!found) break;
+        Move m;
+        if (!scratch.FindLegalMove(path.m[i], m)) break;
         char text[UCI_MOVE_SIZE];
-        WriteUciMove(*found, scratch.WhiteToMove(), text);
+        WriteUciMove(m, scratch.WhiteToMove(), text);
         const int length = int(std::strlen(text));
         if (used + length + 2 > size) break;
         if (used > 0) out[used++] = ' ';
         std::memcpy(out + used, text, size_t(length) + 1);
         used += length;
-        Move m = *found;
         UnmoveInfo info;
         scratch.MakeMoveForSide(m, info, true, true);
     }

@@ -96,11 +96,8 @@ Ending GameEnding(ChessBoard& board) {
 // Plays record index on the board when it is a legal move there; otherwise
 // says why not.
 bool PlayRecord(ChessBoard& board, Move record, int index, const char* where, std::string& error) {
-    MoveList legal;
-    board.GenMoves(legal, nullptr);
-    for (int i = 0; i < legal.count; ++i) {
-        if (!legal.m[i].SameMove(record)) continue;
-        Move m = legal.m[i];
+    Move m;
+    if (board.FindLegalMove(record, m)) {
         UnmoveInfo info;
         board.MakeMoveForSide(m, info, true, true);
         return true;

@@ -118,6 +118,8 @@ TEST(Board, MoveListOperations) {
     // Found with the bare squares although the stored copy has a mark and a score.
     EXPECT_TRUE(list.ContainsMove(MakeMove(OffsetOf(6, 0), OffsetOf(5, 2))));
     EXPECT_FALSE(list.ContainsMove(MakeMove(OffsetOf(6, 0), OffsetOf(7, 2))));
+    EXPECT_EQ(list.Find(MakeMove(OffsetOf(6, 0), OffsetOf(5, 2))), &list.m[1]);
+    EXPECT_EQ(list.Find(MakeMove(OffsetOf(6, 0) | MOVE_CHECK_BIT, OffsetOf(3, 3))), nullptr);
 
     MoveList same = list;
     same.MoveToFront(MakeMove(OffsetOf(4, 1), OffsetOf(4, 3), 5));  // already in front
@@ -132,6 +134,47 @@ TEST(Board, MoveListOperations) {
     EXPECT_EQ(list.m[2].score, 77);
     EXPECT_TRUE(list.m[2].GivesCheck());
     EXPECT_EQ(list.count, 3);
+}
+
+TEST(Board, FindLegalMoveGivesTheGeneratorsCopy) {
+    ChessBoard b;
+    SetFen(b, "4k3/1P6/8/8/8/8/8/R3K3 w Q - 0 1");
+    const int a1 = OffsetOf(0, 0), a8 = OffsetOf(0, 7), b7 = OffsetOf(1, 6);
+    struct Case {
+        Move stored;
+        bool found, check;
+        const char* what;
+    };
+    const Case cases[] = {
+        {MakeMove(a1, a8), true, true, "a bare record of a checking move"},
+        {MakeMove(a1 | MOVE_CHECK_BIT, a8, 321), true, true, "a mark and a score carried in"},
+        {MakeMove(OFFSET_E1, OffsetOf(4, 1)), true, false, "a quiet king move"},
+        {MakeMove(b7, PROMOTE_AHEAD + PROMOTE_QUEEN), true, true, "promotion to a queen"},
+        {MakeMove(b7, PROMOTE_AHEAD + PROMOTE_KNIGHT), true, false, "promotion to a knight"},
+        {MakeMove(b7 | MOVE_CHECK_BIT, PROMOTE_AHEAD + PROMOTE_KNIGHT), true, false,
+         "a wrong check mark carried in"},
+        {MakeMove(b7, PROMOTE_AHEAD + 5), false, false, "no such promotion piece"},
+        {MakeMove(OFFSET_E1, CASTLE_QUEENSIDE), true, false, "castling with the rook there"},
+        {MakeMove(OFFSET_E1, CASTLE_KINGSIDE), false, false, "castling without the rook"},
+        {MakeMove(OFFSET_E8, OffsetOf(3, 7)), false, false, "a move of the other side"},
+        {MakeMove(a1, OffsetOf(1, 1)), false, false, "a move the rook cannot make"},
+        {MakeMove(a8, EDIT_RECORD + 1), false, false, "an edit record"},
+        {Move(), false, false, "no move"},
+    };
+    const std::string fen = Fen(b);
+    for (const Case& c : cases) {
+        const Move untouched = MakeMove(OffsetOf(7, 7), OffsetOf(7, 6), 99);
+        Move legal = untouched;
+        ASSERT_EQ(b.FindLegalMove(c.stored, legal), c.found) << c.what;
+        if (c.found) {
+            EXPECT_TRUE(legal.SameMove(c.stored)) << c.what;
+            EXPECT_EQ(legal.GivesCheck(), c.check) << c.what;
+            EXPECT_EQ(legal.score, 0) << c.what;
+        } else {
+            EXPECT_EQ(std::memcmp(&legal, &untouched, sizeof(Move)), 0) << c.what;
+        }
+        EXPECT_EQ(Fen(b), fen) << c.what;  // the position is left as it was
+    }
 }
 
 TEST(Board, SquarePairIndexes) {

@@ -67,24 +67,11 @@ public:
     int64_t tail = 0;
 };
 
-// The legal move the record names in the board's position, or false.
-bool FindLegal(ChessBoard& board, Move move, Move& legalMove) {
-    MoveList legal;
-    board.GenMoves(legal, nullptr);
-    for (int i = 0; i < legal.count; ++i) {
-        if (legal.m[i].SameMove(move)) {
-            legalMove = legal.m[i];
-            return true;
-        }
-    }
-    return false;
-}
-
 // "12." or "12..." and the move, for the move played at ply depth.
 std::string MoveLabel(ChessBoard* board, Move move, int depth) {
     std::string label = std::to_string(depth / 2 + 1) + (depth % 2 == 0 ? ". " : "... ");
     Move legal;
-    if (board != nullptr && FindLegal(*board, move, legal)) {
+    if (board != nullptr && board->FindLegalMove(move, legal)) {
         char san[SAN_SIZE];
         WriteSan(*board, legal, san);
         return label + san;
@@ -177,7 +164,7 @@ int DumpTree(const char* path, int maxDepth) {
 
         const bool replay = f.boardValid && f.depth < MAX_GAME_PLIES;
         Move legal;
-        const bool isLegal = replay && FindLegal(*board, b.move, legal);
+        const bool isLegal = replay && board->FindLegalMove(b.move, legal);
         if (replay && !isLegal) damaged = true;
         std::string label = MoveLabel(replay ? board.get() : nullptr, b.move, f.depth);
         // The numbers start in one column for the first plies of the tree.
@@ -345,7 +332,7 @@ void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, boo
     f.boardValid = boardValid && depth < MAX_GAME_PLIES;
     if (depth + 1 > deepest) deepest = depth + 1;
     if (f.boardValid) {
-        f.legal = FindLegal(*board, f.branch.move, f.made);
+        f.legal = board->FindLegalMove(f.branch.move, f.made);
         if (!f.legal) {
             char uci[UCI_MOVE_SIZE];
             WriteUciMove(f.branch.move, board->WhiteToMove(), uci);
