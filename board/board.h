@@ -70,6 +70,7 @@ public:
     bool BlackToMove() const { return !whiteToMove; }
     bool WhiteInCheck() const { return (flags & FLAG_WHITE_IN_CHECK) != 0; }
     bool BlackInCheck() const { return (flags & FLAG_BLACK_IN_CHECK) != 0; }
+    bool SideToMoveInCheck() const { return whiteToMove ? WhiteInCheck() : BlackInCheck(); }
     int GetPlyCount() const { return plyCount; }
     Move GetPastMove(int index) const;
     uint32_t ComputeHash() const;

@@ -89,7 +89,7 @@ void AppendMarks(ChessBoard& board, Move move, char* text) {
     board.MakeMoveForSide(tried, info, true, true);
     MoveList replies;
     int replyCount = board.GenMoves(replies, nullptr);
-    bool inCheck = board.WhiteToMove() ? board.WhiteInCheck() : board.BlackInCheck();
+    bool inCheck = board.SideToMoveInCheck();
     board.UnmakeMoveForSide(tried, info);
     if (inCheck)
         strcat(text, replyCount == 0 ? " mate" : "+");

@@ -23,8 +23,7 @@ char CheckMark(ChessBoard& board, Move move) {
     UnmoveInfo info;
     board.MakeMoveForSide(trial, info, true, true);
     char mark = 0;
-    bool checked = board.WhiteToMove() ? board.WhiteInCheck() : board.BlackInCheck();
-    if (checked) {
+    if (board.SideToMoveInCheck()) {
         bool canMove = board.WhiteToMove() ? board.WhiteCanMove() : board.BlackCanMove();
         mark = canMove ? '+' : '#';
     }

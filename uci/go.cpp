@@ -161,8 +161,7 @@ void CmdGo(UciSession& session, UciArgs& args) {
     MoveList legal;
     session.board.GenMoves(legal, nullptr);
     if (legal.count == 0) {
-        bool mated = session.board.WhiteToMove() ? session.board.WhiteInCheck()
-                                                 : session.board.BlackInCheck();
+        bool mated = session.board.SideToMoveInCheck();
         UciReply("info depth 0 score %s", mated ? "mate 0" : "cp 0");
         UciReply("bestmove 0000");
         return;

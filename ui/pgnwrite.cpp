@@ -70,8 +70,7 @@ Ending GameEnding(ChessBoard& board) {
     board.GenMoves(legal, nullptr);
     bool white = board.WhiteToMove();
     if (legal.count == 0) {
-        bool checked = white ? board.WhiteInCheck() : board.BlackInCheck();
-        if (checked) {
+        if (board.SideToMoveInCheck()) {
             e.result = white ? "0-1" : "1-0";
             e.comment = white ? "White is mated" : "Black is mated";
         } else {

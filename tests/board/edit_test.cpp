@@ -117,11 +117,14 @@ TEST(Edit, CheckBitsFollowTheEdit) {
     b.SetSquare(B_ROOK, OFFSET_D1);  // next to the white king
     EXPECT_TRUE(b.WhiteInCheck());
     EXPECT_FALSE(b.BlackInCheck());
+    EXPECT_TRUE(b.SideToMoveInCheck());
     b.SetSquare(W_ROOK, OFFSET_D8);
     EXPECT_TRUE(b.BlackInCheck());
     b.SetSquare(EMPTY_SQUARE, OFFSET_D1);
     EXPECT_FALSE(b.WhiteInCheck());
     EXPECT_TRUE(b.BlackInCheck());
+    // Only the side that is not to move is in check.
+    EXPECT_FALSE(b.SideToMoveInCheck());
 }
 
 TEST(Edit, ClearAllButKings) {
