@@ -201,6 +201,10 @@ public:
     // Refuses (returns false, changes nothing) records that are not edit
     // records or whose piece code is not 0..12.
     bool ApplyEditRecord(Move record);
+    // An edit record of a game's history played again: applied, then
+    // recorded at this ply as the editor recorded it. What ApplyEditRecord
+    // refuses is refused here too, and nothing is recorded.
+    bool ReplayEditRecord(Move record);
 
     // FEN (fen.cpp). A position set up from FEN is the root of its own
     // history: fenRoot is set and CountRepetitions replays from it.

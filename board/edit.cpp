@@ -59,3 +59,9 @@ bool ChessBoard::ApplyEditRecord(Move record) {
         ClearAllButKings();
     return true;
 }
+
+bool ChessBoard::ReplayEditRecord(Move record) {
+    if (!ApplyEditRecord(record)) return false;
+    RecordMove(record);
+    return true;
+}

@@ -24,7 +24,7 @@ void WarnStopped(const char* path, int recordNumber, const char* what) {
 
 // Why a record cannot be replayed on the board as it stands, or null.
 const char* RecordFault(ChessBoard& board, Move record) {
-    if (record.dest >= EDIT_RECORD) {
+    if (record.IsEditRecord()) {
         if (record.source != 0 && !IsPlayingSquare(record.source))
             return "an edit of a square off the board";
         if ((record.dest & 0x0F) > 12) return "an edit with an invalid piece code";
@@ -68,9 +68,8 @@ bool LoadGame(ChessBoard& board, const char* path, bool* whole) {
             if (whole) *whole = false;
             break;
         }
-        if (record.dest >= EDIT_RECORD) {
-            board.ApplyEditRecord(record);
-            board.RecordMove(record);
+        if (record.IsEditRecord()) {
+            board.ReplayEditRecord(record);
         } else {
             UnmoveInfo info;
             board.MakeMoveForSide(record, info, true, true);

@@ -155,14 +155,13 @@ bool WritePgnGame(const Move* records, int count, const PgnTags& tags, std::stri
                                i + 1, r.source, r.dest);
                 return false;
             }
-            if (!board->ApplyEditRecord(r)) {
+            if (!board->ReplayEditRecord(r)) {
                 error = Format(
                     "record %d (bytes %02X %02X) is an edit record with piece code %d, which is "
                     "no piece",
                     i + 1, r.source, r.dest, r.dest & 0x0F);
                 return false;
             }
-            board->RecordMove(r);
             lastEdit = i;
             movesBeforeEdit = realMoves;
             *edited = *board;

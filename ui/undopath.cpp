@@ -11,9 +11,8 @@ void MoveUndoPath::RecordHistory(const ChessBoard& board) {
 }
 
 void MoveUndoPath::Replay(ChessBoard& board, Move move) {
-    if (move.dest >= EDIT_RECORD) {
-        board.ApplyEditRecord(move);
-        board.RecordMove(move);
+    if (move.IsEditRecord()) {
+        board.ReplayEditRecord(move);
         return;
     }
     UnmoveInfo info;

@@ -186,3 +186,21 @@ TEST(Edit, EditRecords) {
     EXPECT_TRUE(d.ApplyEditRecord(MakeMove(200, 0xF5)));        // beyond the board
     ExpectSameState(d, before, "records for impossible squares");
 }
+
+TEST(Edit, ReplayedEditRecordsAreAppliedAndRecorded) {
+    ChessBoard b, expected;
+    Play(b, "e2e4");
+    Play(expected, "e2e4");
+    const Move knight = MakeMove(52, 0xF2);  // a white knight on c3
+    ASSERT_TRUE(b.ReplayEditRecord(knight));
+    expected.SetSquare(W_KNIGHT, 52);
+    expected.RecordMove(knight);
+    ExpectSameState(b, expected, "a white knight on c3");
+    EXPECT_EQ(std::memcmp(&b.gameHistory[1], &knight, sizeof(Move)), 0);
+
+    // Refused records leave the board and its history as they were.
+    for (Move refused : {MakeMove(52, 0xFD), MakeMove(52, OffsetOf(2, 3)), Move()}) {
+        EXPECT_FALSE(b.ReplayEditRecord(refused)) << int(refused.dest);
+        ExpectSameState(b, expected, "a refused record");
+    }
+}
