@@ -210,6 +210,10 @@ public:
     // history: fenRoot is set and CountRepetitions replays from it.
     FenResult SetupFromFen(const char* fen);
     void WriteFen(char* out, int size) const;
+    // The number of the move being played, as FEN writes it: 1 at the start
+    // of the game, or the FEN's own number at a set-up, and one more after
+    // each move of Black.
+    int FullMoveNumber() const;
     bool FromFen() const { return fenRoot; }
     // Makes this board the root position saved in root's root fields (the
     // squares, flags, side to move, last move and 100-ply count of a FEN

@@ -290,6 +290,12 @@ FenResult ChessBoard::SetupFromFen(const char* fen) {
     return result;
 }
 
+int ChessBoard::FullMoveNumber() const {
+    // A set-up with Black to move has had half of its first move played.
+    if (fenRoot) return rootFullMove + (plyCount + (rootWhiteToMove ? 0 : 1)) / 2;
+    return 1 + plyCount / 2;
+}
+
 void ChessBoard::WriteFen(char* out, int size) const {
     if (out == nullptr || size <= 0) return;
     char text[128];
@@ -346,9 +352,7 @@ void ChessBoard::WriteFen(char* out, int size) const {
         text[n++] = '-';
     }
 
-    int fullmove = 1 + plyCount / 2;
-    if (fenRoot) fullmove = rootFullMove + (plyCount + (rootWhiteToMove ? 0 : 1)) / 2;
-    std::snprintf(text + n, sizeof text - n, " %d %d", HalfmoveClock(), fullmove);
+    std::snprintf(text + n, sizeof text - n, " %d %d", HalfmoveClock(), FullMoveNumber());
 
     std::snprintf(out, size_t(size), "%s", text);
 }

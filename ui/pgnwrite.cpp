@@ -188,10 +188,7 @@ bool WritePgnGame(const Move* records, int count, const PgnTags& tags, std::stri
     bool first = true;
     for (int i = lastEdit + 1; i < count; ++i) {
         const bool white = game->WhiteToMove();
-        const int number =
-            game->FromFen()
-                ? game->rootFullMove + (game->GetPlyCount() + (game->rootWhiteToMove ? 0 : 1)) / 2
-                : 1 + game->GetPlyCount() / 2;
+        const int number = game->FullMoveNumber();
         // A move number stays on the line of its move.
         std::string token;
         if (white)
