@@ -5,10 +5,7 @@
 #include "board/legality.h"
 
 namespace {
-constexpr int KNIGHT_JUMPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
 constexpr int KING_STEPS[8] = {1, -1, 12, 13, 11, -12, -11, -13};
-constexpr int DIAGONAL_RAYS[4] = {13, 11, -13, -11};
-constexpr int STRAIGHT_RAYS[4] = {12, -1, -12, 1};
 }  // namespace
 
 // Stops at the first legal move found: the evaluation asks this at every
@@ -99,20 +96,22 @@ bool ChessBoard::CanMoveT() {
         const int kind = PieceKind(piece);
         switch (kind) {
             case KIND_KNIGHT:
-                for (int jump : KNIGHT_JUMPS)
+                for (int jump : lines::KNIGHT_JUMPS)
                     if (!(board[o + jump] & S::OPEN) &&
                         tester.template Ordinary<KIND_KNIGHT, false>(o, o + jump))
                         return true;
                 break;
             case KIND_BISHOP:
-                if (tryRays.template operator()<KIND_BISHOP>(o, DIAGONAL_RAYS, 4)) return true;
+                if (tryRays.template operator()<KIND_BISHOP>(o, lines::DIAGONAL_STEPS, 4))
+                    return true;
                 break;
             case KIND_ROOK:
-                if (tryRays.template operator()<KIND_ROOK>(o, STRAIGHT_RAYS, 4)) return true;
+                if (tryRays.template operator()<KIND_ROOK>(o, lines::STRAIGHT_STEPS, 4))
+                    return true;
                 break;
             case KIND_QUEEN:
-                if (tryRays.template operator()<KIND_QUEEN>(o, DIAGONAL_RAYS, 4) ||
-                    tryRays.template operator()<KIND_QUEEN>(o, STRAIGHT_RAYS, 4))
+                if (tryRays.template operator()<KIND_QUEEN>(o, lines::DIAGONAL_STEPS, 4) ||
+                    tryRays.template operator()<KIND_QUEEN>(o, lines::STRAIGHT_STEPS, 4))
                     return true;
                 break;
             case KIND_KING:

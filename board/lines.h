@@ -50,6 +50,13 @@ inline constexpr StepTable KING_SQUARES(KING_STEPS);
 inline constexpr StepTable PAWN_SOURCES[2] = {StepTable(BLACK_PAWN_SOURCES),
                                               StepTable(WHITE_PAWN_SOURCES)};
 
+// A knight's jumps and the steps of the diagonal and the straight rays on
+// the mailbox, for walks whose answer does not depend on the order of the
+// steps (the generator keeps its own orders).
+constexpr int KNIGHT_JUMPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
+constexpr int DIAGONAL_STEPS[4] = {13, 11, -13, -11};
+constexpr int STRAIGHT_STEPS[4] = {12, -1, -12, 1};
+
 // The eight directions of the rays, and set[r][a]: the squares from square a
 // (not included) to the edge of the board along direction r. A ray of a
 // positive step runs toward higher square numbers, so its nearest square

@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "board/lines.h"
 
-const int KNIGHT_JUMPS[8] = {25, 23, -23, -25, 14, 10, -10, -14};
-const int DIAGONALS[4] = {13, 11, -13, -11};
-const int LINES[4] = {12, -1, -12, 1};
+namespace {
 
 char PieceLetter(PieceWord piece) { return char(toupper(PieceSymbol(piece))); }
 
@@ -46,14 +44,14 @@ int CountAlong(const ChessBoard& board, PieceWord piece, int target, const int* 
 int CountReaching(const ChessBoard& board, PieceWord piece, int target) {
     switch (PieceKind(piece)) {
         case KIND_KNIGHT:
-            return CountAlong(board, piece, target, KNIGHT_JUMPS, 8, false);
+            return CountAlong(board, piece, target, lines::KNIGHT_JUMPS, 8, false);
         case KIND_BISHOP:
-            return CountAlong(board, piece, target, DIAGONALS, 4, true);
+            return CountAlong(board, piece, target, lines::DIAGONAL_STEPS, 4, true);
         case KIND_ROOK:
-            return CountAlong(board, piece, target, LINES, 4, true);
+            return CountAlong(board, piece, target, lines::STRAIGHT_STEPS, 4, true);
         case KIND_QUEEN:
-            return CountAlong(board, piece, target, DIAGONALS, 4, true) +
-                   CountAlong(board, piece, target, LINES, 4, true);
+            return CountAlong(board, piece, target, lines::DIAGONAL_STEPS, 4, true) +
+                   CountAlong(board, piece, target, lines::STRAIGHT_STEPS, 4, true);
         default:
             return 0;
     }
