@@ -9,10 +9,6 @@
 #include "ui/gameload.h"
 
 namespace {
-// Destination byte 0 (the game was replaced) or an edit record: a command has
-// already changed the board and nothing is to be made.
-bool IsPseudoMove(Move move) { return move.dest == 0 || move.dest >= EDIT_RECORD; }
-
 // The result of a game the side to move stopped: a resignation (or a reason
 // this program does not know) wins it for the opponent, a claim for the side
 // that made it, and quitting leaves the game unfinished.

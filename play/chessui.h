@@ -24,6 +24,11 @@ constexpr int GIVE_UP_QUITS = 2;       // the game stops unfinished: no result
 constexpr int PLAYER_HUMAN = 1;
 constexpr int PLAYER_COMPUTER = 2;
 
+// What a player's GetMove may answer besides a legal move: destination byte 0
+// (the game was replaced) or an edit record. A command has already changed
+// the board, and there is nothing to make.
+inline bool IsPseudoMove(const Move& move) { return move.dest == 0 || move.IsEditRecord(); }
+
 class ChessPlayer {
 public:
     explicit ChessPlayer(ChessUI& ui) : userInterface(&ui) {}

@@ -3,10 +3,6 @@
 #include "search/clock.h"
 #include "ui/moveparse.h"
 
-namespace {
-bool IsPseudoMove(int dest) { return dest == 0 || dest >= EDIT_RECORD; }
-}  // namespace
-
 bool HumanChessPlayer::GetMove(ChessBoard& board, Move& move, int& thinkTime) {
     int start = ElapsedHundredths();
     MoveList legal;
@@ -25,8 +21,8 @@ bool HumanChessPlayer::GetMove(ChessBoard& board, Move& move, int& thinkTime) {
             return false;
         }
         board.GenMoves(legal, nullptr);
-        if (IsPseudoMove(dest)) {
-            move = MakeMove(source, dest, 0);
+        if (const Move pseudo = MakeMove(source, dest, 0); IsPseudoMove(pseudo)) {
+            move = pseudo;
             thinkTime = ElapsedHundredths() - start;
             return true;
         }
