@@ -7,9 +7,10 @@
 // at all the search goes to the console's default depth. "go ponder" is
 // searched like "go infinite" (the engine offers no Ponder option). A
 // keyword without its number, or a depth, movetime, nodes or mate that is not
-// positive, refuses the whole command with an info string: nothing is
-// searched and no bestmove comes. Numbers too large for the engine are taken
-// at its largest: a week of time, depth 100, mate 50, 4294967295 nodes.
+// positive, refuses the command's limits with an info string; the GUI still
+// waits for its bestmove, so a search of one iteration gives it (or 0000 when
+// there is no legal move). Numbers too large for the engine are taken at its
+// largest: a week of time, depth 100, mate 50, 4294967295 nodes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -68,7 +69,7 @@ bool LooksLikeMove(const char* word) {
 }
 
 // False, with a message, for a keyword without its number or with a number
-// out of range: the command is not carried out. Unknown words get a message
+// out of range: the limits asked for are not used. Unknown words get a message
 // and are left out. Every number is brought into its range here, before
 // anything is computed from it.
 bool ParseGo(UciArgs& args, GoRequest& request) {
@@ -79,12 +80,13 @@ bool ParseGo(UciArgs& args, GoRequest& request) {
         if (keyword != nullptr) {
             long long value = 0;
             if (!ReadSaturatedInteger(args.Peek(), value)) {
-                UciReply("info string go: %s needs a number; nothing searched", keyword->name);
+                UciReply("info string go: %s needs a number; searching depth 1 only",
+                         keyword->name);
                 return false;
             }
             args.Next();
             if (keyword->positive && value <= 0) {
-                UciReply("info string go: %s needs a positive number; nothing searched",
+                UciReply("info string go: %s needs a positive number; searching depth 1 only",
                          keyword->name);
                 return false;
             }
@@ -156,7 +158,7 @@ void CmdGo(UciSession& session, UciArgs& args) {
         return;
     }
     GoRequest request;
-    if (!ParseGo(args, request)) return;
+    const bool understood = ParseGo(args, request);
 
     MoveList legal;
     session.board.GenMoves(legal, nullptr);
@@ -166,5 +168,13 @@ void CmdGo(UciSession& session, UciArgs& args) {
         UciReply("bestmove 0000");
         return;
     }
-    session.engine.Start(session.board, LimitsFor(request, session), start);
+    UciSearchLimits limits;
+    if (understood) {
+        limits = LimitsFor(request, session);
+    } else {
+        // Every go is answered with a bestmove, or a GUI waits for ever: a
+        // command whose limits were refused gets the first iteration's move.
+        limits.depth = 1;
+    }
+    session.engine.Start(session.board, limits, start);
 }

@@ -73,18 +73,32 @@ TEST(UciCommands, MateAndMoveTimeAndBadArguments) {
         "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n"
         "setoption name OwnBook value false\nposition startpos\ngo movetime 50\n"
         "go depth x\ngo movetime -5\n");
-    ASSERT_GE(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" score mate 1 nodes "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "bestmove a1a8");
-    const size_t n = lines.size();
-    // Iterations, and the totals of the one the clock cut short.
-    for (size_t i = 2; i + 3 < n; ++i) EXPECT_EQ(lines[i].rfind("info ", 0), 0u);
-    ASSERT_EQ(lines[n - 3].rfind("bestmove ", 0), 0u) << lines[n - 3];
-    ChessBoard board;
-    PlayMove(board, lines[n - 3].substr(9).c_str());
-    EXPECT_EQ(lines[n - 2].rfind("info string", 0), 0u);
-    EXPECT_EQ(lines[n - 1].rfind("info string", 0), 0u);
+    // Then one bestmove for each go, legal in the initial position: the
+    // timed one's after its iterations, each refused one's after its info
+    // string and a search of depth 1.
+    std::vector<size_t> answers;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        if (lines[i].rfind("bestmove ", 0) == 0) {
+            answers.push_back(i);
+            ChessBoard board;
+            PlayMove(board, lines[i].substr(9).c_str());
+        } else {
+            EXPECT_EQ(lines[i].rfind("info ", 0), 0u) << lines[i];
+        }
+    }
+    ASSERT_EQ(answers.size(), 3u);
+    const char* refusals[] = {"info string go: depth needs a number",
+                              "info string go: movetime needs a positive number"};
+    for (int k = 0; k < 2; ++k) {
+        const size_t refusal = answers[k] + 1;
+        EXPECT_EQ(lines[refusal].rfind(refusals[k], 0), 0u) << lines[refusal];
+        ASSERT_EQ(answers[k + 1], refusal + 2) << "one iteration between refusal and bestmove";
+        EXPECT_EQ(lines[refusal + 1].rfind("info depth 1 ", 0), 0u) << lines[refusal + 1];
+    }
 }
 
 TEST(UciCommands, BenchPrintsCountsAndTheTotal) {

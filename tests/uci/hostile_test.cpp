@@ -51,7 +51,7 @@ TEST(UciHostile, EveryLineIsAnsweredOrIgnored) {
         {"position startpos moves " + Repeat("e2e4 ", 200000) + "\n",
          "info string illegal move e2e4", nullptr},
         {"position fen " + Repeat("x", 3 << 20) + "\n", "info string line longer than", nullptr},
-        {"go wtime\n", "info string go: wtime needs a number; nothing searched", nullptr},
+        {"go wtime\n", "info string go: wtime needs a number; searching depth 1 only", nullptr},
         {"go wtime abc btime 5\n", "info string go: wtime needs a number", nullptr},
         {"go wtime -20 btime -5 winc -3\n", nullptr, nullptr},  // clocks below zero: none left
         {"go depth 0\n", "info string go: depth needs a positive number", nullptr},
@@ -171,5 +171,53 @@ TEST(UciHostile, NoLegalMoveGivesTheNullMove) {
         ASSERT_EQ(before.size(), 1u);
         EXPECT_EQ(before[0], std::string("info depth 0 score ") + c.score);
         EXPECT_EQ(engine.Finish(), 0);
+    }
+}
+
+// A GUI waits for the bestmove of every go: a go whose limits are refused
+// gets its info string and then exactly one bestmove, without a "stop".
+TEST(UciHostile, RefusedGoStillAnswersOneBestMove) {
+    const char* const MATED = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+    struct Case {
+        const char* fen;  // nullptr: the initial position
+        const char* go;
+        const char* refusal;
+        const char* answer;  // the exact bestmove line, or nullptr for any legal move
+    };
+    const Case cases[] = {
+        {nullptr, "go mate 0", "info string go: mate needs a positive number", nullptr},
+        {nullptr, "go movetime", "info string go: movetime needs a number", nullptr},
+        {nullptr, "go depth x", "info string go: depth needs a number", nullptr},
+        {nullptr, "go nodes -1 depth 3", "info string go: nodes needs a positive number", nullptr},
+        {nullptr, "go infinite wtime", "info string go: wtime needs a number", nullptr},
+        {MATED, "go depth x", "info string go: depth needs a number", "bestmove 0000"},
+    };
+    for (const Case& c : cases) {
+        std::string label = std::string(c.fen ? c.fen : "startpos") + " / " + c.go;
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send(std::string("position ") + (c.fen ? std::string("fen ") + c.fen : "startpos"));
+        engine.Send(c.go);
+        std::string answer;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", BOUND_MS, &answer, &before)) << label;
+        ASSERT_FALSE(before.empty()) << label;
+        EXPECT_EQ(before.front().rfind(c.refusal, 0), 0u) << label << ": " << before.front();
+        if (c.answer != nullptr) {
+            EXPECT_EQ(answer, c.answer) << label;
+        } else {
+            ChessBoard board;
+            Move move;
+            EXPECT_TRUE(LegalBestMove(board, answer, move)) << label << ": " << answer;
+            EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << label;
+        }
+        // Nothing more is owed: no second bestmove before readyok.
+        engine.Send("isready");
+        std::vector<std::string> after;
+        ASSERT_TRUE(engine.WaitFor("readyok", BOUND_MS, nullptr, &after)) << label;
+        for (const std::string& line : after)
+            EXPECT_NE(line.rfind("bestmove", 0), 0u) << label << ": " << line;
+        engine.Send("quit");
+        EXPECT_EQ(engine.Finish(), 0) << label;
     }
 }
