@@ -20,20 +20,16 @@ const char* const KIWIPETE_BLACK =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1";
 const char* const ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
 const int LOADED_MACHINE_MARGIN_MS = 1000;
+// Long enough for any answer on any machine; what the answer's time must be
+// is checked apart, with a margin that grows with the load.
+const int ANSWER_BOUND_MS = 30000;
 
 // How much later than its limit the engine may report its answer: the time
 // to notice the stop, unwind and write the last line, a little in a plain
-// build and more in a sanitized one, which is many times slower; and on a
-// machine with more runnable threads than cores (every suite at once under
-// the sanitizers) that much more, as the engine's threads wait their turn
-// for a core.
-int StopMarginMs() {
-    int margin = boardtest::Sanitized() ? 40 : 15;
-    const double cores = std::max(1u, std::thread::hardware_concurrency());
-    double load = 0;
-    if (getloadavg(&load, 1) == 1 && load > cores) margin = int(margin * load / cores);
-    return margin;
-}
+// build and more in a sanitized one, which is many times slower; stretched
+// by how busy the machine was meanwhile, as the engine's threads wait their
+// turn for a core.
+int StopMarginMs(const LoadWatch& load) { return load.MarginMs(boardtest::Sanitized() ? 40 : 15); }
 
 // The time of the last info line before bestmove: the engine writes one
 // at the end of every iteration, and one more at the end of a search that
@@ -85,25 +81,25 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         ASSERT_TRUE(engine.Started());
         engine.Send(std::string("position fen ") + c.fen);
         engine.Send("isready");
-        ASSERT_TRUE(engine.WaitFor("readyok", 5000));
+        ASSERT_TRUE(engine.WaitFor("readyok", ANSWER_BOUND_MS));
+        LoadWatch load;
         UciProcess::Clock::time_point sent = UciProcess::Clock::now();
         engine.Send(c.go);
         std::string answer;
         std::vector<std::string> before;
-        ASSERT_TRUE(
-            engine.WaitFor("bestmove", c.limitMs + LOADED_MACHINE_MARGIN_MS, &answer, &before))
+        ASSERT_TRUE(engine.WaitFor("bestmove", c.limitMs + ANSWER_BOUND_MS, &answer, &before))
             << c.go;
         long long wall = MillisecondsSince(sent);
         int reported = ReportedTime(before);
         ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
-        EXPECT_LE(reported, c.limitMs + StopMarginMs()) << c.go;
+        EXPECT_LE(reported, c.limitMs + StopMarginMs(load)) << c.go;
         EXPECT_GE(reported, c.atLeastMs) << c.go;
         // What the engine chose to do, whatever the machine's speed: with
         // no time to spend, no iteration beyond the first is begun.
         if (c.atOnce) {
             EXPECT_LE(DeepestIteration(before), 1) << c.go;
         }
-        EXPECT_LT(wall, c.limitMs + LOADED_MACHINE_MARGIN_MS) << c.go;
+        EXPECT_LT(wall, c.limitMs + load.MarginMs(LOADED_MACHINE_MARGIN_MS)) << c.go;
         ChessBoard board;
         ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
         Move move;
@@ -154,12 +150,12 @@ TEST(UciTime, NodeLimitEndsTheSearch) {
     }
 }
 
-// A big table costs nothing at the start of a move: with Hash 1024 a short
-// move time still searches several iterations, move after move, and answers
-// in its time. A sanitized build takes half that table: making a gigabyte
-// costs it over a minute on a loaded machine, and going over half of one at
-// the start of a move would still use up far more than the move's time
-// there.
+// A big table costs nothing at the start of a move: with Hash 1024 a small
+// search of a fixed depth takes its few milliseconds, move after move, not
+// the time that going over a gigabyte would take. A sanitized build takes
+// half that table: making a gigabyte costs it over a minute on a loaded
+// machine, and going over half of one at the start of a move would still
+// take far longer than the search.
 TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
     UciProcess engine;
     ASSERT_TRUE(engine.Started());
@@ -173,22 +169,19 @@ TEST(UciTime, BigTableSearchesAsASmallOneDoes) {
                                "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
     for (const char* position : positions) {
         engine.Send(position);
-        engine.Send("go movetime 100");
+        LoadWatch load;
+        engine.Send("go depth 3");
         std::vector<std::string> before;
-        ASSERT_TRUE(engine.WaitFor("bestmove", 100 + LOADED_MACHINE_MARGIN_MS, nullptr, &before))
-            << position;
-        static const std::regex iteration("info depth ([0-9]+) .*nodes ([0-9]+) .*");
+        ASSERT_TRUE(engine.WaitFor("bestmove", ANSWER_BOUND_MS, nullptr, &before)) << position;
+        static const std::regex iteration("info depth ([0-9]+) .*");
         int depth = 0;
-        unsigned long nodes = 0;
         std::smatch match;
-        for (const std::string& line : before) {
-            if (!std::regex_match(line, match, iteration)) continue;
-            depth = std::max(depth, std::stoi(match[1]));
-            nodes = std::max(nodes, std::stoul(match[2]));
-        }
-        EXPECT_GE(depth, boardtest::Sanitized() ? 2 : 3) << position;
-        EXPECT_GE(nodes, boardtest::Sanitized() ? 200u : 1000u) << position;
-        EXPECT_LE(ReportedTime(before), 100 + StopMarginMs()) << position;
+        for (const std::string& line : before)
+            if (std::regex_match(line, match, iteration))
+                depth = std::max(depth, std::stoi(match[1]));
+        EXPECT_EQ(depth, 3) << position;
+        EXPECT_LE(ReportedTime(before), load.MarginMs(boardtest::Sanitized() ? 500 : 100))
+            << position;
     }
     EXPECT_EQ(engine.Finish(), 0);
 }

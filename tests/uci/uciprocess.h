@@ -10,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -186,3 +190,62 @@ inline std::string AnswerHeadsLastLine(const std::vector<std::string>& before,
         return answer + " after the line " + before.back();
     return "";
 }
+
+// How busy the machine is while a test waits for the engine, so that a time
+// margin can grow with it: another build or a busy loop on every core keeps
+// the engine's threads waiting for a core, and a margin that fits an idle
+// machine fails there for nothing. A thread of its own samples, every few
+// milliseconds, the threads the kernel has ready to run and how late its own
+// short sleeps come back; the busiest moment seen counts.
+class LoadWatch {
+public:
+    LoadWatch() : sampler([this] { Sample(); }) {}
+    ~LoadWatch() {
+        stop = true;
+        sampler.join();
+    }
+    LoadWatch(const LoadWatch&) = delete;
+    LoadWatch& operator=(const LoadWatch&) = delete;
+
+    // baseMs, the margin on an idle machine, stretched by the most threads
+    // seen ready per core (when more than one), plus the longest that a
+    // sleeping thread here was kept past its time, twice over.
+    int MarginMs(int baseMs) const {
+        const double cores = std::max(1u, std::thread::hardware_concurrency());
+        const double perCore = std::max(1.0, double(busiestRunnable.load()) / cores);
+        return int(baseMs * perCore) + 2 * worstLateMs.load();
+    }
+
+private:
+    // The running count of /proc/loadavg ("0.50 0.40 0.30 3/812 4711"),
+    // the sampler itself included; 0 when it cannot be read.
+    static int RunnableNow() {
+        std::FILE* file = std::fopen("/proc/loadavg", "r");
+        if (file == nullptr) return 0;
+        double a, b, c;
+        int running = 0, total = 0;
+        const int read = std::fscanf(file, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total);
+        std::fclose(file);
+        return read == 5 ? running : 0;
+    }
+
+    void Sample() {
+        using Clock = std::chrono::steady_clock;
+        const auto nap = std::chrono::milliseconds(2);
+        while (!stop) {
+            const int runnable = RunnableNow();
+            if (runnable > busiestRunnable) busiestRunnable = runnable;
+            const Clock::time_point before = Clock::now();
+            std::this_thread::sleep_for(nap);
+            const int late = int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before - nap)
+                    .count());
+            if (late > worstLateMs) worstLateMs = late;
+        }
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> busiestRunnable{0};
+    std::atomic<int> worstLateMs{0};
+    std::thread sampler;
+};
