@@ -54,12 +54,15 @@ bool ReadWordArgument(const char* rest, char* word, int size) {
     return n > 0;
 }
 
-// A decimal number after the command word ("time %d"); out-of-range values
-// saturate instead of overflowing.
-bool ReadNumberArgument(const char* rest, long& number) {
+// A decimal number after the command word ("time %d"): false when the text
+// does not begin with one, so that the line is no such command. whole tells
+// whether the number is all the text holds, blanks aside. Out-of-range
+// values saturate instead of overflowing.
+bool ReadNumberArgument(const char* rest, long& number, bool& whole) {
     const char* p = SkipBlanks(rest);
     char* end = nullptr;
     number = strtol(p, &end, 10);
+    whole = *SkipBlanks(end) == 0;
     return end != p;
 }
 
@@ -256,8 +259,11 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
         return Command::READ_ON;
     }
     long seconds = 0;
-    if ((rest = AfterWord(line, "time")) && ReadNumberArgument(rest, seconds)) {
-        SetComputerTimeLimits(seconds);
+    bool whole = false;
+    if ((rest = AfterWord(line, "time")) && ReadNumberArgument(rest, seconds, whole)) {
+        // "time 1e9", "time 5x" and "time 3.5" are refused as a limit of 0
+        // is, never taken for the number they begin with.
+        SetComputerTimeLimits(whole ? seconds : 0);
         return Command::READ_ON;
     }
     if ((rest = AfterWord(line, "edit")) && ReadEditArgument(rest, word, sizeof word) == 3)

@@ -23,6 +23,51 @@ constexpr int MAX_FIXED_DEPTH = 99;
 
 const char* CREATE_FAILED = "Failure to create a ChessPlayer object!";
 
+const char* SkipBlanks(const char* p) {
+    while (isspace((unsigned char)*p)) ++p;
+    return p;
+}
+
+// The whole text, blanks aside, as a number of digits (saturated when too
+// large); false for any other text.
+bool ReadWholeInteger(const char* text, long& number) {
+    const char* p = SkipBlanks(text);
+    if (!isdigit((unsigned char)*p)) return false;
+    char* end = nullptr;
+    number = strtol(p, &end, 10);
+    return *SkipBlanks(end) == 0;
+}
+
+// The whole text, blanks aside, as a plain decimal number ("2.5", "10",
+// ".5"); false for any other text (signs, exponents, "nan").
+bool ReadWholeDecimal(const char* text, double& number) {
+    const char* p = SkipBlanks(text);
+    const char* q = p;
+    int digits = 0;
+    while (isdigit((unsigned char)*q)) ++q, ++digits;
+    if (*q == '.')
+        for (++q; isdigit((unsigned char)*q); ++q) ++digits;
+    if (digits == 0 || *SkipBlanks(q) != 0) return false;
+    number = strtod(p, nullptr);
+    return true;
+}
+
+// The think-time answer, read whole: nothing gives the default time, "p"
+// and a depth (3 without one) a search of that depth, a plain number of
+// seconds in range a timed search. False for every other text.
+bool ReadThinkTime(const char* answer, bool& fixedDepth, long& depth, double& seconds) {
+    fixedDepth = answer[0] == 'p';
+    if (fixedDepth) {
+        depth = DEFAULT_FIXED_DEPTH;
+        return *SkipBlanks(answer + 1) == 0 ||
+               (ReadWholeInteger(answer + 1, depth) && depth >= 1 && depth <= MAX_FIXED_DEPTH);
+    }
+    seconds = DEFAULT_THINK_SECONDS;
+    return *SkipBlanks(answer) == 0 ||
+           (ReadWholeDecimal(answer, seconds) && seconds >= MIN_THINK_SECONDS &&
+            seconds <= MAX_THINK_SECONDS);
+}
+
 ComputerChessPlayer* AsComputer(ChessPlayer* player) {
     return static_cast<ComputerChessPlayer*>(player);
 }
@@ -62,7 +107,7 @@ ChessPlayer* ChessUI_stdio::CreatePlayer(int side) {
 
 // A computer player with the think time or the search depth it is asked for:
 // "p" and a number searches to that depth, otherwise the answer is seconds
-// per move (10 when missing or below 0.1).
+// per move (10 when missing); any other answer is refused and asked again.
 ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
     if (!computerTable) return nullptr;
     // A new player starts from an empty table, which the two players of a
@@ -70,24 +115,23 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
     computerTable->Clear();
     ComputerChessPlayer* computer = new (std::nothrow) ComputerChessPlayer(*this, *computerTable);
     if (!computer) return nullptr;
-    fprintf(out, "Enter think time in seconds [10]: ");
-    fflush(out);
+    // Asked again until the answer is one the program can take whole; the
+    // end of input leaves an empty answer, the default.
     char line[LINE_SIZE];
-    ReadLine(line, sizeof line);
-    if (line[0] == 'p') {
-        char* end = nullptr;
-        long depth = strtol(line + 1, &end, 10);
-        if (end == line + 1) depth = DEFAULT_FIXED_DEPTH;
-        if (depth < 1) depth = 1;
-        if (depth > MAX_FIXED_DEPTH) depth = MAX_FIXED_DEPTH;
+    bool fixedDepth = false;
+    long depth = 0;
+    double seconds = 0;
+    for (;;) {
+        fprintf(out, "Enter think time in seconds [10]: ");
+        fflush(out);
+        ReadLine(line, sizeof line);
+        if (ReadThinkTime(line, fixedDepth, depth, seconds)) break;
+        fprintf(out, "!!! Ignoring invalid think time\n");
+    }
+    if (fixedDepth) {
         computer->SetMaxDepth(int(depth));
         computer->SetSearchBias(1);
     } else {
-        char* end = nullptr;
-        double seconds = strtod(line, &end);
-        if (end == line || !std::isfinite(seconds) || seconds < MIN_THINK_SECONDS)
-            seconds = DEFAULT_THINK_SECONDS;
-        if (seconds > MAX_THINK_SECONDS) seconds = MAX_THINK_SECONDS;
         computer->SetTimeLimit(int(seconds * 100));
         computer->SetSearchBias(1);
         computer->SetExtendedSearch(true);

@@ -180,6 +180,22 @@ TEST_F(PgnImport, HostileFilesEndInAReportNotACrash) {
     EXPECT_NE(run.err.find("longer than 1500 plies"), std::string::npos) << run.err;
 }
 
+// Results with no moves before them are no games: each is refused by its
+// number and no game file is written for it.
+TEST_F(PgnImport, GamesWithoutMovesAreRefused) {
+    ToolRun run = Import("1-0 1-0 0-1 * *\n\n1. d4 *\n\n[Event \"last\"]\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "1 of 7 games written to out\n");
+    for (int game : {1, 2, 3, 4, 5, 7})
+        EXPECT_NE(run.err.find("game " + std::to_string(game) + " (line"), std::string::npos)
+            << run.err;
+    EXPECT_NE(run.err.find("it has no moves; game skipped"), std::string::npos) << run.err;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("out")))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"00006.gam"});
+}
+
 TEST_F(PgnImport, FilesThatCannotBeReadOrWritten) {
     ToolRun run = RunTool(dir, "import missing.pgn out");
     EXPECT_EQ(run.status, 1);

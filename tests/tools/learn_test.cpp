@@ -121,6 +121,49 @@ TEST_F(ToolLearn, AllGoodIsStatusZero) {
     EXPECT_EQ(run.err, "");
 }
 
+// A result with no moves before it is no game: refused by number, nothing
+// learned and nothing counted, the games around it learned as ever.
+TEST_F(ToolLearn, GamesWithoutMovesAreRefusedByNumber) {
+    WriteText(dir.File("results.pgn"), "1-0 1-0 0-1 * *\n");
+    ToolRun run = RunTool(dir, "learn results.pgn");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "results.pgn: 0 games learned, 5 refused, 0 records added\n");
+    for (int game = 1; game <= 5; ++game)
+        EXPECT_NE(run.err.find("game " + std::to_string(game) + " (line 1): it has no moves"),
+                  std::string::npos)
+            << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("zarvell.tre")), Bytes());
+
+    WriteText(dir.File("mixed.pgn"), "[Event \"a\"]\n\n1-0\n\n1. e4 e5 1-0\n\n[Event \"b\"]\n");
+    run = RunTool(dir, "learn mixed.pgn");
+    EXPECT_EQ(run.out, "mixed.pgn: 1 games learned, 2 refused, 2 records added\n");
+    EXPECT_NE(run.err.find("game 1 (line 3): it has no moves"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("game 3 (line"), std::string::npos) << run.err;
+}
+
+// A game longer than a game file holds is learned like any other: its first
+// 31 plies and its result; every move of it is still checked.
+TEST_F(ToolLearn, GamesLongerThanAGameFileAreLearned) {
+    std::string shuffle;
+    for (int i = 0; i < MAX_GAME_PLIES / 4 + 10; ++i) shuffle += "Nf3 Nf6 Ng1 Ng8 ";
+    WriteText(dir.File("long.pgn"), shuffle + "1-0\n\n" + shuffle + "Nf3 Ke7 0-1\n");
+    ToolRun run = RunTool(dir, "learn long.pgn");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "long.pgn: 1 games learned, 1 refused, 31 records added\n");
+    EXPECT_NE(run.err.find("game 2 (line 3): move 771... Ke7 is not a legal move for Black"),
+              std::string::npos)
+        << run.err;
+    LearnTree tree;
+    SetLearnTreeFileName(dir.File("zarvell.tre").c_str());
+    ASSERT_TRUE(tree.OpenTreeFile());
+    EXPECT_EQ(tree.FileLength(), 31 * LEARN_BRANCH_FILE_SIZE);
+    LearnBranch branch;
+    for (int32_t index = 0; index < 31; ++index) {
+        ASSERT_TRUE(tree.ReadBranch(index, branch));
+        EXPECT_EQ(branch.winBalance, 1) << index;
+    }
+}
+
 TEST_F(ToolLearn, ADamagedTreeIsReportedAndLeftAsItIs) {
     LearnBranch pastTheEnd;
     pastTheEnd.move = MakeMove(OffsetOf(4, 1), OffsetOf(4, 3), 0);  // e2-e4

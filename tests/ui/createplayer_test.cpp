@@ -25,42 +25,40 @@ TEST(CreatePlayer, AsksUntilHOrCAndCreatesAHuman) {
     EXPECT_FALSE(dynamic_cast<HumanChessPlayer*>(player.get())->autoSingleMove);
 }
 
-// The think-time answer: seconds (10 when missing or below 0.1), or "p"
-// and a depth for a search of fixed depth.
+// The think-time answer: seconds (10 when missing), or "p" and a depth for a
+// search of fixed depth. Every other text, a number with more after it or
+// one out of range included, is refused and the question asked again (here
+// answered 4), never read as some other time.
 TEST(CreatePlayer, ThinkTimeAnswers) {
     struct {
         const char* answer;
+        bool refused;
         bool timed;
         int timeLimit;  // hundredths, for a timed search
         int depth;      // for a fixed-depth search
     } cases[] = {
-        {"\n", true, 1000, 0},
-        {"x\n", true, 1000, 0},
-        {"2.5\n", true, 250, 0},
-        {"0.05\n", true, 1000, 0},
-        {"0.1\n", true, 10, 0},
-        {"7 seconds\n", true, 700, 0},
-        {"", true, 1000, 0},
-        {"-3\n", true, 1000, 0},
-        {"nan\n", true, 1000, 0},
-        {"1e300\n", true, MAX_TIME_LIMIT, 0},
-        {"1000000\n", true, 100000000, 0},
-        {"1000001\n", true, 100000000, 0},
-        {"p\n", false, 0, 3},
-        {"p5\n", false, 0, 5},
-        {"p 4\n", false, 0, 4},
-        {"px\n", false, 0, 3},
-        {"p0\n", false, 0, 1},
-        {"p1000\n", false, 0, 99},
+        {"\n", false, true, 1000, 0},        {"2.5\n", false, true, 250, 0},
+        {"0.1\n", false, true, 10, 0},       {" 7 \n", false, true, 700, 0},
+        {".5\n", false, true, 50, 0},        {"1000000\n", false, true, 100000000, 0},
+        {"p\n", false, false, 0, 3},         {"p5\n", false, false, 0, 5},
+        {"p 4\n", false, false, 0, 4},       {"p99\n", false, false, 0, 99},
+        {"x\n", true, true, 400, 0},         {"0.05\n", true, true, 400, 0},
+        {"7 seconds\n", true, true, 400, 0}, {"5x\n", true, true, 400, 0},
+        {"1e3\n", true, true, 400, 0},       {"-3\n", true, true, 400, 0},
+        {"nan\n", true, true, 400, 0},       {"1e300\n", true, true, 400, 0},
+        {"1000001\n", true, true, 400, 0},   {"2.5.1\n", true, true, 400, 0},
+        {"px\n", true, true, 400, 0},        {"p0\n", true, true, 400, 0},
+        {"p1000\n", true, true, 400, 0},     {"p3.5\n", true, true, 400, 0},
     };
+    const std::string prompt = "Enter think time in seconds [10]: ";
     for (const auto& c : cases) {
-        Console console(std::string("c\n") + c.answer);
+        Console console(std::string("c\n") + c.answer + "4\n");
         std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_BLACK));
         auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
         ASSERT_NE(computer, nullptr) << c.answer;
         EXPECT_EQ(console.Out(),
-                  "Should Black be played by Human or Computer (h,c)? "
-                  "Enter think time in seconds [10]: ")
+                  "Should Black be played by Human or Computer (h,c)? " + prompt +
+                      (c.refused ? "!!! Ignoring invalid think time\n" + prompt : ""))
             << c.answer;
         EXPECT_EQ(console.ui->blackPlayerType, PLAYER_COMPUTER);
         EXPECT_EQ(console.ui->blackPlayer, player.get());
@@ -74,6 +72,19 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
             EXPECT_FALSE(computer->ExtendedSearch()) << c.answer;
         }
     }
+}
+
+// A refused answer at the end of input: the default time, not another
+// question for ever.
+TEST(CreatePlayer, RefusedThinkTimeAtTheEndOfInputTakesTheDefault) {
+    Console console("c\nsoon");
+    std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_WHITE));
+    auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(computer->TimeLimit(), 1000);
+    EXPECT_EQ(console.Out(),
+              "Should White be played by Human or Computer (h,c)? Enter think time in seconds "
+              "[10]: !!! Ignoring invalid think time\nEnter think time in seconds [10]: ");
 }
 
 TEST(CreatePlayer, TwoComputersShowScores) {
@@ -119,7 +130,7 @@ TEST(CreatePlayer, ComputersShareTheConsoleTableEmptiedAtEachCreation) {
 }
 
 TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
-    Console console("c\n\nh\ntime 5\ntime 0\nquit\n");
+    Console console("c\n\nh\ntime 5\ntime 0\ntime 1e9\ntime 5x\ntime 3.5\ntime  7 \nquit\n");
     std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
     std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
     console.Out();
@@ -131,8 +142,12 @@ TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
     EXPECT_EQ(console.Out(),
               "Black move> Set White's search time limit to 5 seconds\n"
               "Black move> !!! Ignoring invalid time limit\n"
+              "Black move> !!! Ignoring invalid time limit\n"
+              "Black move> !!! Ignoring invalid time limit\n"
+              "Black move> !!! Ignoring invalid time limit\n"
+              "Black move> Set White's search time limit to 7 seconds\n"
               "Black move> ");
-    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->TimeLimit(), 500);
+    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->TimeLimit(), 700);
 }
 
 // The longest think time the prompt or "time" accepts is searched as asked:
@@ -143,7 +158,7 @@ TEST(CreatePlayer, TheLongestThinkTimeIsSearchedAsAsked) {
         const char* input;
         const char* output;  // of the move prompt
     } cases[] = {
-        {"c\n1e300\n", ""},
+        {"c\n1000000\n", ""},
         {"c\n1\ntime 1000001\ntime 1000000\nquit\n",
          "White move> !!! Ignoring invalid time limit\n"
          "White move> Set White's search time limit to 1000000 seconds\n"

@@ -12,6 +12,8 @@ public:
     explicit PgnTreeLearner(LearnTree& tree) : tree(tree) {}
     bool TakeGame(int number, ChessBoard& game, PgnResult result) override;
     bool Stopped() const override { return stopped; }
+    // Only the first plies of a game and its result go into the tree.
+    bool TakesLongGames() const override { return true; }
     int Learned() const { return learned; }
 
 private:

@@ -47,6 +47,7 @@ bool RefusedTag(const char* name, const char* value, std::string& why) {
 
 bool PgnReader::Run(PgnGameSink& sink) {
     bool allGood = true;
+    longGames = sink.TakesLongGames();
     while (!sink.Stopped()) {
         PgnToken t = lexer.Next();
         if (t == PgnToken::END) break;
@@ -59,6 +60,13 @@ bool PgnReader::Run(PgnGameSink& sink) {
         if (!ReadGame(why)) {
             ToolError("game %d (line %ld): %s; game skipped", games, lexer.Line(), why.c_str());
             SkipRestOfGame(inTagSection);
+            ++refused;
+            allGood = false;
+            continue;
+        }
+        // A result alone is no game: there is nothing to store or learn.
+        if (board->GetPlyCount() == 0) {
+            ToolError("game %d (line %ld): it has no moves; game skipped", games, lexer.Line());
             ++refused;
             allGood = false;
             continue;
@@ -131,7 +139,7 @@ bool PgnReader::PlayMove(const char* san, std::string& why) {
     const int ply = board->GetPlyCount();
     char where[48];
     std::snprintf(where, sizeof where, "move %d%s %.16s", 1 + ply / 2, white ? "." : "...", san);
-    if (ply >= MAX_GAME_PLIES) {
+    if (ply >= MAX_GAME_PLIES && !longGames) {
         why = std::string(where) + ": the game is longer than " + std::to_string(MAX_GAME_PLIES) +
               " plies, more than a game file holds";
         return false;

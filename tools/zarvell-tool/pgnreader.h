@@ -4,7 +4,7 @@
 // read as SAN and played from the initial position; comments, variations,
 // NAGs, annotation marks and move numbers are skipped. A game that cannot be
 // read (an illegal or unreadable move, a FEN start, a broken tag, bytes that
-// are not PGN) is reported on standard error with its number and line and
+// are not PGN, no move at all) is reported on standard error with its number and line and
 // skipped: the reader then looks for the end of that game (its result, or the
 // tags of the next one) and goes on.
 #pragma once
@@ -30,6 +30,10 @@ public:
     virtual bool TakeGame(int number, ChessBoard& game, PgnResult result) = 0;
     // True when nothing more can be taken in, so that reading stops.
     virtual bool Stopped() const { return false; }
+    // True when the sink keeps only the first moves of a game and its
+    // result: a game longer than a game file holds is then read to its end,
+    // every move checked, instead of refused.
+    virtual bool TakesLongGames() const { return false; }
 };
 
 class PgnReader {
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<ChessBoard> board = std::make_unique<ChessBoard>();
     int games = 0;
     int refused = 0;
+    bool longGames = false;  // the sink takes games longer than a game file
     bool inTagSection = true;
     PgnResult result = PgnResult::UNKNOWN;
 };
