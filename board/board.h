@@ -18,24 +18,17 @@ enum class GenKind { ALL, CAPTURES };
 // for the search (White's in decreasing, Black's in increasing order).
 class MoveOrderer {
 public:
-    int orderPly = 0;
-    bool orderFollow = false;
-
-    virtual void OrderWhiteMove(const ChessBoard& board, Move& move, int orderPly,
-                                bool orderFollow) = 0;
-    virtual void OrderBlackMove(const ChessBoard& board, Move& move, int orderPly,
-                                bool orderFollow) = 0;
+    // The orderer holds whatever it scores by: a move's score depends on the
+    // board before it, the move and the orderer alone.
+    virtual void OrderWhiteMove(const ChessBoard& board, Move& move) = 0;
+    virtual void OrderBlackMove(const ChessBoard& board, Move& move) = 0;
     // A whole list at once, each move scored as the one-move hooks score it;
     // an orderer may read what all the list's moves share only once.
-    virtual void OrderWhiteMoves(const ChessBoard& board, MoveList& list, int orderPly,
-                                 bool orderFollow) {
-        for (int i = 0; i < list.count; ++i)
-            OrderWhiteMove(board, list.m[i], orderPly, orderFollow);
+    virtual void OrderWhiteMoves(const ChessBoard& board, MoveList& list) {
+        for (int i = 0; i < list.count; ++i) OrderWhiteMove(board, list.m[i]);
     }
-    virtual void OrderBlackMoves(const ChessBoard& board, MoveList& list, int orderPly,
-                                 bool orderFollow) {
-        for (int i = 0; i < list.count; ++i)
-            OrderBlackMove(board, list.m[i], orderPly, orderFollow);
+    virtual void OrderBlackMoves(const ChessBoard& board, MoveList& list) {
+        for (int i = 0; i < list.count; ++i) OrderBlackMove(board, list.m[i]);
     }
     virtual void SortWhiteMoves(MoveList& list) = 0;
     virtual void SortBlackMoves(MoveList& list) = 0;

@@ -297,9 +297,9 @@ int ChessBoard::OrderGeneratedList(MoveList& list, MoveOrderer* orderer) {
     // The legal moves are scored together: a move's score depends on
     // nothing but the board and the move itself.
     if constexpr (White)
-        orderer->OrderWhiteMoves(*this, list, orderer->orderPly, orderer->orderFollow);
+        orderer->OrderWhiteMoves(*this, list);
     else
-        orderer->OrderBlackMoves(*this, list, orderer->orderPly, orderer->orderFollow);
+        orderer->OrderBlackMoves(*this, list);
     if constexpr (White)
         orderer->SortWhiteMoves(list);
     else

@@ -134,12 +134,12 @@ void ComputerChessPlayer::RememberExperience(ChessBoard& board, Move move) {
 template <bool White>
 void ComputerChessPlayer::ChooseMoveT(ChessBoard& board, Move& move) {
     searchingWhite = White;
-    orderFollow = false;
     // Lines of an earlier move choice belong to another position: a move
     // chosen without a search predicts no reply.
     rootPathCount = 0;
     level = 0;
-    board.GenMovesOf<White>(rootMoves, this);
+    MovePicker picker = PickerAt(lastNodePly, false, lastTableMove);
+    board.GenMovesOf<White>(rootMoves, &picker);
     move = rootMoves.m[0];
 
     generatedCount = rootMoves.count;

@@ -14,16 +14,14 @@
 #include "eval/evalcounter.h"
 #include "play/chessui.h"
 #include "search/bestpath.h"
-#include "search/pickmove.h"
+#include "search/ordering.h"
 #include "search/scores.h"
 
 class TranspositionTable;
 
-constexpr int HISTORY_SIZE = 4096;
 constexpr int PER_PLY_COUNTERS = 100;
 constexpr int MAX_ROOT_PATHS = 200;
-// Lines are recorded below this ply, repetitions tested below PATH_HASH_PLIES.
-constexpr int LINE_PLY_LIMIT = 49;
+// Repetitions are tested below this ply.
 constexpr int PATH_HASH_PLIES = 50;
 
 constexpr Score HISTORY_LIMIT = 2800;
@@ -36,7 +34,7 @@ constexpr Score HISTORY_STEP = 35;
 constexpr int MAX_TIME_LIMIT_SECONDS = 1000000;
 constexpr int MAX_TIME_LIMIT = MAX_TIME_LIMIT_SECONDS * 100;
 
-class ComputerChessPlayer : public ChessPlayer, public MoveOrderer, public EvalCounter {
+class ComputerChessPlayer : public ChessPlayer, public EvalCounter {
 public:
     // The player searches in the table it is given, which outlives it and
     // may be shared with other players that never search at the same time.
@@ -125,24 +123,8 @@ public:
         return CheckTimeIsUp();
     }
 
-    // ---- Move ordering (the generators' hook)
-    void OrderWhiteMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
-    void OrderBlackMove(const ChessBoard& board, Move& move, int ply, bool follow) override;
-    void OrderWhiteMoves(const ChessBoard& board, MoveList& list, int ply, bool follow) override;
-    void OrderBlackMoves(const ChessBoard& board, MoveList& list, int ply, bool follow) override;
-    void SortWhiteMoves(MoveList& list) override;
-    void SortBlackMoves(MoveList& list) override;
-    // One step of the sort: brings the best of the moves from slot i on to
-    // slot i (the first of equal scores), exchanging it with the move there.
-    // Picking slots 0, 1, 2, ... in turn gives exactly the sorted order, so
-    // the search picks only as many moves as it searches.
-    template <bool White>
-    static void PickMove(MoveList& list, int i) {
-        pick::PickMove<White>(list.m, i, list.count);
-    }
-
 protected:
-    // ---- Fields (the base classes add orderPly, orderFollow, evaluatedCount).
+    // ---- Fields (the base class adds evaluatedCount).
     // Protected rather than private only so that the tests can open them.
     uint32_t nodeLimit = 0;
     IterationHook iterationHook = nullptr;
@@ -177,7 +159,13 @@ protected:
     uint32_t expectedReplyHash = 0;
     int lastCompletedLevel = 0;
     uint32_t pathHashes[MAX_PATH_MOVES] = {};
-    Move hashMove;
+    // What the last node of a search was scored with: its ply, and the
+    // table's move of the last full-width node (a quiescence node scores its
+    // moves with it too). The top-level moves of the next move choice are
+    // scored with them, off the followed line, so that a game goes on as it
+    // always has.
+    int lastNodePly = 0;
+    Move lastTableMove;
     TranspositionTable& table;
     Score* whiteHistory = nullptr;
     Score* blackHistory = nullptr;
@@ -186,29 +174,11 @@ protected:
 
     std::atomic<bool> stopRequested{false};
 
-    // With HistorySaved, each move's score holds the history counter it is
-    // to be scored by instead of the history table. Without MayLead, the
-    // caller knows that neither the followed line's move nor the table's
-    // move is among the moves. With TacticalFirst, for a list of which only
-    // the tactical moves are tried, quiet moves that can never be picked
-    // before the last tactical one get a score worse than all the others
-    // instead of their own. Returns the number of moves to try: all of them,
-    // or with TacticalFirst the tactical ones (when there are none, the
-    // quiet moves are left with the bounds of their scores).
-    template <bool White, bool HistorySaved = false, bool MayLead = true,
-              bool TacticalFirst = false>
-    int OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply, bool follow);
-    // Quiet checks, promotions, en passant captures and captures: what the
-    // first quiescence ply after the full-width plies looks at.
-    static bool IsTactical(const ChessBoard& board, Move m) {
-        if (m.GivesCheck()) return true;
-        if (m.IsSpecial()) return m.dest != CASTLE_KINGSIDE && m.dest != CASTLE_QUEENSIDE;
-        return board.board[m.dest] != EMPTY_SQUARE;
-    }
-    // Neither tactical nor castling: a move to an empty square that gives
-    // no check.
-    static bool IsPlainQuiet(const ChessBoard& board, Move m) {
-        return !m.GivesCheck() && !m.IsSpecial() && board.board[m.dest] == EMPTY_SQUARE;
+    // The picker of a node at ply: its inputs are the player's lines and
+    // history, and those given.
+    MovePicker PickerAt(int ply, bool follow, Move tableMove) const {
+        return MovePicker(ply, follow, tableMove, followedPath, plyPaths, whiteHistory,
+                          blackHistory);
     }
 
 private:
@@ -225,15 +195,6 @@ private:
     template <bool White>
     Score SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta, bool follow,
                        bool fullWidth);
-    template <bool White>
-    void SortMovesT(MoveList& list);
-    // The slot of the move the scores would put first by far, the move of
-    // the followed line or else the table's move (in tableSlot, or -1), with
-    // the score it would get; -1 when neither is in the list.
-    template <bool White>
-    int LeadingMoveT(MoveList& list, int ply, bool follow, int tableSlot);
-    // The slot of the same move in the list, or -1.
-    static int SlotOfMove(const MoveList& list, Move move);
     // The moves of nodes that search their leading move before scoring the
     // others, by colour ([1] White's) from the top down: before a node
     // changes its colour's history, the counters the moves of that colour

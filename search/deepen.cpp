@@ -169,10 +169,7 @@ Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
             if (White ? score >= bound : score < bound) bound = score;
         }
     }
-    if constexpr (White)
-        SortWhiteMoves(rootMoves);
-    else
-        SortBlackMoves(rootMoves);
+    MovePicker::Sort<White>(rootMoves);
     userInterface->TraceSearchScore(0, board, best);
     return best;
 }

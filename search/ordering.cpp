@@ -1,12 +1,12 @@
-// Move ordering: every generated move gets a score that predicts how good it
-// is for its side (from White's point of view, like every score). The score
-// speaks of the position after the move, read from the board before it: only
-// the squares the move changes differ, and the move carries its check mark.
+// Move ordering. A move's score speaks of the position after the move, read
+// from the board before it: only the squares the move changes differ, and the
+// move carries its check mark.
+#include "search/ordering.h"
+
 #include <climits>
 
 #include "board/side.h"
 #include "eval/material.h"
-#include "search/computer.h"
 
 namespace {
 
@@ -26,19 +26,17 @@ bool OnFollowedLine(const BestPath& line, int ply, bool follow) {
 }  // namespace
 
 template <bool White, bool HistorySaved, bool MayLead, bool TacticalFirst>
-int ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int count, int ply,
-                                     bool follow) {
+int MovePicker::ScoreMoves(const ChessBoard& board, Move* moves, int count) const {
     using S = Side<White>;
     constexpr int sign = White ? 1 : -1;
     // What every move of the list is scored against, read once: the move of
     // the line being followed, the table's move, the parent line's reply,
     // the last move's square, the history table and the scaled material of
     // both sides as it stands.
-    const bool following = OnFollowedLine(followedPath, ply, follow);
-    const Move followed = following ? followedPath.m[ply] : Move();
-    const Move tableMove = hashMove;
-    const bool parentLine = ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyPaths[ply - 1].depth;
-    const Move parentReply = parentLine ? plyPaths[ply - 1].m[ply] : Move();
+    const bool following = OnFollowedLine(followedLine, ply, follow);
+    const Move followed = following ? followedLine.m[ply] : Move();
+    const bool parentLine = ply >= 1 && ply <= LINE_PLY_LIMIT && ply <= plyLines[ply - 1].depth;
+    const Move parentReply = parentLine ? plyLines[ply - 1].m[ply] : Move();
     const int lastDest = board.lastMove.dest;
     const Score* history = White ? whiteHistory : blackHistory;
     const PieceWord* b = board.board;
@@ -205,12 +203,12 @@ int ComputerChessPlayer::OrderMovesT(const ChessBoard& board, Move* moves, int c
 }
 
 template <bool White>
-int ComputerChessPlayer::LeadingMoveT(MoveList& list, int ply, bool follow, int tableSlot) {
+int MovePicker::LeadingMove(MoveList& list, int tableSlot) const {
     constexpr int sign = White ? 1 : -1;
     // Every other move scores less than the table's move by far: the
     // material balance and the bonuses together stay below it.
-    const bool following = OnFollowedLine(followedPath, ply, follow);
-    const int followedSlot = following ? SlotOfMove(list, followedPath.m[ply]) : -1;
+    const bool following = OnFollowedLine(followedLine, ply, follow);
+    const int followedSlot = following ? SlotOfMove(list, followedLine.m[ply]) : -1;
     if (followedSlot >= 0) {
         list.m[followedSlot].score = Score(sign * FOLLOWED_LINE_SCORE);
         return followedSlot;
@@ -219,83 +217,40 @@ int ComputerChessPlayer::LeadingMoveT(MoveList& list, int ply, bool follow, int 
     return tableSlot;
 }
 
-int ComputerChessPlayer::SlotOfMove(const MoveList& list, Move move) {
+int MovePicker::SlotOfMove(const MoveList& list, Move move) {
     for (int i = 0; i < list.count; ++i)
         if (list.m[i].SameMove(move)) return i;
     return -1;
 }
 
-template <bool White>
-void ComputerChessPlayer::SaveHistoryOfPending() {
-    const Score* history = White ? whiteHistory : blackHistory;
-    for (int k = pendingSaved[White]; k < pendingCount[White]; ++k) {
-        PendingScores& p = pendingScores[White][k];
-        for (int j = 0; j < p.count; ++j) {
-            Move& m = p.moves[j];
-            m.score = history[White ? WhiteSquarePairIndex(m) : BlackSquarePairIndex(m)];
-        }
-        p.historySaved = true;
-    }
-    pendingSaved[White] = pendingCount[White];
+template int MovePicker::LeadingMove<true>(MoveList&, int) const;
+template int MovePicker::LeadingMove<false>(MoveList&, int) const;
+
+void MovePicker::OrderWhiteMove(const ChessBoard& board, Move& move) {
+    ScoreMoves<true>(board, &move, 1);
 }
 
-void ComputerChessPlayer::EndPendingScores(bool white) {
-    const int side = white ? 1 : 0;
-    --pendingCount[side];
-    if (pendingSaved[side] > pendingCount[side]) pendingSaved[side] = pendingCount[side];
+void MovePicker::OrderBlackMove(const ChessBoard& board, Move& move) {
+    ScoreMoves<false>(board, &move, 1);
 }
 
-template void ComputerChessPlayer::SaveHistoryOfPending<true>();
-template void ComputerChessPlayer::SaveHistoryOfPending<false>();
-template int ComputerChessPlayer::LeadingMoveT<true>(MoveList&, int, bool, int);
-template int ComputerChessPlayer::LeadingMoveT<false>(MoveList&, int, bool, int);
-
-// Selection sort: best first; among equal scores the first found is taken,
-// and the exchange may move an equal-scored move behind another.
-template <bool White>
-void ComputerChessPlayer::SortMovesT(MoveList& list) {
-    for (int i = 0; i + 1 < list.count; ++i) PickMove<White>(list, i);
+void MovePicker::OrderWhiteMoves(const ChessBoard& board, MoveList& list) {
+    ScoreMoves<true>(board, list.m, list.count);
 }
 
-void ComputerChessPlayer::OrderWhiteMove(const ChessBoard& board, Move& move, int ply,
-                                         bool follow) {
-    OrderMovesT<true>(board, &move, 1, ply, follow);
-}
-
-void ComputerChessPlayer::OrderBlackMove(const ChessBoard& board, Move& move, int ply,
-                                         bool follow) {
-    OrderMovesT<false>(board, &move, 1, ply, follow);
-}
-
-void ComputerChessPlayer::OrderWhiteMoves(const ChessBoard& board, MoveList& list, int ply,
-                                          bool follow) {
-    OrderMovesT<true>(board, list.m, list.count, ply, follow);
-}
-
-void ComputerChessPlayer::OrderBlackMoves(const ChessBoard& board, MoveList& list, int ply,
-                                          bool follow) {
-    OrderMovesT<false>(board, list.m, list.count, ply, follow);
+void MovePicker::OrderBlackMoves(const ChessBoard& board, MoveList& list) {
+    ScoreMoves<false>(board, list.m, list.count);
 }
 
 // Both colours of the scoring, for the nodes of the search, which score
 // their moves themselves once they know they will search them.
-template int ComputerChessPlayer::OrderMovesT<true>(const ChessBoard&, Move*, int, int, bool);
-template int ComputerChessPlayer::OrderMovesT<false>(const ChessBoard&, Move*, int, int, bool);
-template int ComputerChessPlayer::OrderMovesT<true, false, false>(const ChessBoard&, Move*, int,
-                                                                  int, bool);
-template int ComputerChessPlayer::OrderMovesT<false, false, false>(const ChessBoard&, Move*, int,
-                                                                   int, bool);
-template int ComputerChessPlayer::OrderMovesT<true, true>(const ChessBoard&, Move*, int, int, bool);
-template int ComputerChessPlayer::OrderMovesT<false, true>(const ChessBoard&, Move*, int, int,
-                                                           bool);
-template int ComputerChessPlayer::OrderMovesT<true, true, false>(const ChessBoard&, Move*, int, int,
-                                                                 bool);
-template int ComputerChessPlayer::OrderMovesT<false, true, false>(const ChessBoard&, Move*, int,
-                                                                  int, bool);
-template int ComputerChessPlayer::OrderMovesT<true, false, true, true>(const ChessBoard&, Move*,
-                                                                       int, int, bool);
-template int ComputerChessPlayer::OrderMovesT<false, false, true, true>(const ChessBoard&, Move*,
-                                                                        int, int, bool);
-
-void ComputerChessPlayer::SortWhiteMoves(MoveList& list) { SortMovesT<true>(list); }
-void ComputerChessPlayer::SortBlackMoves(MoveList& list) { SortMovesT<false>(list); }
+template int MovePicker::ScoreMoves<true>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<false>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<true, false, false>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<false, false, false>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<true, true>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<false, true>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<true, true, false>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<false, true, false>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<true, false, true, true>(const ChessBoard&, Move*, int) const;
+template int MovePicker::ScoreMoves<false, false, true, true>(const ChessBoard&, Move*, int) const;

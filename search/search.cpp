@@ -36,12 +36,13 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
         }
     }
 
-    orderPly = ply;
-    orderFollow = follow;
+    lastNodePly = ply;
     const TranspositionEntry* found = White ? table.LookupWhite(board) : table.LookupBlack(board);
     TranspositionEntry entry;
     if (found) entry = *found;
-    hashMove = found ? entry.move : Move();
+    const Move tableMove = found ? entry.move : Move();
+    lastTableMove = tableMove;
+    const MovePicker picker = PickerAt(ply, follow, tableMove);
 
     // The moves are scored only once it is known that they will be searched:
     // not for a node with no moves, a draw or a table cut-off.
@@ -68,7 +69,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
 
     // Table cut-off: deep enough, not a position met twice, a move that is
     // legal here, and a result that answers this window.
-    const int tableSlot = found ? SlotOfMove(list, entry.move) : -1;
+    const int tableSlot = found ? MovePicker::SlotOfMove(list, entry.move) : -1;
     if (found && entry.depth >= level - ply && repCount < 2 && tableSlot >= 0 &&
         (entry.IsExact() || (entry.alpha <= alpha && beta <= entry.beta))) {
         userInterface->TraceSearchScore(ply, board, entry.move.score);
@@ -77,18 +78,18 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     // The move of the followed line or the table's move is searched first
     // whatever the others score, and a cut-off after it often spares
     // scoring them. They are scored after it as they would have been
-    // before it: the board is the same again, the table's move is set back,
-    // and the history counters they read are saved for them if a node of
-    // this side's colour below changes the history meanwhile.
+    // before it: the board and the picker are the same again, and the
+    // history counters they read are saved for them if a node of this
+    // side's colour below changes the history meanwhile.
     PendingScores* pending = nullptr;
-    int lead = LeadingMoveT<White>(list, ply, follow, tableSlot);
+    int lead = picker.LeadingMove<White>(list, tableSlot);
     // Only when the followed line's move leads may the table's move be
     // among the moves scored after it.
     const bool restMayLead = lead != tableSlot;
     if (lead < 0) {
-        OrderMovesT<White, false, false>(board, list.m, n, ply, follow);
+        picker.ScoreMoves<White, false, false>(board, list.m, n);
     } else if (pendingCount[White] == MAX_PENDING) {
-        OrderMovesT<White>(board, list.m, n, ply, follow);
+        picker.ScoreMoves<White>(board, list.m, n);
         lead = -1;
     } else {
         if (lead > 0) {
@@ -106,7 +107,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
     Move bestMove;
     bool haveBest = false;
     for (int i = 0; i < n; ++i) {
-        if (i > 0 || lead < 0) PickMove<White>(list, i);
+        if (i > 0 || lead < 0) MovePicker::Pick<White>(list, i);
         Move& m = list.m[i];
         const Score score = SearchChildT<White>(board, ply, m, alpha, beta, follow, ply < level);
 
@@ -122,21 +123,18 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
             EndPendingScores(White);
             pending = nullptr;
             if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
-            const Move childTableMove = hashMove;
-            hashMove = found ? entry.move : Move();
             Move* rest = list.m + 1;
             if (restMayLead) {
                 if (historySaved)
-                    OrderMovesT<White, true>(board, rest, n - 1, ply, follow);
+                    picker.ScoreMoves<White, true>(board, rest, n - 1);
                 else
-                    OrderMovesT<White>(board, rest, n - 1, ply, follow);
+                    picker.ScoreMoves<White>(board, rest, n - 1);
             } else {
                 if (historySaved)
-                    OrderMovesT<White, true, false>(board, rest, n - 1, ply, follow);
+                    picker.ScoreMoves<White, true, false>(board, rest, n - 1);
                 else
-                    OrderMovesT<White, false, false>(board, rest, n - 1, ply, follow);
+                    picker.ScoreMoves<White, false, false>(board, rest, n - 1);
             }
-            hashMove = childTableMove;
             continue;
         }
         if (S::CutOrNarrow(score, alpha, beta, searchBias)) break;
@@ -176,8 +174,8 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         return standPat;
     }
 
-    orderPly = ply;
-    orderFollow = follow;
+    lastNodePly = ply;
+    const MovePicker picker = PickerAt(ply, follow, lastTableMove);
     // The moves are picked in sorted order as they are searched. Right after
     // the full-width plies all moves are generated and quiet checks are tried
     // as well as captures: the others are picked in their turn and skipped,
@@ -192,7 +190,7 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         n = list.count;
     } else {
         board.GenLegalMoves<White, GenKind::ALL>(list);
-        n = OrderMovesT<White, false, true, true>(board, list.m, list.count, ply, follow);
+        n = picker.ScoreMoves<White, false, true, true>(board, list.m, list.count);
     }
     generatedCount += n;
     if (ply < PER_PLY_COUNTERS) generatedPerPly[ply] += n;
@@ -200,14 +198,14 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
         userInterface->TraceSearchScore(ply, board, standPat);
         return standPat;
     }
-    if (capturesOnly) OrderMovesT<White>(board, list.m, list.count, ply, follow);
+    if (capturesOnly) picker.ScoreMoves<White>(board, list.m, list.count);
 
     // The picking stops after the last of the n moves tried: the moves left
     // are all skipped ones.
     Score best = standPat;
     int untried = n;
     for (int i = 0; untried > 0; ++i) {
-        PickMove<White>(list, i);
+        MovePicker::Pick<White>(list, i);
         Move& m = list.m[i];
         if (!capturesOnly && !IsTactical(board, m)) continue;
         --untried;
@@ -242,6 +240,29 @@ Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Scor
     board.UnmakeMoveOf<White>(m, info);
     return score;
 }
+
+template <bool White>
+void ComputerChessPlayer::SaveHistoryOfPending() {
+    const Score* history = White ? whiteHistory : blackHistory;
+    for (int k = pendingSaved[White]; k < pendingCount[White]; ++k) {
+        PendingScores& p = pendingScores[White][k];
+        for (int j = 0; j < p.count; ++j) {
+            Move& m = p.moves[j];
+            m.score = history[White ? WhiteSquarePairIndex(m) : BlackSquarePairIndex(m)];
+        }
+        p.historySaved = true;
+    }
+    pendingSaved[White] = pendingCount[White];
+}
+
+void ComputerChessPlayer::EndPendingScores(bool white) {
+    const int side = white ? 1 : 0;
+    --pendingCount[side];
+    if (pendingSaved[side] > pendingCount[side]) pendingSaved[side] = pendingCount[side];
+}
+
+template void ComputerChessPlayer::SaveHistoryOfPending<true>();
+template void ComputerChessPlayer::SaveHistoryOfPending<false>();
 
 bool ComputerChessPlayer::CheckTimeIsUp() {
     if (searchAborted) return true;

@@ -163,20 +163,16 @@ namespace {
 class RecordingOrderer : public MoveOrderer {
 public:
     int ordered = 0, sorted = 0, sortedCount = -1;
-    bool sawBoardBefore = true, sawOwnArgs = true, sawCheckMarks = true;
+    bool sawBoardBefore = true, sawCheckMarks = true;
     const ChessBoard* before = nullptr;
 
-    void OrderWhiteMove(const ChessBoard& board, Move& move, int ply, bool follow) override {
-        Order(board, move, ply, follow, true);
-    }
-    void OrderBlackMove(const ChessBoard& board, Move& move, int ply, bool follow) override {
-        Order(board, move, ply, follow, false);
-    }
+    void OrderWhiteMove(const ChessBoard& board, Move& move) override { Order(board, move, true); }
+    void OrderBlackMove(const ChessBoard& board, Move& move) override { Order(board, move, false); }
     void SortWhiteMoves(MoveList& list) override { Sort(list, true); }
     void SortBlackMoves(MoveList& list) override { Sort(list, false); }
 
 private:
-    void Order(const ChessBoard& board, Move& move, int ply, bool follow, bool white) {
+    void Order(const ChessBoard& board, Move& move, bool white) {
         ++ordered;
         // The move is scored on the position before it, and it already
         // carries its check mark: made on a copy, it checks exactly when
@@ -190,7 +186,6 @@ private:
         UnmoveInfo info;
         after.MakeMoveForSide(copy, info, true, true);
         if (copy.GivesCheck() != move.GivesCheck()) sawCheckMarks = false;
-        if (ply != orderPly || follow != orderFollow) sawOwnArgs = false;
         move.score = Score(move.Landing(white));
     }
     void Sort(MoveList& list, bool white) {
@@ -214,8 +209,6 @@ TEST(MoveGen, OrdererScoresEveryLegalMoveOnTheBoardBeforeItAndSortsOnce) {
         const ChessBoard before = b;
         RecordingOrderer orderer;
         orderer.before = &before;
-        orderer.orderPly = 7;
-        orderer.orderFollow = true;
         MoveList list;
         int n = b.GenMoves(list, &orderer);
         std::set<std::string> plain = MoveSet(b);
@@ -225,7 +218,6 @@ TEST(MoveGen, OrdererScoresEveryLegalMoveOnTheBoardBeforeItAndSortsOnce) {
         EXPECT_EQ(orderer.sortedCount, n) << fen;
         EXPECT_TRUE(orderer.sawBoardBefore) << fen;
         EXPECT_TRUE(orderer.sawCheckMarks) << fen;
-        EXPECT_TRUE(orderer.sawOwnArgs) << fen;
         for (int i = 1; i < n; ++i) {
             if (b.WhiteToMove())
                 EXPECT_GE(list.m[i - 1].score, list.m[i].score) << fen;

@@ -7,9 +7,9 @@
 
 namespace {
 
-int Captures(ChessBoard& board, MoveList& list, ComputerChessPlayer* player) {
-    return board.WhiteToMove() ? board.GenWhiteCaptures(list, player)
-                               : board.GenBlackCaptures(list, player);
+int Captures(ChessBoard& board, MoveList& list, MoveOrderer* orderer) {
+    return board.WhiteToMove() ? board.GenWhiteCaptures(list, orderer)
+                               : board.GenBlackCaptures(list, orderer);
 }
 
 std::vector<std::string> Names(const MoveList& list, bool white) {
@@ -122,13 +122,14 @@ TEST(Captures, NoMaterialMovesGiveAnEmptyList) {
     EXPECT_EQ(list.count, 0);
 }
 
-TEST(Captures, WithAPlayerTheListIsScoredAndSorted) {
-    PlayerFixture f;
+TEST(Captures, WithAPickerTheListIsScoredAndSorted) {
+    PickerInputs inputs;
+    MovePicker picker = inputs.Picker();
     for (const char* fen : POSITIONS) {
         auto board = BoardFromFen(fen);
         MoveList scored, all;
-        Captures(*board, scored, f.player.get());
-        board->GenMoves(all, f.player.get());
+        Captures(*board, scored, &picker);
+        board->GenMoves(all, &picker);
         for (int i = 0; i < scored.count; ++i) {
             const Move* same = FindMove(all, scored.m[i]);
             ASSERT_NE(same, nullptr);

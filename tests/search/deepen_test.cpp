@@ -315,8 +315,10 @@ TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
         UnmoveInfo info;
         board->MakeMoveForSide(m, info, true, true);
     }
+    // The top-level moves as the next move choice scores them.
     MoveList ordered;
-    board->GenMoves(ordered, player.get());
+    MovePicker picker = player->PickerAt(player->lastNodePly, false, player->lastTableMove);
+    board->GenMoves(ordered, &picker);
     const Move* listed = FindMove(ordered, line.m[2]);
     ASSERT_NE(listed, nullptr);
     ASSERT_NE(listed->score, line.m[2].score) << "the fixture must tell the two scores apart";

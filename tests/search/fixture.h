@@ -109,17 +109,17 @@ public:
     using ComputerChessPlayer::followedPath;
     using ComputerChessPlayer::generatedCount;
     using ComputerChessPlayer::generatedPerPly;
-    using ComputerChessPlayer::hashMove;
-    using ComputerChessPlayer::IsTactical;
     using ComputerChessPlayer::iterationContext;
     using ComputerChessPlayer::iterationHook;
     using ComputerChessPlayer::lastCompletedLevel;
+    using ComputerChessPlayer::lastNodePly;
+    using ComputerChessPlayer::lastTableMove;
     using ComputerChessPlayer::lastTimeCheck;
     using ComputerChessPlayer::level;
     using ComputerChessPlayer::maxLevel;
     using ComputerChessPlayer::nodeLimit;
-    using ComputerChessPlayer::OrderMovesT;
     using ComputerChessPlayer::pathHashes;
+    using ComputerChessPlayer::PickerAt;
     using ComputerChessPlayer::plyPaths;
     using ComputerChessPlayer::prevLevelBestScore;
     using ComputerChessPlayer::quiescentCheckPlies;
@@ -143,6 +143,21 @@ public:
     using ComputerChessPlayer::visitedPerPly;
     using ComputerChessPlayer::whiteEvaluator;
     using ComputerChessPlayer::whiteHistory;
+};
+
+// The inputs of a move picker, all empty until a test sets them.
+struct PickerInputs {
+    int ply = 0;
+    bool follow = false;
+    Move tableMove;
+    BestPath followed;
+    BestPath lines[MAX_PATH_MOVES];
+    std::vector<Score> whiteHistory = std::vector<Score>(HISTORY_SIZE);
+    std::vector<Score> blackHistory = std::vector<Score>(HISTORY_SIZE);
+    MovePicker Picker() const {
+        return MovePicker(ply, follow, tableMove, followed, lines, whiteHistory.data(),
+                          blackHistory.data());
+    }
 };
 
 // A computer player with its evaluators fixed as the search tests need them.

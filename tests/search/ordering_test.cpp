@@ -9,10 +9,15 @@ namespace {
 
 constexpr char START[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-struct Ordering : ::testing::Test, PlayerFixture {
+struct Ordering : ::testing::Test {
+    PickerInputs in;
     MoveList list;
-    // Generates the side to move's moves, scored and sorted by the player.
-    void Generate(ChessBoard& board) { board.GenMoves(list, player.get()); }
+    // Generates the side to move's moves, scored and sorted by a picker of
+    // the inputs as they are now.
+    void Generate(ChessBoard& board) {
+        MovePicker picker = in.Picker();
+        board.GenMoves(list, &picker);
+    }
     int ScoreOf(ChessBoard& board, const char* uci) {
         const Move* m = FindMove(list, UciMove(board, uci));
         EXPECT_NE(m, nullptr) << uci;
@@ -33,24 +38,24 @@ TEST_F(Ordering, InitialPositionScores) {
 TEST_F(Ordering, FollowedLineThenTableMove) {
     auto board = BoardFromFen(START);
     Move e4 = UciMove(*board, "e2e4");
-    player->followedPath.depth = 0;
-    player->followedPath.m[0] = e4;
-    player->hashMove = e4;
-    player->orderFollow = true;
+    in.followed.depth = 0;
+    in.followed.m[0] = e4;
+    in.tableMove = e4;
+    in.follow = true;
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "e2e4"), 20000);
     EXPECT_TRUE(list.m[0].SameMove(e4));
-    player->orderFollow = false;
+    in.follow = false;
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "e2e4"), 10000);
     // Black's twins: -20000 and -10000.
     PlayMove(*board, "e2e4");
     Move e5 = UciMove(*board, "e7e5");
-    player->hashMove = e5;
-    player->followedPath.m[0] = e5;
+    in.tableMove = e5;
+    in.followed.m[0] = e5;
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "e7e5"), -10000);
-    player->orderFollow = true;
+    in.follow = true;
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "e7e5"), -20000);
     EXPECT_TRUE(list.m[0].SameMove(e5));
@@ -82,24 +87,24 @@ TEST_F(Ordering, CapturesPawnAttacksAndRecaptures) {
 TEST_F(Ordering, HistoryAndParentLine) {
     auto board = BoardFromFen(START);
     Move e4 = UciMove(*board, "e2e4");
-    player->whiteHistory[WhiteSquarePairIndex(e4)] = 2800;
+    in.whiteHistory[WhiteSquarePairIndex(e4)] = 2800;
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "e2e4"), 5 + 175);
 
     PlayMove(*board, "e2e4");
     Move e5 = UciMove(*board, "e7e5");
-    player->blackHistory[BlackSquarePairIndex(e5)] = 2800;
+    in.blackHistory[BlackSquarePairIndex(e5)] = 2800;
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "e7e5"), -5 - 175);
     EXPECT_EQ(ScoreOf(*board, "d7d5"), -5);
 
     // The reply the parent found best against its best move: 45 more.
-    player->orderPly = 1;
-    player->plyPaths[0].depth = 1;
-    player->plyPaths[0].m[1] = UciMove(*board, "d7d5");
+    in.ply = 1;
+    in.lines[0].depth = 1;
+    in.lines[0].m[1] = UciMove(*board, "d7d5");
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "d7d5"), -5 - 45);
-    player->plyPaths[0].depth = 0;  // the line stops before ply 1
+    in.lines[0].depth = 0;  // the line stops before ply 1
     Generate(*board);
     EXPECT_EQ(ScoreOf(*board, "d7d5"), -5);
 }
@@ -125,8 +130,9 @@ TEST_F(Ordering, BlackMirrorsWhite) {
         auto white = BoardFromFen(fen);
         auto black = BoardFromFen(MirrorFen(fen).c_str());
         MoveList whiteList, blackList;
-        white->GenMoves(whiteList, player.get());
-        black->GenMoves(blackList, player.get());
+        MovePicker picker = in.Picker();
+        white->GenMoves(whiteList, &picker);
+        black->GenMoves(blackList, &picker);
         ASSERT_EQ(whiteList.count, blackList.count) << fen;
         for (int i = 0; i < whiteList.count; ++i) {
             const Move* mirrored = FindMove(blackList, MirrorMove(whiteList.m[i]));
@@ -146,8 +152,9 @@ TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
         for (int s : scores) list.AddMove(MakeMove(source++, 50, s));
         return list;
     };
+    MovePicker picker = in.Picker();
     MoveList white = build({5, 9, 9, 1});
-    player->SortWhiteMoves(white);
+    picker.SortWhiteMoves(white);
     const int whiteScores[] = {9, 9, 5, 1};
     const int whiteSources[] = {27, 28, 26, 29};
     for (int i = 0; i < 4; ++i) {
@@ -155,7 +162,7 @@ TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
         EXPECT_EQ(white.m[i].source, whiteSources[i]);
     }
     MoveList black = build({5, 1, 1, 9});
-    player->SortBlackMoves(black);
+    picker.SortBlackMoves(black);
     const int blackScores[] = {1, 1, 5, 9};
     const int blackSources[] = {27, 28, 26, 29};
     for (int i = 0; i < 4; ++i) {
@@ -164,7 +171,7 @@ TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
     }
     // Not stable: 3, 3, 7 becomes 7, 3, 3 with the first 3 moved behind.
     MoveList unstable = build({3, 3, 7});
-    player->SortWhiteMoves(unstable);
+    picker.SortWhiteMoves(unstable);
     EXPECT_EQ(unstable.m[0].source, 28);
     EXPECT_EQ(unstable.m[1].source, 27);
     EXPECT_EQ(unstable.m[2].source, 26);
@@ -201,9 +208,9 @@ TEST(PickMove, EqualsThePlainSelectionSort) {
         const int first = round % 5 == 0 ? count / 2 : 0;
         for (int i = first; i < count; ++i) {
             if (white)
-                ComputerChessPlayer::PickMove<true>(picked, i);
+                MovePicker::Pick<true>(picked, i);
             else
-                ComputerChessPlayer::PickMove<false>(picked, i);
+                MovePicker::Pick<false>(picked, i);
             plainPick(plain, i, white);
             ASSERT_TRUE(picked.m[i].SameMove(plain.m[i]) && picked.m[i].score == plain.m[i].score)
                 << "round " << round << " count " << count << " slot " << i;
@@ -216,24 +223,24 @@ TEST(PickMove, EqualsThePlainSelectionSort) {
 // that can never come before the last tactical one as worse than all must
 // leave that order, and every pick before it, exactly as full scoring gives.
 template <bool White>
-void ExpectSameTacticalPicks(TestPlayer& player, ChessBoard& board, const std::string& what) {
+void ExpectSameTacticalPicks(const MovePicker& picker, ChessBoard& board, const std::string& what) {
     MoveList full;
     board.GenLegalMoves<White, GenKind::ALL>(full);
     int untried = 0;
-    for (int i = 0; i < full.count; ++i) untried += TestPlayer::IsTactical(board, full.m[i]);
+    for (int i = 0; i < full.count; ++i) untried += IsTactical(board, full.m[i]);
     MoveList bounded = full;
     // Scoring counts the moves to try: all of them, or only the tactical ones.
-    const int all = player.OrderMovesT<White>(board, full.m, full.count, 2, false);
+    const int all = picker.ScoreMoves<White>(board, full.m, full.count);
     const int tactical =
-        player.OrderMovesT<White, false, true, true>(board, bounded.m, bounded.count, 2, false);
+        picker.ScoreMoves<White, false, true, true>(board, bounded.m, bounded.count);
     ASSERT_EQ(all, full.count) << what;
     ASSERT_EQ(tactical, untried) << what;
     if (untried == 0) return;
     for (int i = 0; untried > 0; ++i) {
-        ComputerChessPlayer::PickMove<White>(full, i);
-        ComputerChessPlayer::PickMove<White>(bounded, i);
+        MovePicker::Pick<White>(full, i);
+        MovePicker::Pick<White>(bounded, i);
         ASSERT_TRUE(full.m[i].SameMove(bounded.m[i])) << what << " pick " << i;
-        if (TestPlayer::IsTactical(board, full.m[i])) {
+        if (IsTactical(board, full.m[i])) {
             ASSERT_EQ(full.m[i].score, bounded.m[i].score) << what << " pick " << i;
             --untried;
         }
@@ -256,19 +263,21 @@ TEST_F(Ordering, QuietMovesThatCannotComeFirstKeepTheTacticalOrder) {
             for (int ply = 0; ply < 30; ++ply) {
                 // History of all sizes, and now and then a quiet table move.
                 for (int k = 0; k < HISTORY_SIZE; ++k) {
-                    player->whiteHistory[k] = Score(random() % 4 == 0 ? random() % 2835 : 0);
-                    player->blackHistory[k] = Score(random() % 4 == 0 ? random() % 2835 : 0);
+                    in.whiteHistory[k] = Score(random() % 4 == 0 ? random() % 2835 : 0);
+                    in.blackHistory[k] = Score(random() % 4 == 0 ? random() % 2835 : 0);
                 }
                 MoveList legal;
                 board->GenMoves(legal, nullptr);
                 if (legal.count == 0) break;
-                player->hashMove = random() % 3 == 0 ? legal.m[random() % legal.count] : Move();
+                in.tableMove = random() % 3 == 0 ? legal.m[random() % legal.count] : Move();
+                in.ply = 2;
+                const MovePicker picker = in.Picker();
                 const std::string what = std::string(fen) + " game " + std::to_string(game) +
                                          " ply " + std::to_string(ply);
                 if (board->WhiteToMove())
-                    ExpectSameTacticalPicks<true>(*player, *board, what);
+                    ExpectSameTacticalPicks<true>(picker, *board, what);
                 else
-                    ExpectSameTacticalPicks<false>(*player, *board, what);
+                    ExpectSameTacticalPicks<false>(picker, *board, what);
                 if (HasFatalFailure()) return;
                 Move m = legal.m[random() % legal.count];
                 UnmoveInfo info;
@@ -280,19 +289,18 @@ TEST_F(Ordering, QuietMovesThatCannotComeFirstKeepTheTacticalOrder) {
 
 // The terms read off the board after the move, as a trial make leaves it:
 // the scores the generator gives without making the moves must be these.
-int ScoreAfterMove(TestPlayer& player, ChessBoard& board, Move move, bool white) {
+int ScoreAfterMove(const PickerInputs& in, ChessBoard& board, Move move, bool white) {
     const int sign = white ? 1 : -1;
-    const int ply = player.orderPly;
-    if (player.orderFollow && ply <= player.followedPath.depth && ply < 50 &&
-        move.SameMove(player.followedPath.m[ply]))
+    const int ply = in.ply;
+    if (in.follow && ply <= in.followed.depth && ply < 50 && move.SameMove(in.followed.m[ply]))
         return Score(sign * 20000);
-    if (move.SameMove(player.hashMove)) return Score(sign * 10000);
+    if (move.SameMove(in.tableMove)) return Score(sign * 10000);
     Move made = move;
     UnmoveInfo info;
     board.MakeMoveForSide(made, info, true, true);
     int s = MaterialBalance(board.whiteMaterial, board.blackMaterial);
-    if (ply >= 1 && ply <= 49 && ply <= player.plyPaths[ply - 1].depth &&
-        move.SameMove(player.plyPaths[ply - 1].m[ply]))
+    if (ply >= 1 && ply <= 49 && ply <= in.lines[ply - 1].depth &&
+        move.SameMove(in.lines[ply - 1].m[ply]))
         s += sign * 45;
     if (white ? board.BlackInCheck() : board.WhiteInCheck()) s += sign * 45;
     if (move.dest == info.lastMove.dest) s += sign * 210;
@@ -312,8 +320,8 @@ int ScoreAfterMove(TestPlayer& player, ChessBoard& board, Move move, bool white)
         if (white ? (from <= 57 && dest >= from + 10) : (from >= 86 && dest <= from - 10))
             s += sign * 5;
     }
-    s += white ? player.whiteHistory[WhiteSquarePairIndex(move)] >> 4
-               : -(player.blackHistory[BlackSquarePairIndex(move)] >> 4);
+    s += white ? in.whiteHistory[size_t(WhiteSquarePairIndex(move))] >> 4
+               : -(in.blackHistory[size_t(BlackSquarePairIndex(move))] >> 4);
     board.UnmakeMoveForSide(made, info);
     return Score(s);
 }
@@ -339,28 +347,29 @@ TEST_F(Ordering, ScoresEqualTheTermsOfTheBoardAfterTheMove) {
             for (int i = 0; i < n; ++i) {
                 const int index =
                     white ? WhiteSquarePairIndex(plain.m[i]) : BlackSquarePairIndex(plain.m[i]);
-                (white ? player->whiteHistory : player->blackHistory)[index] = Score(rng() % 2900);
+                (white ? in.whiteHistory : in.blackHistory)[size_t(index)] = Score(rng() % 2900);
             }
-            player->hashMove = rng() % 3 == 0 ? plain.m[rng() % n] : Move();
-            player->orderPly = 1 + int(rng() % 3);
-            player->orderFollow = rng() % 2 == 0;
-            player->followedPath.depth = player->orderPly;
-            player->followedPath.m[player->orderPly] = plain.m[rng() % n];
-            player->plyPaths[player->orderPly - 1].depth = player->orderPly;
-            player->plyPaths[player->orderPly - 1].m[player->orderPly] = plain.m[rng() % n];
+            in.tableMove = rng() % 3 == 0 ? plain.m[rng() % n] : Move();
+            in.ply = 1 + int(rng() % 3);
+            in.follow = rng() % 2 == 0;
+            in.followed.depth = in.ply;
+            in.followed.m[in.ply] = plain.m[rng() % n];
+            in.lines[in.ply - 1].depth = in.ply;
+            in.lines[in.ply - 1].m[in.ply] = plain.m[rng() % n];
 
             Generate(*board);
             ASSERT_EQ(list.count, n);
             for (int i = 0; i < n; ++i) {
-                EXPECT_EQ(list.m[i].score, ScoreAfterMove(*player, *board, list.m[i], white))
+                EXPECT_EQ(list.m[i].score, ScoreAfterMove(in, *board, list.m[i], white))
                     << start << " ply " << ply << " " << UciName(list.m[i], white);
                 // The one-move hook scores a move as the whole list's does.
                 Move single = list.m[i];
                 single.score = 0;
+                MovePicker picker = in.Picker();
                 if (white)
-                    player->OrderWhiteMove(*board, single, player->orderPly, player->orderFollow);
+                    picker.OrderWhiteMove(*board, single);
                 else
-                    player->OrderBlackMove(*board, single, player->orderPly, player->orderFollow);
+                    picker.OrderBlackMove(*board, single);
                 EXPECT_EQ(single.score, list.m[i].score) << UciName(single, white);
                 ++checked;
             }

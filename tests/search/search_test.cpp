@@ -114,7 +114,7 @@ TEST_F(TableCutOff, UsedOnlyWhenDeepEnoughLegalAndAnswering) {
     Store(*board, 1, illegal, 77, -31000, 31000);
     EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result));
     EXPECT_EQ(result, 7);
-    EXPECT_TRUE(player->hashMove.SameMove(illegal));
+    EXPECT_TRUE(player->lastTableMove.SameMove(illegal));
 
     // Not deep enough: stored with nothing left below, needed 1.
     table.Clear();
