@@ -3,6 +3,7 @@
 #include "learn/trainer.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -320,10 +321,22 @@ public:
         }
     }
 
-    // Waits until the job's searcher is done with it.
-    void WaitFor(size_t i) {
+    // Waits until the job's searcher is done with it; with a watcher, asks it
+    // now and then whether to stop waiting (false then).
+    bool WaitFor(size_t i, TrainerWatcher* watcher) {
         std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return bool(done[i]); });
+        if (watcher == nullptr) {
+            finished.wait(lock, [&] { return bool(done[i]); });
+            return true;
+        }
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100),
+                                  [&] { return bool(done[i]); })) {
+            lock.unlock();
+            const bool stop = watcher->StopRequested();
+            lock.lock();
+            if (stop) return false;
+        }
+        return true;
     }
 
     // The searchers take no more jobs; the searches under way run out.
@@ -341,11 +354,12 @@ private:
 // One depth: the untrained positions are searched by all the searchers at
 // once, and the writer stores the results in the walk's order, exactly as
 // the single searcher would have met them.
-void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
-                        int timeLimit, int target) {
+// False when the watcher stopped it.
+bool TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
+                        int timeLimit, int target, TrainerWatcher* watcher) {
     std::vector<TrainingJob> jobs;
     CollectUntrained(tree, timeLimit, target, jobs);
-    if (tree.Damaged() || jobs.empty()) return;
+    if (tree.Damaged() || jobs.empty()) return true;
 
     JobBoard jobBoard(jobs);
     std::vector<std::thread> threads;
@@ -354,8 +368,15 @@ void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& sear
         threads.emplace_back([&jobBoard, players = searchers[k]] { jobBoard.Search(players); });
 
     auto board = std::make_unique<ChessBoard>();
+    bool whole = true;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        jobBoard.WaitFor(i);
+        if (!jobBoard.WaitFor(i, watcher) || (watcher && watcher->StopRequested())) {
+            // Nothing more is stored: the searches under way end at once.
+            jobBoard.Stop();
+            watcher->StopSearches();
+            whole = false;
+            break;
+        }
         const TrainingJob& job = jobs[i];
         ShowRemaining(tree, target, timeLimit, int(searchers.size()));
         TakeUpPosition(tree, target);
@@ -366,20 +387,24 @@ void TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& sear
             jobBoard.Stop();
             break;
         }
+        if (watcher) watcher->PositionDone(tree.training, target);
     }
     for (std::thread& thread : threads) thread.join();
+    return whole;
 }
 
 }  // namespace
 
-void TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
-                       int timeLimit) {
+bool TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
+                       int timeLimit, TrainerWatcher* watcher) {
     TreeOperation operation(tree);
-    if (searchers.empty() || !StartTraining(tree, timeLimit)) return;
+    if (searchers.empty() || !StartTraining(tree, timeLimit)) return true;
     for (int d = 0; d <= MAX_TREE_PLIES; ++d) {
+        if (watcher && watcher->StopRequested()) return false;
         std::printf("###  Examining depth %u\n", unsigned(d));
         std::fflush(stdout);
-        TrainDepthWithJobs(tree, searchers, ui, timeLimit, d);
-        if (tree.Damaged()) return;
+        if (!TrainDepthWithJobs(tree, searchers, ui, timeLimit, d, watcher)) return false;
+        if (tree.Damaged()) return true;
     }
+    return true;
 }

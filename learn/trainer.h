@@ -34,14 +34,30 @@ void TrainTree(LearnTree& tree, Player& white, Player& black, ChessBoard& board,
     TrainTree(tree, TrainerPlayers{white, white, black, black}, board, ui, timeLimit);
 }
 
+// Whoever runs a training with several searchers and wants to follow it or
+// end it early. The calls come from the thread that stores the results.
+class TrainerWatcher {
+public:
+    virtual ~TrainerWatcher() = default;
+    // A position of the depth was taken up and its result, if any, stored.
+    virtual void PositionDone(const TrainerProgress& progress, int depth) = 0;
+    // Asked between results and while a result is awaited: true ends the
+    // training with no more results stored, so the tree ends on a whole
+    // record.
+    virtual bool StopRequested() = 0;
+    // The searches under way are to end at once (their moves are dropped).
+    virtual void StopSearches() = 0;
+};
+
 // The same training with several searchers, each a pair of players of its
 // own (and whatever tables they search in), working on different untrained
 // positions of one depth at once on threads of their own. The results are
 // stored by the calling thread alone, in the order in which the single
 // searcher meets the positions, so the tree is written by one thread with
 // the same checks. The searchers must share nothing that a search changes.
-void TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
-                       int timeLimit);
+// False when the watcher stopped it.
+bool TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searchers, ChessUI& ui,
+                       int timeLimit, TrainerWatcher* watcher = nullptr);
 
 // Untrained positions at targetDepth below the chain, which lies at depth.
 // The walk is one traversal of the tree for the damage checks.

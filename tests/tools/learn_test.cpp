@@ -2,6 +2,10 @@
 // their game files and ending them at the console would put them there.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "learn/lrntree.h"
@@ -256,6 +260,18 @@ TEST_F(ToolTrain, TwoSearchersTrainEveryDepthAndReportAsTrainingModeDoes) {
     // Every position down to depth 30 has its search (each search below the
     // deepest leaf adds the next position, so the lines go all the way down).
     EXPECT_GE(searches, 31u);
+    // The whole run's progress after each position, and the summary: every
+    // position known was searched in the end.
+    const std::string all = "### all depths: searched " + std::to_string(searches) + " of the " +
+                            std::to_string(searches) + " positions known so far, ";
+    EXPECT_NE(run.out.find(all), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("### all depths: searched " + std::to_string(searches + 1)),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\nTraining finished: " + std::to_string(searches) +
+                           " positions searched in "),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("not yet searched"), std::string::npos);
     ToolRun check = RunTool(dir, "tree --check");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 
@@ -266,6 +282,84 @@ TEST_F(ToolTrain, TwoSearchersTrainEveryDepthAndReportAsTrainingModeDoes) {
     ASSERT_EQ(counts.size(), 32u) << again.out;
     for (int d = 0; d <= 30; ++d) EXPECT_EQ(counts[size_t(d)], 0) << "depth " << d;
     EXPECT_EQ(again.out.find(">>> Best move"), std::string::npos);
+}
+
+// The tool started in the fixture's folder, its standard output going to a
+// file there; the signal is sent once the output holds the text.
+int RunUntilTextThenSignal(const TempDir& dir, const std::vector<std::string>& arguments,
+                           const std::string& text, int signal, std::string& out) {
+    const std::string outFile = dir.File("signal.out");
+    std::filesystem::remove(outFile);  // no text of an earlier run is taken for this one's
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(120);
+        FILE* file = std::freopen(outFile.c_str(), "w", stdout);
+        if (file == nullptr) _exit(121);
+        std::vector<char*> argv;
+        const std::string tool = ToolPath();
+        argv.push_back(const_cast<char*>(tool.c_str()));
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(122);
+    }
+    // Bounded only against a hang; the text comes after the first search.
+    bool seen = false;
+    for (int waited = 0; waited < 120000 && !seen; waited += 10) {
+        seen = ReadText(outFile).find(text) != std::string::npos;
+        if (!seen) usleep(10000);
+    }
+    EXPECT_TRUE(seen) << text;
+    kill(pid, signal);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    out = ReadText(outFile);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The first number after the text, or -1.
+long NumberAfter(const std::string& out, const std::string& text) {
+    const size_t at = out.find(text);
+    return at == std::string::npos ? -1 : std::atol(out.c_str() + at + text.size());
+}
+
+// Ctrl+C or kill end a training between two results, with its summary: the
+// search under way is dropped (not stored as a search of the full time),
+// the tree stays whole, and the next run finds exactly the positions the
+// summary said were left.
+TEST_F(ToolTrain, ASignalEndsTheTrainingCleanlyWithItsSummary) {
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.File("zarvell.tre"));
+        std::string out;
+        const int status = RunUntilTextThenSignal(dir, {"train", "-t", "1", "-j", "1", "e4.gam"},
+                                                  "### all depths: searched 1 ", c.signal, out);
+        EXPECT_EQ(status, 128 + c.signal) << out;
+        const std::string stopped = std::string("\nTraining stopped by ") + c.name + ": ";
+        const long searched = NumberAfter(out, stopped);
+        EXPECT_GE(searched, 1) << out;
+        const long left = NumberAfter(out, " known moves); ");
+        EXPECT_GE(left, 1) << out;
+        EXPECT_NE(out.find(" positions known and not yet searched, about "), std::string::npos)
+            << out;
+        EXPECT_EQ(ReadBytes(dir.File("zarvell.tre")).size() % LEARN_BRANCH_FILE_SIZE, 0u);
+        ToolRun check = RunTool(dir, "tree --check");
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+
+        // The positions left are still untrained at the same time.
+        std::string again;
+        RunUntilTextThenSignal(dir, {"train", "-t", "1", "-j", "1"}, "Starting training", SIGTERM,
+                               again);
+        // Depths 0 to 30 are trained; the count of depth 31 is there to be seen.
+        std::vector<long> counts = Counts(again);
+        ASSERT_EQ(counts.size(), 32u) << again;
+        long untrained = 0;
+        for (int d = 0; d <= 30; ++d) untrained += counts[size_t(d)];
+        EXPECT_EQ(untrained, left) << c.name << "\n" << out << "\n" << again;
+    }
 }
 
 TEST_F(ToolTrain, RefusesBadCommandLinesAndLeavesADamagedTreeAlone) {

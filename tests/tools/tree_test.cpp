@@ -71,16 +71,21 @@ TEST_F(TreeTool, ShowsTheTreeAsAnIndentedListOfMoves) {
         "  1... c5                      uses 1  balance +0  time 12.34s  score -5  #4\n";
     const std::string d4 =
         "1. d4                          uses 1  balance +0  time 0.00s  score +0  #1\n";
+    // The header names the columns and the side balance and score count from.
+    const std::string head =
+        "zarvell.tre: 5 records\n"
+        "columns: move, uses (times stored, improved or chosen), balance (White's wins minus "
+        "Black's), time (search limit), score (White's side), #record\n";
     struct Case {
         const char* arguments;
         std::string expected;
     };
     const Case cases[] = {
-        {"tree", "zarvell.tre: 5 records\n" + e4 + e5 + nf3 + c5 + d4},
-        {"tree zarvell.tre", "zarvell.tre: 5 records\n" + e4 + e5 + nf3 + c5 + d4},
-        {"tree --depth 2", "zarvell.tre: 5 records\n" + e4 + e5 + c5 + d4},
-        {"tree --depth 1 zarvell.tre", "zarvell.tre: 5 records\n" + e4 + d4},
-        {"tree zarvell.tre --depth 3", "zarvell.tre: 5 records\n" + e4 + e5 + nf3 + c5 + d4},
+        {"tree", head + e4 + e5 + nf3 + c5 + d4},
+        {"tree zarvell.tre", head + e4 + e5 + nf3 + c5 + d4},
+        {"tree --depth 2", head + e4 + e5 + c5 + d4},
+        {"tree --depth 1 zarvell.tre", head + e4 + d4},
+        {"tree zarvell.tre --depth 3", head + e4 + e5 + nf3 + c5 + d4},
     };
     for (const Case& c : cases) {
         ToolRun run = RunTool(dir, c.arguments);

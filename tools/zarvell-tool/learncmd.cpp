@@ -45,12 +45,13 @@ long TreeRecordCount(LearnTree& tree) {
     return length < 0 ? 0 : length / LEARN_BRANCH_FILE_SIZE;
 }
 
-bool LearnPgnFile(LearnTree& tree, const char* path, bool& stop) {
+bool LearnPgnFile(LearnTree& tree, const char* path, bool& stop,
+                  const volatile std::sig_atomic_t* interrupt) {
     FILE* file = OpenPgnFile(path);
     if (file == nullptr) return false;
     const long before = TreeRecordCount(tree);
     PgnReader reader(file);
-    PgnTreeLearner learner(tree);
+    PgnTreeLearner learner(tree, interrupt);
     bool allGood = reader.Run(learner);
     if (std::ferror(file) != 0) {
         ToolError("reading '%s' failed; the games after the failure are missing", path);

@@ -2,22 +2,27 @@
 // commands.
 #pragma once
 
+#include <csignal>
+
 #include "learn/lrntree.h"
 #include "tools/zarvell-tool/pgnreader.h"
 
 // Stores each game it is handed and adds its result (1-0, 0-1; a draw or "*"
 // adds nothing) along its path. A tree that cannot be written stops it.
+// A signal flag, when given, stops it between two games once it is set.
 class PgnTreeLearner : public PgnGameSink {
 public:
-    explicit PgnTreeLearner(LearnTree& tree) : tree(tree) {}
+    explicit PgnTreeLearner(LearnTree& tree, const volatile std::sig_atomic_t* interrupt = nullptr)
+        : tree(tree), interrupt(interrupt) {}
     bool TakeGame(int number, ChessBoard& game, PgnResult result) override;
-    bool Stopped() const override { return stopped; }
+    bool Stopped() const override { return stopped || (interrupt != nullptr && *interrupt != 0); }
     // Only the first plies of a game and its result go into the tree.
     bool TakesLongGames() const override { return true; }
     int Learned() const { return learned; }
 
 private:
     LearnTree& tree;
+    const volatile std::sig_atomic_t* interrupt;
     int learned = 0;
     bool stopped = false;
 };
@@ -25,8 +30,9 @@ private:
 // Learns every game of the PGN file and prints the file's report: games
 // learned, refused and records added. False when the file cannot be read or
 // some game was refused or not stored; stop is set when the tree cannot be
-// written any more.
-bool LearnPgnFile(LearnTree& tree, const char* path, bool& stop);
+// written any more or the interrupt flag was set.
+bool LearnPgnFile(LearnTree& tree, const char* path, bool& stop,
+                  const volatile std::sig_atomic_t* interrupt = nullptr);
 
 // Whole records in the open tree file, 0 when none is open.
 long TreeRecordCount(LearnTree& tree);

@@ -10,13 +10,22 @@
 // unless given), each with two computer players and a transposition table
 // of its own, work on different positions of one depth at once, and this
 // thread alone stores their results in the tree.
+//
+// After each position a line gives the whole run's progress, and a summary
+// ends the run. SIGINT and SIGTERM end it early and cleanly: the searches
+// under way are dropped, the tree keeps every result stored so far (each
+// record written whole), and a later run goes on where this one stopped.
+#include <signal.h>
 #include <strings.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +53,102 @@ struct Searcher {
     TranspositionTable table;
     ComputerChessPlayer white;
     ComputerChessPlayer black;
+};
+
+// The signal that asked the run to stop, 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void AskToStop(int signal) { stopSignal = signal; }
+
+// Ctrl+C and kill end the run between two results instead of in the middle
+// of one. A second signal changes nothing: the run is already ending.
+void CatchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+// "hh:mm:ss", with "n day(s) + " in front from a day on.
+std::string Duration(double seconds) {
+    const long whole = seconds > 0 ? long(seconds) : 0;
+    const long days = whole / 86400;
+    char text[64];
+    if (days >= 1)
+        std::snprintf(text, sizeof text, "%ld day%s + %02ld:%02ld:%02ld", days,
+                      days == 1 ? "" : "s", (whole / 3600) % 24, (whole / 60) % 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", whole / 3600, (whole / 60) % 60,
+                      whole % 60);
+    return text;
+}
+
+// Follows the run for the progress line and the summary, and stops it when
+// a signal came.
+class RunWatcher : public TrainerWatcher {
+public:
+    RunWatcher(std::vector<std::unique_ptr<Searcher>>& searchers, int timeLimit)
+        : searchers(searchers), timeLimit(timeLimit), start(std::chrono::steady_clock::now()) {}
+
+    void PositionDone(const TrainerProgress& progress, int) override {
+        ++done;
+        last = progress;
+        std::printf(
+            "### all depths: searched %lu of the %lu positions known so far, %s spent, about %s "
+            "to go\n",
+            done, done + Left(), Duration(Spent()).c_str(), Duration(ToGo()).c_str());
+        std::fflush(stdout);
+    }
+    bool StopRequested() override { return stopSignal != 0; }
+    void StopSearches() override {
+        for (auto& s : searchers) {
+            s->white.RequestStop();
+            s->black.RequestStop();
+        }
+    }
+
+    // The last lines of the run: what was done, how long it took and what
+    // is left for another run.
+    void Summary(const TrainerProgress& progress, bool stopped) {
+        last = progress;
+        if (stopped)
+            std::printf("\nTraining stopped by %s: ", SignalName(int(stopSignal)));
+        else
+            std::printf("\nTraining finished: ");
+        std::printf("%lu positions searched in %s (%lu new branches, %lu known moves)", done,
+                    Duration(Spent()).c_str(), progress.branches, progress.updates);
+        if (Left() > 0)
+            std::printf("; %lu positions known and not yet searched, about %s at -t %.2f", Left(),
+                        Duration(ToGo()).c_str(), timeLimit / 100.0);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
+private:
+    // The positions of the depths a run trains; those found below the
+    // deepest are counted but never searched.
+    unsigned long Left() const {
+        unsigned long left = 0;
+        for (int d = 0; d <= MAX_TREE_PLIES; ++d) left += last.remainingAtDepth[d];
+        return left;
+    }
+    double Spent() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double ToGo() const {
+        return double(Left()) * timeLimit / 100.0 /
+               double(searchers.empty() ? 1 : searchers.size());
+    }
+
+    std::vector<std::unique_ptr<Searcher>>& searchers;
+    int timeLimit;
+    std::chrono::steady_clock::time_point start;
+    unsigned long done = 0;
+    TrainerProgress last;
 };
 
 bool EndsWith(const char* text, const char* tail) {
@@ -100,16 +205,17 @@ int RunTrainCommand(int argc, char** argv) {
         return TOOL_USAGE;
     }
 
+    CatchStopSignals();
     bool allGood = true;
     LearnTree tree;
     tree.verbose = true;
     // This process is the tree's only writer while it runs. A missing tree
     // is made by the first file that puts a move in it, as in training mode.
     tree.HoldInMemory(false);
-    for (int i = first; i < argc && !tree.Damaged(); ++i) {
+    for (int i = first; i < argc && !tree.Damaged() && stopSignal == 0; ++i) {
         if (EndsWith(argv[i], ".pgn")) {
             bool stop = false;
-            if (!LearnPgnFile(tree, argv[i], stop)) allGood = false;
+            if (!LearnPgnFile(tree, argv[i], stop, &stopSignal)) allGood = false;
             if (stop) break;
         } else if (!tree.AbsorbGameFile(argv[i])) {
             allGood = false;
@@ -126,8 +232,14 @@ int RunTrainCommand(int argc, char** argv) {
         players.push_back(TrainerPlayers{s.white, s.white, s.black, s.black});
     }
     SilentUI ui;
-    TrainTreeWithJobs(tree, players, ui, timeLimit);
-    if (tree.Damaged() || !tree.IsOpen()) allGood = false;
+    RunWatcher watcher(searchers, timeLimit);
+    const bool stopped =
+        stopSignal != 0 || !TrainTreeWithJobs(tree, players, ui, timeLimit, &watcher);
+    const bool opened = tree.IsOpen();
+    if (tree.Damaged() || !opened) allGood = false;
+    if (opened || stopped) watcher.Summary(tree.training, stopped);
     tree.CloseTreeFile();
+    // As a shell reports a program that the signal ended.
+    if (stopped) return 128 + int(stopSignal);
     return allGood ? TOOL_OK : TOOL_BAD_INPUT;
 }

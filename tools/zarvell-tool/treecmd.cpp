@@ -114,6 +114,11 @@ int DumpTree(const char* path, int maxDepth) {
     TreeFile tree;
     if (!OpenTree(tree, path)) return TOOL_BAD_INPUT;
     std::printf("%s: %lld records\n", path, (long long)tree.records);
+    // What the numbers are; the README says more.
+    if (tree.records > 0)
+        std::printf(
+            "columns: move, uses (times stored, improved or chosen), balance (White's wins minus "
+            "Black's), time (search limit), score (White's side), #record\n");
     bool damaged = tree.tail != 0;
     if (damaged)
         std::printf("(the last %lld bytes are not a whole record and are not shown)\n",
