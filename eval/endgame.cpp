@@ -1,5 +1,6 @@
 #include "eval/endgame.h"
 
+#include "eval/classicweights.h"
 #include "eval/evalside.h"
 #include "eval/material.h"
 #include "eval/scores.h"
@@ -8,20 +9,7 @@ using namespace evaldetail;
 
 namespace {
 
-// clang-format off
-constexpr PrintedTable CORNER_TABLE = {
-    100, 90, 70, 50, 50, 70, 90, 100,  // rank 8
-     90, 70, 35, 20, 20, 35, 70,  90,  // rank 7
-     70, 35, 15, 10, 10, 15, 35,  70,  // rank 6
-     50, 20, 10,  0,  0, 10, 20,  50,  // rank 5
-     50, 20, 10,  0,  0, 10, 20,  50,  // rank 4
-     70, 35, 15, 10, 10, 15, 35,  70,  // rank 3
-     90, 70, 35, 20, 20, 35, 70,  90,  // rank 2
-    100, 90, 70, 50, 50, 70, 90, 100,  // rank 1
-};
-// clang-format on
-
-constexpr OffsetTable CORNER_SQUARES = ByOffset(CORNER_TABLE, true);
+constexpr OffsetTable CORNER_SQUARES = ByOffset(classic::CORNER_TABLE, true);
 
 int SquaredDistance(int a, int b) {
     const int df = FileAt(a) - FileAt(b);
@@ -71,16 +59,16 @@ Score EndgameEval(EvalCounter& player, ChessBoard& board, int ply, Score, Score)
     if (m >= 0) {
         // White is the stronger side (or the balance is level).
         const Score heavy = HeavyPieceDistances(board, W_ROOK, W_QUEEN, bk);
-        Add(score, 10000);
+        Add(score, classic::MATING_BONUS);
         Add(score, CornerBonus(bk));
         Add(score, -kings);
-        Add(score, -(heavy / 4));
+        Add(score, -(heavy / classic::HEAVY_DISTANCE_DIVISOR));
     } else {
         const Score heavy = HeavyPieceDistances(board, B_ROOK, B_QUEEN, wk);
-        Add(score, -10000);
+        Add(score, -classic::MATING_BONUS);
         Add(score, -CornerBonus(wk));
         Add(score, kings);
-        Add(score, heavy / 4);
+        Add(score, heavy / classic::HEAVY_DISTANCE_DIVISOR);
     }
     return score;
 }

@@ -87,7 +87,8 @@ EvalBreakdown BreakDownEvaluation(ChessBoard& board) {
     }
     e.pawnAdvantage = PawnAdvantage(board);
     e.bishopPair = BishopPairTerm(board);
-    e.sideToMove = white ? Score((e.inCheck ? -2 : 0) + 1) : Score((e.inCheck ? 2 : 0) - 1);
+    e.sideToMove = white ? Score((e.inCheck ? classic::IN_CHECK : 0) + classic::SIDE_TO_MOVE)
+                         : Score(-(e.inCheck ? classic::IN_CHECK : 0) - classic::SIDE_TO_MOVE);
 
     e.endgameApplies = UseEndgameEval(board);
     if (e.endgameApplies)

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/side.h"
+#include "eval/classicweights.h"
 
 namespace evaldetail {
 
@@ -80,7 +81,7 @@ inline int RelativeRank(int o) {
 // A square table written as it is printed, rank 8 first and files a..h, and
 // looked up by offset from the point of view of one side: Black reads it
 // mirrored top to bottom, each square keeping its file.
-using PrintedTable = std::array<int16_t, 64>;
+using PrintedTable = classic::PrintedTable;
 using OffsetTable = std::array<int16_t, 144>;
 
 constexpr OffsetTable ByOffset(const PrintedTable& printed, bool white) {

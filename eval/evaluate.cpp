@@ -1,5 +1,6 @@
 #include "eval/evaluate.h"
 
+#include "eval/classicweights.h"
 #include "eval/evalside.h"
 #include "eval/kingsafety.h"
 #include "eval/material.h"
@@ -11,54 +12,12 @@ using namespace evaldetail;
 
 namespace {
 
-// clang-format off
-// With attacking material on the board the king stays on its back rank, in
-// the corners or on the knight files; d and f are poor. Black reads it
-// mirrored top to bottom.
-constexpr PrintedTable KING_HOME_TABLE = {
-   -350, -340, -330, -320, -320, -330, -340, -350,  // rank 8
-   -250, -240, -230, -220, -220, -230, -240, -250,  // rank 7
-    -70,  -80,  -90, -100, -100,  -90,  -80,  -70,  // rank 6
-    -55,  -60,  -65,  -75,  -75,  -65,  -60,  -55,  // rank 5
-    -50,  -55,  -60,  -65,  -65,  -60,  -55,  -50,  // rank 4
-    -30,  -40,  -40,  -45,  -45,  -40,  -40,  -30,  // rank 3
-     -5,   -7,  -10,  -20,  -20,  -10,   -7,   -5,  // rank 2
-     10,   12,   13,  -17,  -16,  -18,   13,   10,  // rank 1
-};
-
-// Without attacking material against it the king heads for the centre. The
-// two colours' tables are not mirror images of each other (ranks 5 and 6 of
-// White's are Black's ranks 4 and 3 the other way round), so both are given
-// as they stand, rank 8 first.
-constexpr PrintedTable WHITE_KING_CENTER_TABLE = {
-    -35, -25, -20, -15, -15, -20, -25, -35,  // rank 8
-    -20, -12,   0,   0,   0,   0, -12, -20,  // rank 7
-    -10,   0,   5,  15,  15,   5,   0, -10,  // rank 6
-    -10,  10,  15,  20,  20,  15,  10, -10,  // rank 5
-    -20,  10,  20,  20,  20,  20,  10, -20,  // rank 4
-    -30,   5,  10,  15,  15,  10,   5, -30,  // rank 3
-    -25, -10,  -5,   0,   0,  -5, -10, -25,  // rank 2
-    -30, -20, -15, -10, -10, -15, -20, -30,  // rank 1
-};
-
-constexpr PrintedTable BLACK_KING_CENTER_TABLE = {
-    -30, -20, -15, -10, -10, -15, -20, -30,  // rank 8
-    -25, -10,  -5,   0,   0,  -5, -10, -25,  // rank 7
-    -30,   5,  10,  15,  15,  10,   5, -30,  // rank 6
-    -20,  10,  20,  20,  20,  20,  10, -20,  // rank 5
-    -10,   0,   5,  15,  15,   5,   0, -10,  // rank 4
-    -10,  10,  15,  20,  20,  15,  10, -10,  // rank 3
-    -20, -12,   0,   0,   0,   0, -12, -20,  // rank 2
-    -35, -25, -20, -15, -15, -20, -25, -35,  // rank 1
-};
-// clang-format on
-
 // Indexed [White] by offset. The centre tables are read as printed for both
 // colours (ByOffset with white = true keeps rank 8 on top).
-constexpr OffsetTable KING_HOME_SQUARES[2] = {ByOffset(KING_HOME_TABLE, false),
-                                              ByOffset(KING_HOME_TABLE, true)};
-constexpr OffsetTable KING_CENTER_SQUARES[2] = {ByOffset(BLACK_KING_CENTER_TABLE, true),
-                                                ByOffset(WHITE_KING_CENTER_TABLE, true)};
+constexpr OffsetTable KING_HOME_SQUARES[2] = {ByOffset(classic::KING_HOME_TABLE, false),
+                                              ByOffset(classic::KING_HOME_TABLE, true)};
+constexpr OffsetTable KING_CENTER_SQUARES[2] = {ByOffset(classic::BLACK_KING_CENTER_TABLE, true),
+                                                ByOffset(classic::WHITE_KING_CENTER_TABLE, true)};
 
 // Mate and stalemate, then the draw rules, then material and the king square;
 // the positional terms only when the rough score is near the window.
@@ -86,11 +45,11 @@ Score EvaluateToMove(EvalCounter& player, ChessBoard& board, int ply, Score alph
     Add(s, kept.score);
     const bool inCheck = White ? board.WhiteInCheck() : board.BlackInCheck();
     if (White) {
-        if (inCheck) Add(s, -2);
-        Add(s, 1);  // the side to move is credited one unit
+        if (inCheck) Add(s, classic::IN_CHECK);
+        Add(s, classic::SIDE_TO_MOVE);  // the side to move is credited one unit
     } else {
-        if (inCheck) Add(s, 2);
-        Add(s, -1);
+        if (inCheck) Add(s, -classic::IN_CHECK);
+        Add(s, -classic::SIDE_TO_MOVE);
     }
 
     // One unit per ply toward zero: the same advantage sooner is better.
@@ -113,8 +72,8 @@ template Score KingSquareTerm<false>(const ChessBoard&);
 
 Score BishopPairTerm(const ChessBoard& board) {
     Score score = 0;
-    if (board.pieceCount[WB_INDEX] == 2) Add(score, 10);
-    if (board.pieceCount[BB_INDEX] == 2) Add(score, -10);
+    if (board.pieceCount[WB_INDEX] == 2) Add(score, classic::BISHOP_PAIR);
+    if (board.pieceCount[BB_INDEX] == 2) Add(score, -classic::BISHOP_PAIR);
     return score;
 }
 

@@ -27,5 +27,6 @@ Score KingSquareTerm(const ChessBoard& board);
 extern template Score KingSquareTerm<true>(const ChessBoard&);
 extern template Score KingSquareTerm<false>(const ChessBoard&);
 
-// Bishop pair: +10 for White's exactly two bishops, -10 for Black's.
+// Bishop pair: the bonus for White's exactly two bishops, taken off for
+// Black's.
 Score BishopPairTerm(const ChessBoard& board);

@@ -1,9 +1,11 @@
 #include "eval/kingsafety.h"
 
+#include "eval/classicweights.h"
 #include "eval/evalside.h"
 #include "eval/material.h"
 
 using namespace evaldetail;
+using namespace classic;
 
 namespace {
 
@@ -15,14 +17,16 @@ Score CastlingTerm(const ChessBoard& board) {
     const int queenSideRoom =
         (b[S::B1] == EMPTY_SQUARE) + (b[S::C1] == EMPTY_SQUARE) + (b[S::D1] == EMPTY_SQUARE);
     if (!(board.flags & S::H_ROOK_MOVED)) {
-        Score score = Score(6 * ((b[S::F1] == EMPTY_SQUARE) + (b[S::G1] == EMPTY_SQUARE)));
+        Score score =
+            Score(CASTLE_SHORT_ROOM * ((b[S::F1] == EMPTY_SQUARE) + (b[S::G1] == EMPTY_SQUARE)));
         if (board.flags & S::A_ROOK_MOVED)
-            Add(score, 15);
+            Add(score, CASTLE_SHORT_ONLY);
         else
-            Add(score, 20 + 5 * queenSideRoom);
+            Add(score, CASTLE_BOTH + CASTLE_LONG_ROOM * queenSideRoom);
         return score;
     }
-    if (!(board.flags & S::A_ROOK_MOVED)) return Score(12 + 5 * queenSideRoom);
+    if (!(board.flags & S::A_ROOK_MOVED))
+        return Score(CASTLE_LONG_ONLY + CASTLE_LONG_ROOM * queenSideRoom);
     return 0;
 }
 
@@ -32,8 +36,8 @@ template <bool White>
 Score CornerTerm(const PieceWord* b, int k) {
     using S = EvalSide<White>;
     constexpr int U = S::AHEAD;  // one rank up from the back rank
-    auto rooks = [b](int x) { return b[x] == S::ROOK ? -30 : 0; };
-    auto knight = [b](int x) { return b[x] == S::KNIGHT ? 10 : 0; };
+    auto rooks = [b](int x) { return b[x] == S::ROOK ? CORNER_ROOK : 0; };
+    auto knight = [b](int x) { return b[x] == S::KNIGHT ? CORNER_KNIGHT : 0; };
     constexpr int C3 = S::C1 + 2 * U, F3 = S::F1 + 2 * U;
     switch (k - S::A1) {
         case 0:  // a-file
@@ -83,24 +87,26 @@ Score ShelterTerm(const PieceWord* b, int k) {
     // Toward the a-file a border square shelters like a pawn; toward the
     // h-file it does not.
     if (b[k + U - 1] == S::PAWN) {
-        Add(score, 20);
+        Add(score, SHELTER_SIDE_PAWN);
     } else if (low && !pawnOrBorder(k + 2 * U - 1) && !pawnOrBorder(k + 3 * U - 1)) {
-        Add(score, -15 - 23 * HeavyAttackersOnFile<White>(b, k - 1));
+        Add(score,
+            SHELTER_OPEN_LEFT + SHELTER_HEAVY_ON_FILE * HeavyAttackersOnFile<White>(b, k - 1));
     }
     if (b[k + U] == S::PAWN) {
-        Add(score, 25);
+        Add(score, SHELTER_FRONT_PAWN);
     } else if (low && b[k + 2 * U] != S::PAWN && b[k + 3 * U] != S::PAWN) {
-        Add(score, -35);
+        Add(score, SHELTER_OPEN_FRONT);
     }
     if (b[k + U + 1] == S::PAWN) {
-        Add(score, 20);
+        Add(score, SHELTER_SIDE_PAWN);
     } else if (low && b[k + 2 * U + 1] != S::PAWN && b[k + 3 * U + 1] != S::PAWN) {
-        Add(score, -29 - 23 * HeavyAttackersOnFile<White>(b, k + 1));
+        Add(score,
+            SHELTER_OPEN_RIGHT + SHELTER_HEAVY_ON_FILE * HeavyAttackersOnFile<White>(b, k + 1));
     }
 
-    if (b[k + 2 * U - 1] == S::PAWN) Add(score, 9);
-    if (b[k + 2 * U] == S::PAWN) Add(score, 20);
-    if (b[k + 2 * U + 1] == S::PAWN) Add(score, 9);
+    if (b[k + 2 * U - 1] == S::PAWN) Add(score, SHELTER_SECOND_SIDE);
+    if (b[k + 2 * U] == S::PAWN) Add(score, SHELTER_SECOND_FRONT);
+    if (b[k + 2 * U + 1] == S::PAWN) Add(score, SHELTER_SECOND_SIDE);
     return score;
 }
 
@@ -125,7 +131,8 @@ Score EvalKingSafety(const ChessBoard& board) {
     // Against too little to attack with, the side to move takes the opposition.
     const int enemyKing = White ? board.blackKingOffset : board.whiteKingOffset;
     const int gap = k - enemyKing;
-    if (board.whiteToMove == White && (gap == 2 || gap == -2 || gap == 24 || gap == -24)) return 20;
+    if (board.whiteToMove == White && (gap == 2 || gap == -2 || gap == 24 || gap == -24))
+        return OPPOSITION;
     return 0;
 }
 

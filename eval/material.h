@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/classicweights.h"
 
 // Material totals (king included) covered by MaterialTable: a lone king is
 // 35; a king, nine queens, two rooks, two bishops and two knights is 1073.
@@ -42,8 +43,8 @@ inline bool HasAttackMaterial(const ChessBoard& board, bool white) {
 // Bonus for the side with more pawns, by [fewer][more] pawn count. Counts
 // above eight (editor positions only) read row and column 8, which are 0 for
 // equal counts.
-constexpr int PAWN_ADVANTAGE_COUNTS = 9;
-extern const int16_t PawnAdvantageTable[PAWN_ADVANTAGE_COUNTS][PAWN_ADVANTAGE_COUNTS];
+using classic::PAWN_ADVANTAGE_COUNTS;
+inline constexpr const auto& PawnAdvantageTable = classic::PAWN_ADVANTAGE;
 
 // The pawn-advantage term of the positional evaluation, from White's point of
 // view: the table entry scaled down by the weaker side's material besides its
@@ -62,11 +63,13 @@ inline Score PawnAdvantage(const ChessBoard& board) {
     const int w = board.pieceCount[WP_INDEX];
     const int b = board.pieceCount[BP_INDEX];
     if (w > b) {
-        const Score bonus = Score(PawnAdvantageTable[clamp(b)][clamp(w)] * 35);
+        const Score bonus =
+            Score(PawnAdvantageTable[clamp(b)][clamp(w)] * classic::PAWN_ADVANTAGE_SCALE);
         return Score(bonus / besidesPawns(board.blackMaterial, b));
     }
     if (b > w) {
-        const Score bonus = Score(PawnAdvantageTable[clamp(w)][clamp(b)] * 35);
+        const Score bonus =
+            Score(PawnAdvantageTable[clamp(w)][clamp(b)] * classic::PAWN_ADVANTAGE_SCALE);
         return Score(-(bonus / besidesPawns(board.whiteMaterial, w)));
     }
     return 0;
@@ -74,4 +77,4 @@ inline Score PawnAdvantage(const ChessBoard& board) {
 
 // How far outside the search window the rough score (material and king
 // square) may lie before the positional evaluation is skipped.
-constexpr int LazyEvalMargin = 220;
+constexpr int LazyEvalMargin = classic::LAZY_EVAL_MARGIN;

@@ -1,28 +1,14 @@
 #include "eval/pawns.h"
 
+#include "eval/classicweights.h"
 #include "eval/evalside.h"
 
 using namespace evaldetail;
+using namespace classic;
 
 namespace {
 
-// clang-format off
-constexpr PrintedTable PAWN_TABLE = {
-     0,  0,  0,  0,  0,  0,  0,  0,   // rank 8
-     0,  0,  0,  0,  0,  0,  0,  0,   // rank 7
-     0,  0,  0,  0,  0,  0,  0,  0,   // rank 6
-     0,  0,  1,  3,  3,  1,  0,  0,   // rank 5
-     0,  0,  4,  7,  7,  4,  0,  0,   // rank 4
-     1,  0, -1,  1,  1, -1,  0,  1,   // rank 3
-     0,  0,  1, -1, -1,  1,  0,  0,   // rank 2
-     0,  0,  0,  0,  0,  0,  0,  0,   // rank 1
-};
-// clang-format on
-
 constexpr OffsetTable PAWN_SQUARES[2] = {ByOffset(PAWN_TABLE, false), ByOffset(PAWN_TABLE, true)};
-
-// Passed-pawn bonus by the pawn's rank counted from its own side (0 = first).
-constexpr int PASSED_BONUS[8] = {0, 0, 0, 0, 50, 75, 150, 0};
 
 // The squares the structure terms look at, as 64-square sets (bit Square64)
 // by the pawn's bit, for each side ([White]).
@@ -50,8 +36,8 @@ struct PawnMasks {
                     if (file < 7) defenders[white][q] |= uint64_t(1) << (8 * back + file + 1);
                 }
                 square[white][q] = int16_t(PAWN_SQUARES[white][OffsetOf(file, rank)] +
-                                           (file == 0 || file == 7 ? -10 : 0) +
-                                           (rank == (white ? 5 : 2) ? 10 : 0));
+                                           (file == 0 || file == 7 ? ROOK_PAWN : 0) +
+                                           (rank == (white ? 5 : 2) ? SIXTH_RANK_UNPASSED : 0));
             }
         }
         for (int file = 0; file < 8; ++file)
@@ -84,27 +70,27 @@ template <bool White>
     passed = false;
     if (onFile) {
         const int first = White ? __builtin_ctzll(onFile) : 63 - __builtin_clzll(onFile);
-        if ((own >> first) & 1) Add(score, -14);  // doubled
+        if ((own >> first) & 1) Add(score, DOUBLED_PAWN);
     } else {
         passed = !(enemy & m.frontSides[White][q]);
     }
 
     // Isolated: no own pawn on a neighbouring file anywhere on ranks 2 to 7.
-    if (!(own & m.neighbourFiles[q & 7])) Add(score, -12);
+    if (!(own & m.neighbourFiles[q & 7])) Add(score, ISOLATED_PAWN);
 
     // Protection by the pawns diagonally behind it.
     const uint64_t defenders = own & m.defenders[White][q];
     if (passed) {
         if (defenders & (defenders - 1))
-            Add(score, 45);
+            Add(score, PASSED_PROTECTED_TWICE);
         else if (defenders)
-            Add(score, 40);
+            Add(score, PASSED_PROTECTED_ONCE);
         else
-            Add(score, 18);
+            Add(score, PASSED_UNPROTECTED);
         const int ownRank = White ? q >> 3 : 7 - (q >> 3);
-        if (ownRank == 5) Add(score, -10);
+        if (ownRank == 5) Add(score, -SIXTH_RANK_UNPASSED);
     } else if (defenders) {
-        Add(score, defenders & (defenders - 1) ? 5 : 3);
+        Add(score, defenders & (defenders - 1) ? PROTECTED_TWICE : PROTECTED_ONCE);
     }
     return score;
 }
@@ -124,10 +110,10 @@ inline Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
     Score score = 0;
 
     // A bishop just ahead on a diagonal.
-    if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) Add(score, 2);
+    if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) Add(score, BISHOP_AHEAD);
 
     // Pawn fork: two enemy pieces (not pawns) on the squares it attacks.
-    if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) Add(score, 30);
+    if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) Add(score, PAWN_FORK);
 
     if (passed) {
         bool isProtected = b[s - F - 1] == S::PAWN || b[s - F + 1] == S::PAWN;
@@ -137,14 +123,14 @@ inline Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
             isProtected = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
                           (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
                           b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
-            if (!isProtected) Add(score, -8);
+            if (!isProtected) Add(score, PASSED_ALONE);
         }
-        int bonus = PASSED_BONUS[ownRank];
+        int bonus = PASSED_RANK[ownRank];
         if (!isProtected) bonus /= 2;
         // Each occupied square from the pawn to the last rank: the pawn itself
         // and every piece of either colour in its way.
         for (int t = s; b[t] != OFF_BOARD; t += F)
-            if (b[t] != EMPTY_SQUARE) bonus -= 8;
+            if (b[t] != EMPTY_SQUARE) bonus += PASSED_OCCUPIED;
         Add(score, bonus);
     }
 
@@ -154,28 +140,28 @@ inline Score PawnPieceTerm(const ChessBoard& board, int square, bool passed) {
         const int k = White ? board.blackKingOffset : board.whiteKingOffset;
         const bool heavy = board.pieceCount[S::QUEEN_INDEX] + board.pieceCount[S::ROOK_INDEX] > 0;
         if (k == s + 2 * F + 1) {
-            Add(score, 15);
+            Add(score, SIXTH_KING_TOWARD_H);
             if (heavy && b[s + F + 1] != S::ENEMY_PAWN) {
-                Add(score, 5);
+                Add(score, SIXTH_HEAVY);
                 if (b[s + 2] == OFF_BOARD) {
-                    Add(score, 3);
+                    Add(score, SIXTH_EDGE);
                 } else if (b[s + F + 3] != S::ENEMY_PAWN) {
-                    Add(score, 5);
-                    if (b[s + 2] == S::QUEEN) Add(score, 50);
+                    Add(score, SIXTH_OPEN);
+                    if (b[s + 2] == S::QUEEN) Add(score, SIXTH_QUEEN);
                 }
             }
         } else if (k == s + 2 * F - 1) {
             if (heavy && b[s + F - 1] != S::ENEMY_PAWN) {
-                Add(score, 5);
+                Add(score, SIXTH_HEAVY);
                 if (b[s - 2] == OFF_BOARD) {
-                    Add(score, 3);
+                    Add(score, SIXTH_EDGE);
                 } else if (b[s + F - 3] != S::ENEMY_PAWN) {
-                    Add(score, 5);
-                    if (b[s - 2] == S::QUEEN) Add(score, 50);
+                    Add(score, SIXTH_OPEN);
+                    if (b[s - 2] == S::QUEEN) Add(score, SIXTH_QUEEN);
                 }
             }
         } else if (k == s + 2 * F + 2 || k == s + 2 * F - 2) {
-            Add(score, 5);
+            Add(score, SIXTH_KING_TWO_FILES);
         }
     }
     return score;

@@ -31,41 +31,7 @@ extern template bool KingZoneHit<false>(const ChessBoard&, int);
 namespace piecedetail {
 
 using namespace evaldetail;
-
-// clang-format off
-inline constexpr PrintedTable KNIGHT_TABLE = {
-    -9, -7, -5, -4, -4, -5, -7, -9,   // rank 8
-    -6,  2,  1,  0,  0,  1,  2, -6,   // rank 7
-    -4,  3,  6,  8,  8,  6,  3, -4,   // rank 6
-    -4,  6,  8, 10, 10,  8,  6, -4,   // rank 5
-    -5,  2,  6,  7,  7,  6,  2, -5,   // rank 4
-    -7,  1,  5,  3,  3,  5,  1, -7,   // rank 3
-    -8, -3, -1, -1, -1, -1, -3, -8,   // rank 2
-   -10, -9, -8, -7, -7, -8, -9, -10,  // rank 1
-};
-
-inline constexpr PrintedTable BISHOP_TABLE = {
-    -7, -5, -4, -3, -3, -4, -5, -7,   // rank 8
-    -5,  1,  0,  0,  0,  0,  1, -5,   // rank 7
-    -2,  2,  3,  3,  3,  3,  2, -2,   // rank 6
-    -1,  4,  2,  3,  3,  2,  4, -1,   // rank 5
-    -1,  3,  4,  3,  3,  4,  3, -1,   // rank 4
-    -1,  1,  3,  0,  0,  3,  1, -1,   // rank 3
-    -3,  5,  0,  2,  2,  0,  5, -3,   // rank 2
-    -7, -6, -6, -3, -3, -6, -6, -7,   // rank 1
-};
-
-inline constexpr PrintedTable QUEEN_TABLE = {
-   -15, -12, -8, -5, -5, -8, -12, -15,  // rank 8
-   -11,  -8, -5, -3, -3, -5,  -8, -11,  // rank 7
-    -8,  -2, -1,  0,  0, -1,  -2,  -8,  // rank 6
-    -7,  -1,  0,  1,  1,  0,  -1,  -7,  // rank 5
-    -7,  -1,  0,  1,  1,  0,  -1,  -7,  // rank 4
-    -8,  -2, -1,  0,  0, -1,  -2,  -8,  // rank 3
-   -10,  -5, -2,  0,  0, -2,  -5, -10,  // rank 2
-   -14, -10, -8, -2, -2, -8, -10, -14,  // rank 1
-};
-// clang-format on
+using namespace classic;
 
 // Indexed [White] by offset.
 inline constexpr OffsetTable KNIGHT_SQUARES[2] = {ByOffset(KNIGHT_TABLE, false),
@@ -237,17 +203,17 @@ template <bool White>
     if (heavy & (heavy - 1)) {
         const uint64_t queens = heavy & board.kinds[4];
         const bool bigFork = (heavy & board.kinds[5]) ? queens != 0 : (queens & (queens - 1)) != 0;
-        Add(score, bigFork ? 413 : 133);
+        Add(score, bigFork ? KNIGHT_QUEEN_FORK : KNIGHT_FORK);
     }
 
     // A jump's square is next to the enemy king only if the king is at most
     // three steps from the knight.
     if (NearDistance(square, enemyKing) <= 3) {
-        Add(score, 8);
+        Add(score, KNIGHT_NEAR_KING);
         int zone = 0;
         for (uint64_t set = jumps & ZONE.squares[White][enemyKing]; set; set &= set - 1)
             if (ZoneSquareCounts<White>(b, BIT_OFFSETS.offset[__builtin_ctzll(set)])) ++zone;
-        Add(score, 5 * zone);
+        Add(score, KNIGHT_ZONE * zone);
     }
     return score;
 }
@@ -264,7 +230,7 @@ template <bool White>
     const bool blocked = (b[s + F - 1] & S::OWN_OR_BORDER) && (b[s + F + 1] & S::OWN_OR_BORDER) &&
                          (b[s - F - 1] & S::OWN_OR_BORDER) && (b[s - F + 1] & S::OWN_OR_BORDER);
     if (blocked) {
-        Add(score, -20);
+        Add(score, BISHOP_BLOCKED);
     } else {
         constexpr Ray AHEAD_LEFT = White ? NORTH_WEST : SOUTH_WEST;
         constexpr Ray AHEAD_RIGHT = White ? NORTH_EAST : SOUTH_EAST;
@@ -283,13 +249,14 @@ template <bool White>
                                DiagonalReach<BEHIND_RIGHT, !White>(q, occupied);
 
         // A safe square to go to: no enemy pawn diagonally ahead of it.
-        Add(score, CountSquares(reach & ~EnemyPawnAttacks<White>(board)));
+        Add(score, BISHOP_MOBILITY * CountSquares(reach & ~EnemyPawnAttacks<White>(board)));
 
         // Forward diagonals only look for the enemy king's zone.
         const uint64_t zone = ZONE.squares[White][enemyKing];
         if (zone & (aheadLeft | aheadRight)) {
-            if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, 6);
-            if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, 6);
+            if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, BISHOP_ZONE);
+            if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone))
+                Add(score, BISHOP_ZONE);
         }
 
         // Pin or x-ray through a knight, rook or queen against a rook, queen
@@ -303,11 +270,11 @@ template <bool White>
                 if (!(b[t] & S::ENEMY_NRQ)) return;
                 const PieceWord z = b[RayStop(b, t, step)];
                 if (z == S::ENEMY_ROOK)
-                    Add(score, 3);
+                    Add(score, BISHOP_XRAY_ROOK);
                 else if (z == S::ENEMY_QUEEN)
-                    Add(score, 8);
+                    Add(score, BISHOP_XRAY_QUEEN);
                 else if (z == S::ENEMY_KING)
-                    Add(score, 12);
+                    Add(score, BISHOP_XRAY_KING);
             };
             pin(StopOf<White>(occupied & aheadLeft), F - 1);
             pin(StopOf<White>(occupied & aheadRight), F + 1);
@@ -315,17 +282,19 @@ template <bool White>
             pin(StopOf<!White>(occupied & behindRight), -F + 1);
         }
     }
-    if (NearDistance(s, enemyKing) <= 3) Add(score, 5);
+    if (NearDistance(s, enemyKing) <= 3) Add(score, BISHOP_NEAR_KING);
 
     // An undeveloped bishop hemmed in by its own centre pawn.
     constexpr int HOME_F = White ? OFFSET_F1 : OFFSET_F8;
     constexpr int HOME_C = White ? OFFSET_C1 : OFFSET_C8;
     if (s == HOME_F) {
-        if (b[s + 2 * F - 1] != EMPTY_SQUARE && b[s + F - 1] == S::PAWN) Add(score, -20);
-        if (b[s + 2 * F - 2] != EMPTY_SQUARE) Add(score, -7);
+        if (b[s + 2 * F - 1] != EMPTY_SQUARE && b[s + F - 1] == S::PAWN)
+            Add(score, BISHOP_HOME_BEHIND_PAWN);
+        if (b[s + 2 * F - 2] != EMPTY_SQUARE) Add(score, BISHOP_HOME_HEMMED);
     } else if (s == HOME_C) {
-        if (b[s + 2 * F + 1] != EMPTY_SQUARE && b[s + F + 1] == S::PAWN) Add(score, -20);
-        if (b[s + 2 * F + 2] != EMPTY_SQUARE) Add(score, -7);
+        if (b[s + 2 * F + 1] != EMPTY_SQUARE && b[s + F + 1] == S::PAWN)
+            Add(score, BISHOP_HOME_BEHIND_PAWN);
+        if (b[s + 2 * F + 2] != EMPTY_SQUARE) Add(score, BISHOP_HOME_HEMMED);
     }
     return score;
 }
@@ -355,14 +324,14 @@ template <bool White>
     const uint64_t zone = ZONE.squares[White][enemyKing];
     const bool zoneInReach = (zone & lines) != 0;
     if (zoneInReach) {
-        if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, 7);
-        if (RayEndsInZone<White, false>(b, occupied & left, zone)) Add(score, 7);
+        if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, ROOK_RANK_ZONE);
+        if (RayEndsInZone<White, false>(b, occupied & left, zone)) Add(score, ROOK_RANK_ZONE);
     }
 
     if (rank == 6) {
-        Add(score, 12);
+        Add(score, ROOK_SEVENTH);
     } else if (rank == 7) {
-        Add(score, 13);
+        Add(score, ROOK_EIGHTH);
     } else {
         // The file ahead, up to the first piece or to the seventh rank.
         int fileRank = 6;
@@ -371,27 +340,29 @@ template <bool White>
             const int stopRank = White ? first >> 3 : 7 - (first >> 3);
             if (stopRank < 6) {
                 fileRank = stopRank;
-                if (!(((own & kinds[0]) >> first) & 1)) Add(score, 6);  // not an own pawn
+                if (!(((own & kinds[0]) >> first) & 1)) Add(score, ROOK_FILE_NOT_OWN_PAWN);
             }
         }
         Add(score, fileRank / 2);
-        if (zoneInReach && RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, 7);
+        if (zoneInReach && RayEndsInZone<White, White>(b, occupied & ahead, zone))
+            Add(score, ROOK_FILE_ZONE);
 
         // Doubled heavy pieces behind it, a rook beside it.
         // (Only with such a piece on the line can it be the first one.)
         const uint64_t ownHeavy = own & (kinds[3] | kinds[4]);
         if (ownHeavy & behind)
-            if ((ownHeavy >> FirstBit<!White>(occupied & behind)) & 1) Add(score, 4);
+            if ((ownHeavy >> FirstBit<!White>(occupied & behind)) & 1) Add(score, ROOK_BACKED);
         const uint64_t ownRooks = own & kinds[3];
         if (ownRooks & left)
-            if ((ownRooks >> FirstBit<false>(occupied & left)) & 1) Add(score, 2);
+            if ((ownRooks >> FirstBit<false>(occupied & left)) & 1) Add(score, ROOK_BESIDE);
     }
 
     // Shut in by its own pieces or the edge.
     if ((b[s - 1] & S::OWN_OR_BORDER) && (b[s + 1] & S::OWN_OR_BORDER))
-        Add(score, (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? -15 : -5);
+        Add(score, (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? ROOK_SHUT_IN
+                                                                                  : ROOK_HEMMED);
 
-    if (NearDistance(s, enemyKing) <= 2) Add(score, 10);
+    if (NearDistance(s, enemyKing) <= 2) Add(score, ROOK_NEAR_KING);
 
     // Pins and skewers of a knight or bishop against the queen or king: both
     // kinds of enemy piece on the lines.
@@ -401,9 +372,9 @@ template <bool White>
             if (!(b[x] & S::ENEMY_NB)) return;
             const PieceWord z = b[RayStop(b, x, step)];
             if (z == S::ENEMY_QUEEN)
-                Add(score, 9);
+                Add(score, ROOK_PIN_QUEEN);
             else if (z == S::ENEMY_KING)
-                Add(score, 13);
+                Add(score, ROOK_PIN_KING);
         };
         pin(StopOf<White>(occupied & ahead), F);
         pin(StopOf<true>(occupied & right), 1);
@@ -420,9 +391,9 @@ template <bool White>
     Score score = QUEEN_SQUARES[White][square];
     const int distance = NearDistance(square, enemyKing);
     if (distance == 1)
-        Add(score, 18);
+        Add(score, QUEEN_NEXT_TO_KING);
     else if (distance == 2)
-        Add(score, 13);
+        Add(score, QUEEN_TWO_FROM_KING);
 
     // The forward and sideways rays; the backward ones are not examined. A
     // ray that does not pass through the enemy king's zone cannot end in it.
@@ -436,10 +407,10 @@ template <bool White>
     const uint64_t aheadLeft = RAYS.set[AHEAD_LEFT][q];
     const uint64_t right = RAYS.set[EAST][q], left = RAYS.set[WEST][q];
     if (!(zone & (ahead | aheadRight | aheadLeft | right | left))) return score;
-    if (RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, 9);
-    if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, 9);
-    if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, 9);
-    if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, 9);
-    if (RayEndsInZone<White, false>(b, occupied & left, zone)) Add(score, 9);
+    if (RayEndsInZone<White, White>(b, occupied & ahead, zone)) Add(score, QUEEN_ZONE);
+    if (RayEndsInZone<White, White>(b, occupied & aheadRight, zone)) Add(score, QUEEN_ZONE);
+    if (RayEndsInZone<White, White>(b, occupied & aheadLeft, zone)) Add(score, QUEEN_ZONE);
+    if (RayEndsInZone<White, true>(b, occupied & right, zone)) Add(score, QUEEN_ZONE);
+    if (RayEndsInZone<White, false>(b, occupied & left, zone)) Add(score, QUEEN_ZONE);
     return score;
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "eval/evaluate.h"
+#include "eval/material.h"
 #include "evalfixture.h"
+
+using namespace classic;
 
 namespace {
 
@@ -17,26 +20,36 @@ Score Endgame(const std::string& fen, int ply = 0) {
 }  // namespace
 
 TEST(EndgameEval, DrivesTheBareKingToTheCorner) {
-    const struct {
+    // The material balance of each position is added to what the case
+    // lists: the bonus, the bare king's corner entry, the kings' squared
+    // distance and the stronger rooks' and queens' squared distances.
+    const int D = HEAVY_DISTANCE_DIVISOR;
+    auto corner = [](const char* square) { return TableAt(CORNER_TABLE, square); };
+    struct {
         const char* what;
         const char* fen;
-        int expected;
+        int expected;  // besides the material balance
     } cases[] = {
-        // 1193 + 10000 + corner 50 - kings 49 - 50 / 4.
-        {"king and queen against king", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 11182},
-        // 672 + 10000 + 100 - 29 - 49 / 4.
-        {"king and rook against king", "k7/8/8/8/8/2K5/8/R7 b - - 0 1", 10731},
-        // -672 - 10000 - 50 + 8 + 16 / 4.
-        {"Black is the stronger side", "7r/8/5k2/8/7K/8/8/8 w - - 0 1", -10710},
-        // Both heavy pieces count: (65 + 50) / 4 = 28; balance 1824.
-        {"rook and queen", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", 1824 + 10000 + 50 - 49 - 28},
-        // The knight adds material (balance 1587) but nothing to the distances.
+        // Kings e1-e8 (49), the queen on d1 50 from e8.
+        {"king and queen against king", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1",
+         MATING_BONUS + corner("e8") - 49 - 50 / D},
+        {"king and rook against king", "k7/8/8/8/8/2K5/8/R7 b - - 0 1",
+         MATING_BONUS + corner("a8") - 29 - 49 / D},
+        {"Black is the stronger side", "7r/8/5k2/8/7K/8/8/8 w - - 0 1",
+         -MATING_BONUS - corner("h4") + 8 + 16 / D},
+        // Both heavy pieces count.
+        {"rook and queen", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1",
+         MATING_BONUS + corner("e8") - 49 - (65 + 50) / D},
+        // The knight adds material but nothing to the distances.
         {"a knight plays no part in the distances", "4k3/8/8/8/8/8/8/2NQK3 w - - 0 1",
-         1587 + 10000 + 50 - 49 - 12},
-        {"nor do pawns", "4k3/8/8/8/8/8/P7/3QK3 w - - 0 1", 1321 + 10000 + 50 - 49 - 12},
+         MATING_BONUS + corner("e8") - 49 - 50 / D},
+        {"nor do pawns", "4k3/8/8/8/8/8/P7/3QK3 w - - 0 1",
+         MATING_BONUS + corner("e8") - 49 - 50 / D},
     };
-    for (const auto& c : cases) {
+    for (auto& c : cases) {
         SCOPED_TRACE(c.what);
+        auto board = BoardFromFen(c.fen);
+        c.expected += MaterialBalance(board->whiteMaterial, board->blackMaterial);
         EXPECT_EQ(Endgame(c.fen), c.expected);
         EXPECT_EQ(Endgame(c.fen, 7), c.expected) << "no pull toward zero by ply";
         EXPECT_EQ(Endgame(FlipFen(c.fen)), -c.expected) << "mirrored";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/classicweights.h"
 #include "eval/evalcounter.h"
 
 // A board set up from fen; the test fails at once (and the board holds the
@@ -24,6 +25,12 @@ int MirrorSquare(int offset);
 // exchanged (pieces, side to move, castling rights, en passant square). Move
 // counters are kept. Returns "" for text that is not a six- or four-field FEN.
 std::string FlipFen(const std::string& fen);
+
+// The entry of a printed square table for the square named like "e4", as
+// White reads it.
+inline int TableAt(const classic::PrintedTable& table, const char* square) {
+    return classic::TableAt(table, square[0] - 'a', square[1] - '1');
+}
 
 // The FEN the board writes.
 std::string FenOf(const ChessBoard& board);

@@ -9,7 +9,10 @@
 
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
+#include "eval/kingsafety.h"
 #include "evalfixture.h"
+
+using namespace classic;
 
 namespace {
 
@@ -83,19 +86,38 @@ TEST(EvalBreakdown, PrintsEveryPartAndLeavesTheBoardAlone) {
     EXPECT_EQ(FenOf(*board), before);
     EXPECT_EQ(board->hashCode, hash);
 
-    for (const char* line :
-         {"score                   -15", "material balance         +0",
-          "king square             -16   (White king e1, home table)",
-          "king safety            +0   (White +20, Black +20)", "pawns", "pieces", "pawn advantage",
-          "bishop pair", "side to move, check      +1", "Ra1 -15", "Bc1 -26", "qd8 -2",
-          "endgame evaluator does not apply"}) {
+    // The values of the initial position, each from what the terms read.
+    auto printed = [](const char* format, int value) {
+        char line[100];
+        std::snprintf(line, sizeof line, format, value);
+        return std::string(line);
+    };
+    const int safety = EvalKingSafety<true>(*board);
+    const std::string lines[] = {
+        printed("score                %+6d", EvaluateSideToMove(*board)),
+        "material balance         +0",
+        printed("king square          %+6d   (White king e1, home table)",
+                TableAt(KING_HOME_TABLE, "e1")),
+        printed("king safety            +0   (White %+d, Black ", safety) +
+            printed("%+d)", EvalKingSafety<false>(*board)),
+        "pawns",
+        "pieces",
+        "pawn advantage",
+        "bishop pair",
+        printed("side to move, check  %+6d", SIDE_TO_MOVE),
+        printed("Ra1 %+d", ROOK_SHUT_IN),
+        printed("Bc1 %+d", TableAt(BISHOP_TABLE, "c1") + BISHOP_BLOCKED),
+        printed("qd8 %+d", TableAt(QUEEN_TABLE, "d1")),
+        "endgame evaluator does not apply",
+    };
+    for (const std::string& line : lines)
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\n" << text;
-    }
 
     auto endgame = BoardFromFen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
     const std::string mating = Printed(*endgame);
     EXPECT_NE(mating.find("endgame evaluator applies"), std::string::npos) << mating;
-    EXPECT_NE(mating.find("+11182"), std::string::npos) << mating;
+    EXPECT_NE(mating.find(printed("%+d", EvaluateSideToMove(*endgame))), std::string::npos)
+        << mating;
 }
 
 TEST(PieceTermAt, OnlyPawnsAndPiecesHaveTerms) {

@@ -8,6 +8,8 @@
 #include "eval/material.h"
 #include "evalfixture.h"
 
+using namespace classic;
+
 namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -47,33 +49,42 @@ TEST(Evaluate, MateStalemateAndDraws) {
 }
 
 TEST(Evaluate, InitialPosition) {
-    // Material level, the king on e1 under the home table (-16), a positional
+    // Material level, the king on e1 under the home table, a positional
     // evaluation of 0 by symmetry, and the side-to-move unit.
+    const int e1 = TableAt(KING_HOME_TABLE, "e1");
     auto board = BoardFromFen(START);
     EXPECT_EQ(PositionalEval(*board), 0);
-    EXPECT_EQ(KingSquareTerm<true>(*board), -16);
-    EXPECT_EQ(EvaluateSideToMove(*board), -16 + 0 + 1);
-    // With Black to move: the black king on e8 gives -16 for Black.
-    EXPECT_EQ(Eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 0), 16 - 1);
+    EXPECT_EQ(KingSquareTerm<true>(*board), e1);
+    EXPECT_EQ(EvaluateSideToMove(*board), e1 + 0 + SIDE_TO_MOVE);
+    // With Black to move: the black king on e8 reads the same entry for Black.
+    EXPECT_EQ(Eval("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 0),
+              -e1 - SIDE_TO_MOVE);
 }
 
 TEST(Evaluate, KingSquareTablesByTheOpponentsMaterial) {
+    auto home = [](const char* square) { return TableAt(KING_HOME_TABLE, square); };
+    auto white = [](const char* square) { return TableAt(WHITE_KING_CENTER_TABLE, square); };
+    auto black = [](const char* square) { return TableAt(BLACK_KING_CENTER_TABLE, square); };
     const struct {
         const char* fen;
         int white;  // White's king-square term
         int black;  // Black's, from Black's point of view
     } cases[] = {
-        // Both sides with queen and knight: home tables; e1 -16, g8 13.
-        {"3qk1n1/8/8/8/8/8/8/1N1QK3 w - - 0 1", -16, -16},
-        {"3q2k1/1n6/8/8/8/8/8/1N1QK3 w - - 0 1", -16, 13},
-        {"3q4/1n6/8/8/8/6k1/8/1N1QK3 w - - 0 1", -16, -80},  // Black on g3 = White's g6
-        // No attacking material: the two centre tables, which differ.
-        {"8/8/8/8/8/8/8/4K2k w - - 0 1", -10, -35},
-        {"8/8/8/3K4/8/8/8/7k w - - 0 1", 20, -35},  // White's d5
-        {"8/8/8/8/3k4/8/8/K7 w - - 0 1", -30, 15},  // Black's d4
-        {"8/8/8/8/8/3k4/8/K7 w - - 0 1", -30, 20},  // Black's d3
-        {"8/8/3K4/8/8/8/8/7k w - - 0 1", 15, -35},  // White's d6
+        // Both sides with queen and knight: the home table, which Black reads
+        // mirrored (its king on g8 reads White's g1, on g3 White's g6).
+        {"3qk1n1/8/8/8/8/8/8/1N1QK3 w - - 0 1", home("e1"), home("e1")},
+        {"3q2k1/1n6/8/8/8/8/8/1N1QK3 w - - 0 1", home("e1"), home("g1")},
+        {"3q4/1n6/8/8/8/6k1/8/1N1QK3 w - - 0 1", home("e1"), home("g6")},
+        // No attacking material: the two centre tables, which differ and are
+        // each read as printed.
+        {"8/8/8/8/8/8/8/4K2k w - - 0 1", white("e1"), black("h1")},
+        {"8/8/8/3K4/8/8/8/7k w - - 0 1", white("d5"), black("h1")},
+        {"8/8/8/8/3k4/8/8/K7 w - - 0 1", white("a1"), black("d4")},
+        {"8/8/8/8/8/3k4/8/K7 w - - 0 1", white("a1"), black("d3")},
+        {"8/8/3K4/8/8/8/8/7k w - - 0 1", white("d6"), black("h1")},
     };
+    // The two centre tables are not mirror images of each other.
+    EXPECT_NE(white("d5"), black("d4"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         auto board = BoardFromFen(c.fen);
@@ -83,65 +94,75 @@ TEST(Evaluate, KingSquareTablesByTheOpponentsMaterial) {
 }
 
 TEST(Evaluate, LazyCutAtTheMarginAroundTheWindow) {
-    // Both positions: material balance -333 (White: two pawns, two knights,
-    // rook and queen; Black: three pawns, knight, two rooks and queen), and
-    // Black has attacking material. The White king on b1 (12) makes the rough
-    // score -321, on c1 (13) -320.
-    const char* at321 = "r2qk2r/ppp5/5n2/8/8/8/PP6/1K1Q1RNN w - - 0 1";
-    const char* at320 = "r2qk2r/ppp5/5n2/8/8/8/PP6/2KQ1RNN w - - 0 1";
+    // Material balance -333 (White: two pawns, two knights, rook and queen;
+    // Black: three pawns, knight, two rooks and queen), and Black has
+    // attacking material: the rough score is that and the king's home entry.
+    const char* fen = "r2qk2r/ppp5/5n2/8/8/8/PP6/1K1Q1RNN w - - 0 1";
+    auto board = BoardFromFen(fen);
+    const int rough = MaterialBalance(board->whiteMaterial, board->blackMaterial) +
+                      TableAt(KING_HOME_TABLE, "b1");
+    ASSERT_EQ(MaterialBalance(board->whiteMaterial, board->blackMaterial), -333);
+    const int full = Eval(fen, 0);
+    ASSERT_NE(full, rough);
 
-    // Window -100..100: -321 lies more than 220 below alpha and comes back
-    // unchanged; -320 does not, and gets the full evaluation.
-    EXPECT_EQ(Eval(at321, 0, -100, 100), -321);
-    EXPECT_EQ(Eval(at321, 6, -100, 100), -321);  // no pull toward zero either
-    EXPECT_NE(Eval(at321, 0), -321);
-    EXPECT_EQ(Eval(at320, 0, -100, 100), Eval(at320, 0));
-    EXPECT_NE(Eval(at320, 0), -320);
+    // One unit more than the margin below alpha: the rough score comes back
+    // unchanged, at any ply (no pull toward zero either); exactly the margin
+    // below it: the full evaluation.
+    const int cut = rough + LAZY_EVAL_MARGIN + 1;
+    EXPECT_EQ(Eval(fen, 0, Score(cut), Score(cut + 200)), rough);
+    EXPECT_EQ(Eval(fen, 6, Score(cut), Score(cut + 200)), rough);
+    EXPECT_EQ(Eval(fen, 0, Score(cut - 1), Score(cut + 200)), full);
 
-    // The mirrored positions, Black to move, cut above beta: 321 and 320.
-    EXPECT_EQ(Eval(FlipFen(at321), 0, -100, 100), 321);
-    EXPECT_EQ(Eval(FlipFen(at320), 0, -100, 100), Eval(FlipFen(at320), 0));
-    EXPECT_EQ(Eval(FlipFen(at320), 0), -Eval(at320, 0));
+    // The mirrored position, Black to move, cuts above beta the same way.
+    const int flippedCut = -rough - LAZY_EVAL_MARGIN - 1;
+    EXPECT_EQ(Eval(FlipFen(fen), 0, Score(flippedCut - 200), Score(flippedCut)), -rough);
+    EXPECT_EQ(Eval(FlipFen(fen), 0, Score(flippedCut - 200), Score(flippedCut + 1)), -full);
+    EXPECT_EQ(Eval(FlipFen(fen), 0), -full);
 
     // A window at the ends of the 16-bit range never cuts by wrapping.
-    EXPECT_EQ(Eval(at320, 0, -32768, 32767), Eval(at320, 0));
+    EXPECT_EQ(Eval(fen, 0, -32768, 32767), full);
 }
 
 TEST(Evaluate, PullTowardZeroByPly) {
     // At ply 0 the score is s itself; every ply moves it one unit toward
     // zero, and it may cross zero.
+    // s, the score at ply 0, is its parts: material, the king square of the
+    // side to move, the positional terms and the side-to-move unit. The
+    // positions are near level, so that the pull crosses zero.
     const struct {
         const char* what;
         const char* fen;
-        int s;
     } cases[] = {
-        {"White to move, initial position", START, -15},
+        {"White to move, initial position", START},
         {"Black to move, initial position",
-         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 15},
-        // 53 material - 10 (king g2, centre table) - 41 positional + 1.
-        {"s = 3", "7k/8/7B/4r3/7p/8/5NK1/8 w - - 8 91", 3},
-        // Pawn terms 18 and 17, kings on squares worth 0, -1 for Black to move.
-        {"s = 0", "8/8/4K3/3P4/8/p7/5k2/8 b - - 5 97", 0},
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"},
+        {"bishop and knight against rook", "7k/8/7B/4r3/7p/8/5NK1/8 w - - 8 91"},
+        {"a pawn each", "8/8/4K3/3P4/8/p7/5k2/8 b - - 5 97"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Eval(c.fen, 0), c.s);
+        auto board = BoardFromFen(c.fen);
+        const bool white = board->WhiteToMove();
+        const int s = MaterialBalance(board->whiteMaterial, board->blackMaterial) +
+                      (white ? KingSquareTerm<true>(*board) : -KingSquareTerm<false>(*board)) +
+                      PositionalEval(*board) + (white ? SIDE_TO_MOVE : -SIDE_TO_MOVE);
+        ASSERT_EQ(Eval(c.fen, 0), s);
         for (int ply : {1, 2, 5, 15, 20}) {
-            const int pulled = c.s > 0 ? c.s - ply : c.s < 0 ? c.s + ply : 0;
+            const int pulled = s > 0 ? s - ply : s < 0 ? s + ply : 0;
             EXPECT_EQ(Eval(c.fen, ply), pulled) << "ply " << ply;
         }
     }
-    EXPECT_EQ(Eval("7k/8/7B/4r3/7p/8/5NK1/8 w - - 8 91", 5), -2);
 }
 
-TEST(Evaluate, CheckCostsTheSideToMoveTwo) {
+TEST(Evaluate, CheckCostsTheSideToMove) {
     // The rook on e6 checks the White king; the terms of the sum are
     // computed apart.
     auto checked = BoardFromFen("4k3/8/4r3/8/8/8/3P1P2/4K3 w - - 0 1");
     ASSERT_TRUE(checked->WhiteInCheck());
     const Score rough = Score(MaterialBalance(checked->whiteMaterial, checked->blackMaterial) +
                               KingSquareTerm<true>(*checked));
-    EXPECT_EQ(EvaluateSideToMove(*checked), rough + PositionalEval(*checked) - 2 + 1);
+    EXPECT_EQ(EvaluateSideToMove(*checked),
+              rough + PositionalEval(*checked) + IN_CHECK + SIDE_TO_MOVE);
 
     auto flipped = BoardFromFen(FlipFen("4k3/8/4r3/8/8/8/3P1P2/4K3 w - - 0 1"));
     ASSERT_TRUE(flipped->BlackInCheck());

@@ -7,6 +7,8 @@
 #include "eval/evaluate.h"
 #include "evalfixture.h"
 
+using namespace classic;
+
 TEST(MaterialTable, TellingValuesOfTheCurve) {
     const struct {
         int total;
@@ -51,7 +53,8 @@ TEST(MaterialBalance, TotalsBeyondTheTableReadItsEnds) {
     auto board = BoardFromFen("7k/6pp/8/8/8/8/QQQQQQQQ/KQQQQQQQ w - - 0 1");
     ASSERT_EQ(board->whiteMaterial, 1385);
     EvalCounter counter;
-    EXPECT_EQ(EvaluateWhiteToMove(counter, *board, 0, -10000, -10000), 8838 + 109 - 30);
+    EXPECT_EQ(EvaluateWhiteToMove(counter, *board, 0, -10000, -10000),
+              8838 + 109 + TableAt(WHITE_KING_CENTER_TABLE, "a1"));
 }
 
 TEST(HasAttackMaterial, NeedsQueenOrTwoRooksAndAMinorPiece) {
@@ -78,20 +81,22 @@ TEST(HasAttackMaterial, NeedsQueenOrTwoRooksAndAMinorPiece) {
 }
 
 TEST(PawnAdvantage, ScalesTheTableByTheWeakerSidesPieces) {
+    constexpr int SCALE = PAWN_ADVANTAGE_SCALE;
     const struct {
         const char* fen;
         int expected;
     } cases[] = {
-        // 5 pawns against 3, Black's material 35 + 30 + 50: 15 * 35 / 85.
-        {"4k3/ppp4r/8/8/8/8/PPPPP3/4K3 w - - 0 1", 6},
-        // Against a lone king the entry counts in full: 1 pawn against 0.
-        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", 120},
-        // 8 against 0 and a queen: 172 * 35 / 125.
-        {"3qk3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 48},
+        // 5 pawns against 3, Black's material 35 + 30 + 50 besides its pawns
+        // 85.
+        {"4k3/ppp4r/8/8/8/8/PPPPP3/4K3 w - - 0 1", PAWN_ADVANTAGE[3][5] * SCALE / 85},
+        // Against a lone king (35) the entry counts in full: 1 pawn against 0.
+        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", PAWN_ADVANTAGE[0][1] * SCALE / 35},
+        // 8 against 0 and a queen.
+        {"3qk3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", PAWN_ADVANTAGE[0][8] * SCALE / 125},
         // Equal counts earn nothing.
         {"4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1", 0},
         // More than eight pawns (editor positions) read the last column.
-        {"8/pPPPPPPP/P7/P7/7k/8/8/4K3 w - - 0 1", 110},
+        {"8/pPPPPPPP/P7/P7/7k/8/8/4K3 w - - 0 1", PAWN_ADVANTAGE[1][8] * SCALE / 35},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -108,8 +113,8 @@ TEST(BishopPair, CountsOnlyExactlyTwoBishops) {
         int expected;
     } cases[] = {
         {"2b1kb2/8/8/8/8/8/8/2B1KB2 w - - 0 1", 0},
-        {"4kb2/8/8/8/8/8/8/2B1KB2 w - - 0 1", 10},
-        {"2b1kb2/8/8/8/8/8/8/4KB2 w - - 0 1", -10},
+        {"4kb2/8/8/8/8/8/8/2B1KB2 w - - 0 1", BISHOP_PAIR},
+        {"2b1kb2/8/8/8/8/8/8/4KB2 w - - 0 1", -BISHOP_PAIR},
         {"4k3/8/8/8/8/8/8/1BB1KB2 w - - 0 1", 0},  // three bishops earn nothing
     };
     for (const auto& c : cases) {

@@ -29,8 +29,8 @@ Score PlainPositionalEval(const ChessBoard& board) {
         s = Wrap(board.board[o] & WHITE_MASK ? s + term : s - term);
     }
     s = Wrap(s + PawnAdvantage(board));
-    if (board.pieceCount[WB_INDEX] == 2) s = Wrap(s + 10);
-    if (board.pieceCount[BB_INDEX] == 2) s = Wrap(s - 10);
+    if (board.pieceCount[WB_INDEX] == 2) s = Wrap(s + classic::BISHOP_PAIR);
+    if (board.pieceCount[BB_INDEX] == 2) s = Wrap(s - classic::BISHOP_PAIR);
     return s;
 }
 

@@ -19,48 +19,7 @@ using namespace evaldetail;
 
 namespace plain {
 
-// clang-format off
-constexpr PrintedTable KNIGHT_TABLE = {
-    -9, -7, -5, -4, -4, -5, -7, -9,
-    -6,  2,  1,  0,  0,  1,  2, -6,
-    -4,  3,  6,  8,  8,  6,  3, -4,
-    -4,  6,  8, 10, 10,  8,  6, -4,
-    -5,  2,  6,  7,  7,  6,  2, -5,
-    -7,  1,  5,  3,  3,  5,  1, -7,
-    -8, -3, -1, -1, -1, -1, -3, -8,
-   -10, -9, -8, -7, -7, -8, -9, -10,
-};
-constexpr PrintedTable BISHOP_TABLE = {
-    -7, -5, -4, -3, -3, -4, -5, -7,
-    -5,  1,  0,  0,  0,  0,  1, -5,
-    -2,  2,  3,  3,  3,  3,  2, -2,
-    -1,  4,  2,  3,  3,  2,  4, -1,
-    -1,  3,  4,  3,  3,  4,  3, -1,
-    -1,  1,  3,  0,  0,  3,  1, -1,
-    -3,  5,  0,  2,  2,  0,  5, -3,
-    -7, -6, -6, -3, -3, -6, -6, -7,
-};
-constexpr PrintedTable QUEEN_TABLE = {
-   -15, -12, -8, -5, -5, -8, -12, -15,
-   -11,  -8, -5, -3, -3, -5,  -8, -11,
-    -8,  -2, -1,  0,  0, -1,  -2,  -8,
-    -7,  -1,  0,  1,  1,  0,  -1,  -7,
-    -7,  -1,  0,  1,  1,  0,  -1,  -7,
-    -8,  -2, -1,  0,  0, -1,  -2,  -8,
-   -10,  -5, -2,  0,  0, -2,  -5, -10,
-   -14, -10, -8, -2, -2, -8, -10, -14,
-};
-constexpr PrintedTable PAWN_TABLE = {
-     0,  0,  0,  0,  0,  0,  0,  0,
-     0,  0,  0,  0,  0,  0,  0,  0,
-     0,  0,  0,  0,  0,  0,  0,  0,
-     0,  0,  1,  3,  3,  1,  0,  0,
-     0,  0,  4,  7,  7,  4,  0,  0,
-     1,  0, -1,  1,  1, -1,  0,  1,
-     0,  0,  1, -1, -1,  1,  0,  0,
-     0,  0,  0,  0,  0,  0,  0,  0,
-};
-// clang-format on
+using namespace classic;
 
 // The table entry of a square as the side sees it (Black reads it mirrored).
 int TableAt(const PrintedTable& t, int o, bool white) {
@@ -97,7 +56,7 @@ int Knight(const ChessBoard& board, int s, int enemyKing) {
     const PieceWord* b = board.board;
     int score = TableAt(KNIGHT_TABLE, s, White);
     const bool kingNear = Distance(s, enemyKing) <= 3;
-    if (kingNear) score += 8;
+    if (kingNear) score += KNIGHT_NEAR_KING;
     int heavy = 0, kings = 0, queens = 0;
     for (int step : {25, 23, -23, -25, 14, 10, -10, -14}) {
         const PieceWord w = b[s + step];
@@ -105,10 +64,11 @@ int Knight(const ChessBoard& board, int s, int enemyKing) {
         if (w == S::ENEMY_KING) ++kings;
         if (w == S::ENEMY_QUEEN) ++queens;
     }
-    if (heavy >= 2) score += (kings > 0 ? queens >= 1 : queens >= 2) ? 413 : 133;
+    if (heavy >= 2)
+        score += (kings > 0 ? queens >= 1 : queens >= 2) ? KNIGHT_QUEEN_FORK : KNIGHT_FORK;
     if (kingNear)
         for (int step : {25, 23, -23, -25, 14, 10, -10, -14})
-            if (ZoneHit<White>(board, s + step)) score += 5;
+            if (ZoneHit<White>(board, s + step)) score += KNIGHT_ZONE;
     return score;
 }
 
@@ -122,30 +82,33 @@ int Bishop(const ChessBoard& board, int s, int enemyKing) {
     bool blocked = true;
     for (int step : rays) blocked = blocked && (b[s + step] & S::OWN_OR_BORDER);
     if (blocked) {
-        score -= 20;
+        score += BISHOP_BLOCKED;
     } else {
         for (int r = 0; r < 4; ++r) {
             int t = s + rays[r];
             for (; b[t] == EMPTY_SQUARE; t += rays[r])
-                if (b[t + F - 1] != S::ENEMY_PAWN && b[t + F + 1] != S::ENEMY_PAWN) ++score;
-            if (r < 2 && ZoneHit<White>(board, t)) score += 6;
+                if (b[t + F - 1] != S::ENEMY_PAWN && b[t + F + 1] != S::ENEMY_PAWN)
+                    score += BISHOP_MOBILITY;
+            if (r < 2 && ZoneHit<White>(board, t)) score += BISHOP_ZONE;
             if (b[t] & S::ENEMY_NRQ) {
                 const PieceWord z = b[RayStop(b, t, rays[r])];
-                if (z == S::ENEMY_ROOK) score += 3;
-                if (z == S::ENEMY_QUEEN) score += 8;
-                if (z == S::ENEMY_KING) score += 12;
+                if (z == S::ENEMY_ROOK) score += BISHOP_XRAY_ROOK;
+                if (z == S::ENEMY_QUEEN) score += BISHOP_XRAY_QUEEN;
+                if (z == S::ENEMY_KING) score += BISHOP_XRAY_KING;
             }
         }
     }
-    if (Distance(s, enemyKing) <= 3) score += 5;
+    if (Distance(s, enemyKing) <= 3) score += BISHOP_NEAR_KING;
     const int homeF = White ? OFFSET_F1 : OFFSET_F8, homeC = White ? OFFSET_C1 : OFFSET_C8;
     if (s == homeF) {
-        if (b[s + 2 * F - 1] != EMPTY_SQUARE && b[s + F - 1] == S::PAWN) score -= 20;
-        if (b[s + 2 * F - 2] != EMPTY_SQUARE) score -= 7;
+        if (b[s + 2 * F - 1] != EMPTY_SQUARE && b[s + F - 1] == S::PAWN)
+            score += BISHOP_HOME_BEHIND_PAWN;
+        if (b[s + 2 * F - 2] != EMPTY_SQUARE) score += BISHOP_HOME_HEMMED;
     }
     if (s == homeC) {
-        if (b[s + 2 * F + 1] != EMPTY_SQUARE && b[s + F + 1] == S::PAWN) score -= 20;
-        if (b[s + 2 * F + 2] != EMPTY_SQUARE) score -= 7;
+        if (b[s + 2 * F + 1] != EMPTY_SQUARE && b[s + F + 1] == S::PAWN)
+            score += BISHOP_HOME_BEHIND_PAWN;
+        if (b[s + 2 * F + 2] != EMPTY_SQUARE) score += BISHOP_HOME_HEMMED;
     }
     return score;
 }
@@ -158,31 +121,32 @@ int Rook(const ChessBoard& board, int s, int enemyKing) {
     int score = 0;
     const int right = RayStop(b, s, 1), left = RayStop(b, s, -1);
     const int ahead = RayStop(b, s, F), behind = RayStop(b, s, -F);
-    if (ZoneHit<White>(board, right)) score += 7;
-    if (ZoneHit<White>(board, left)) score += 7;
+    if (ZoneHit<White>(board, right)) score += ROOK_RANK_ZONE;
+    if (ZoneHit<White>(board, left)) score += ROOK_RANK_ZONE;
     const int rank = RelativeRank<White>(s);
-    if (rank == 6) score += 12;
-    if (rank == 7) score += 13;
+    if (rank == 6) score += ROOK_SEVENTH;
+    if (rank == 7) score += ROOK_EIGHTH;
     if (rank < 6) {
         int f = s + F;
         while (b[f] == EMPTY_SQUARE && RelativeRank<White>(f) != 6) f += F;
         const int fileRank = RelativeRank<White>(f);
         score += fileRank / 2;
-        if (fileRank < 6 && b[f] != S::PAWN) score += 6;
-        if (ZoneHit<White>(board, ahead)) score += 7;
-        if (b[behind] == S::ROOK || b[behind] == S::QUEEN) score += 4;
-        if (b[left] == S::ROOK) score += 2;
+        if (fileRank < 6 && b[f] != S::PAWN) score += ROOK_FILE_NOT_OWN_PAWN;
+        if (ZoneHit<White>(board, ahead)) score += ROOK_FILE_ZONE;
+        if (b[behind] == S::ROOK || b[behind] == S::QUEEN) score += ROOK_BACKED;
+        if (b[left] == S::ROOK) score += ROOK_BESIDE;
     }
     if ((b[s - 1] & S::OWN_OR_BORDER) && (b[s + 1] & S::OWN_OR_BORDER))
-        score += (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? -15 : -5;
-    if (Distance(s, enemyKing) <= 2) score += 10;
+        score += (b[s + F] & S::OWN_OR_BORDER) && (b[s - F] & S::OWN_OR_BORDER) ? ROOK_SHUT_IN
+                                                                                : ROOK_HEMMED;
+    if (Distance(s, enemyKing) <= 2) score += ROOK_NEAR_KING;
     const int lines[4] = {F, 1, -1, -F};
     const int stops[4] = {ahead, right, left, behind};
     for (int i = 0; i < 4; ++i) {
         if (!(b[stops[i]] & S::ENEMY_NB)) continue;
         const PieceWord z = b[RayStop(b, stops[i], lines[i])];
-        if (z == S::ENEMY_QUEEN) score += 9;
-        if (z == S::ENEMY_KING) score += 13;
+        if (z == S::ENEMY_QUEEN) score += ROOK_PIN_QUEEN;
+        if (z == S::ENEMY_KING) score += ROOK_PIN_KING;
     }
     return score;
 }
@@ -192,10 +156,10 @@ int Queen(const ChessBoard& board, int s, int enemyKing) {
     constexpr int F = EvalSide<White>::AHEAD;
     int score = TableAt(QUEEN_TABLE, s, White);
     const int distance = Distance(s, enemyKing);
-    if (distance == 1) score += 18;
-    if (distance == 2) score += 13;
+    if (distance == 1) score += QUEEN_NEXT_TO_KING;
+    if (distance == 2) score += QUEEN_TWO_FROM_KING;
     for (int step : {F, F + 1, F - 1, 1, -1})
-        if (ZoneHit<White>(board, RayStop(board.board, s, step))) score += 9;
+        if (ZoneHit<White>(board, RayStop(board.board, s, step))) score += QUEEN_ZONE;
     return score;
 }
 
@@ -206,14 +170,14 @@ int Pawn(const ChessBoard& board, int s) {
     const PieceWord* b = board.board;
     const int file = FileOf(s), ownRank = RelativeRank<White>(s);
     int score = TableAt(PAWN_TABLE, s, White);
-    if (file == 0 || file == 7) score -= 10;
+    if (file == 0 || file == 7) score += ROOK_PAWN;
 
     // The scan ahead ends at the first pawn of either colour; an enemy pawn
     // there or beside any square before it stops the pawn being passed.
     bool passed = true;
     for (int t = s + F; b[t] != OFF_BOARD; t += F) {
         if (b[t] == S::PAWN) {
-            score -= 14;
+            score += DOUBLED_PAWN;
             passed = false;
             break;
         }
@@ -228,58 +192,57 @@ int Pawn(const ChessBoard& board, int s) {
         const int a = OffsetOf(file, rank);
         if (b[a - 1] == S::PAWN || b[a + 1] == S::PAWN) neighbour = true;
     }
-    if (!neighbour) score -= 12;
+    if (!neighbour) score += ISOLATED_PAWN;
     const bool behindLeft = b[s - F - 1] == S::PAWN, behindRight = b[s - F + 1] == S::PAWN;
     if (behindLeft && behindRight)
-        score += passed ? 45 : 5;
+        score += passed ? PASSED_PROTECTED_TWICE : PROTECTED_TWICE;
     else if (behindLeft || behindRight)
-        score += passed ? 40 : 3;
+        score += passed ? PASSED_PROTECTED_ONCE : PROTECTED_ONCE;
     else if (passed)
-        score += 18;
-    if (ownRank == 5 && !passed) score += 10;
+        score += PASSED_UNPROTECTED;
+    if (ownRank == 5 && !passed) score += SIXTH_RANK_UNPASSED;
 
-    if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) score += 2;
-    if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) score += 30;
+    if (b[s + F - 1] == S::BISHOP || b[s + F + 1] == S::BISHOP) score += BISHOP_AHEAD;
+    if ((b[s + F - 1] & S::ENEMY_PIECE) && (b[s + F + 1] & S::ENEMY_PIECE)) score += PAWN_FORK;
     if (passed) {
         const bool protectedNow = behindLeft || behindRight;
         const bool canProtect = (b[s - F - 1] == EMPTY_SQUARE && b[s - 2 * F - 1] == S::PAWN) ||
                                 (b[s - F + 1] == EMPTY_SQUARE && b[s - 2 * F + 1] == S::PAWN) ||
                                 b[s - 1] == S::PAWN || b[s + 1] == S::PAWN;
         const bool isProtected = protectedNow || canProtect;
-        if (!isProtected) score -= 8;
-        const int bonuses[8] = {0, 0, 0, 0, 50, 75, 150, 0};
-        int bonus = bonuses[ownRank];
+        if (!isProtected) score += PASSED_ALONE;
+        int bonus = PASSED_RANK[ownRank];
         if (!isProtected) bonus /= 2;
         for (int t = s; b[t] != OFF_BOARD; t += F)
-            if (b[t] != EMPTY_SQUARE) bonus -= 8;
+            if (b[t] != EMPTY_SQUARE) bonus += PASSED_OCCUPIED;
         score += bonus;
     }
     if (ownRank == 5) {
         const int k = White ? board.blackKingOffset : board.whiteKingOffset;
         const bool heavy = board.pieceCount[S::QUEEN_INDEX] + board.pieceCount[S::ROOK_INDEX] > 0;
         if (k == s + 2 * F + 1) {
-            score += 15;
+            score += SIXTH_KING_TOWARD_H;
             if (heavy && b[s + F + 1] != S::ENEMY_PAWN) {
-                score += 5;
+                score += SIXTH_HEAVY;
                 if (b[s + 2] == OFF_BOARD) {
-                    score += 3;
+                    score += SIXTH_EDGE;
                 } else if (b[s + F + 3] != S::ENEMY_PAWN) {
-                    score += 5;
-                    if (b[s + 2] == S::QUEEN) score += 50;
+                    score += SIXTH_OPEN;
+                    if (b[s + 2] == S::QUEEN) score += SIXTH_QUEEN;
                 }
             }
         } else if (k == s + 2 * F - 1) {
             if (heavy && b[s + F - 1] != S::ENEMY_PAWN) {
-                score += 5;
+                score += SIXTH_HEAVY;
                 if (b[s - 2] == OFF_BOARD) {
-                    score += 3;
+                    score += SIXTH_EDGE;
                 } else if (b[s + F - 3] != S::ENEMY_PAWN) {
-                    score += 5;
-                    if (b[s - 2] == S::QUEEN) score += 50;
+                    score += SIXTH_OPEN;
+                    if (b[s - 2] == S::QUEEN) score += SIXTH_QUEEN;
                 }
             }
         } else if (k == s + 2 * F + 2 || k == s + 2 * F - 2) {
-            score += 5;
+            score += SIXTH_KING_TWO_FILES;
         }
     }
     return score;
