@@ -13,6 +13,10 @@ positions come from the engine's own "go perft 1" and "d", as in match.py.
 
 Example:
     bench/engine_games.py --games 500 --movetime 0.05 --seed 1 --out sf.pgn
+
+With --positions the games' positions are written too, each with the move
+played there and the game's result: the material for fitting the evaluation's
+weights to results (tools/tune).
 """
 
 import argparse
@@ -87,11 +91,17 @@ def engine_choice(engine, moves, movetime, multipv):
     return best, ranked
 
 
-def play(engine, referee, rng, args):
+def play(engine, referee, rng, args, positions=None):
+    """One game: its SAN moves and result. With positions (a list), every
+    position met is appended to it as (FEN, the UCI move played there or "")."""
     moves, seen, adjudicate, sans, level, multipv_on = [], {}, 0, [], 0, True
     while True:
         legal = referee.legal_moves(moves)
         fen, in_check = referee.fen_and_check(moves)
+        if positions is not None:
+            if moves:
+                positions[-1] = (positions[-1][0], moves[-1])
+            positions.append((fen, ""))
         if moves:
             sans.append(san(moves[-1], *before))
         key = " ".join(fen.split()[:4])
@@ -146,13 +156,21 @@ def main():
                         help="a draw when the score stays within this for 20 plies past ply 60")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--out", default="games.pgn")
+    parser.add_argument("--positions", help="also write every position of every game to this "
+                        "file, one a line: FEN | the move played there | the game's result")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     engine = Engine([args.engine], "engine", [f"MultiPV={args.multipv}"])
     referee = Referee([args.engine], "referee")
+    positions_out = open(args.positions, "w") if args.positions else None
     with open(args.out, "w") as out:
         for number in range(args.games):
-            sans, result = play(engine, referee, rng, args)
+            positions = [] if positions_out else None
+            sans, result = play(engine, referee, rng, args, positions)
+            if positions_out:
+                for fen, move in positions:
+                    positions_out.write(f"{fen} | {move or '-'} | {result}\n")
+                positions_out.flush()
             text = []
             for i, move in enumerate(sans):
                 if i % 2 == 0:
@@ -175,6 +193,8 @@ def main():
             engine.ready()
     engine.close()
     referee.close()
+    if positions_out:
+        positions_out.close()
     return 0
 
 
