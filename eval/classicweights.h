@@ -44,9 +44,9 @@ inline constexpr int PAWN_ADVANTAGE_SCALE = 35;
 // How far outside the window the rough score may lie before the positional
 // terms are skipped.
 inline constexpr int LAZY_EVAL_MARGIN = 220;
-inline constexpr int SIDE_TO_MOVE = 1;   // the side to move is credited this
-inline constexpr int IN_CHECK = -2;      // the side to move is in check
-inline constexpr int BISHOP_PAIR = 10;   // exactly two bishops
+inline constexpr int SIDE_TO_MOVE = 1;  // the side to move is credited this
+inline constexpr int IN_CHECK = -2;     // the side to move is in check
+inline constexpr int BISHOP_PAIR = 10;  // exactly two bishops
 
 // clang-format off
 // With attacking material on the board the king stays on its back rank, in
