@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/computer.h"
+#include "computer/computer.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // of the learning tree.
 #include <new>
 
+#include "board/random.h"
+#include "computer/computer.h"
 #include "game/chessgame.h"
 #include "game/gamenumber.h"
 #include "game/modes.h"
 #include "learn/lrntree.h"
-#include "learn/random.h"
 #include "learn/trainer.h"
-#include "search/computer.h"
 #include "search/transtable.h"
 #include "ui/uistdio.h"
 
@@ -74,7 +74,8 @@ int RunTraining(const CommandLine& command) {
     tree.verbose = true;
     for (int i = 0; i < command.trainingFileCount; ++i)
         tree.AbsorbGameFile(command.trainingFiles[i]);
-    TrainTree(tree, *white, *black, board, ui, timeLimit);
+    TrainTree(tree, TrainerPlayers{*white, white->GetSearcher(), *black, black->GetSearcher()},
+              board, ui, timeLimit);
     tree.CloseTreeFile();
     return 0;
 }

@@ -3,8 +3,8 @@
 
 #include <climits>
 
+#include "board/random.h"
 #include "learn/lrntree.h"
-#include "learn/random.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "search/book.h"
 
-#include "learn/random.h"
+#include "board/random.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Iterative deepening, the top level of the search, and the prediction of
 // the opponent's reply.
 
-#include "learn/random.h"
-#include "search/computer.h"
+#include "board/random.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ const BestPath* FindPath(const BestPath* paths, int count, Move move, bool needL
 
 }  // namespace
 
-const BestPath* ComputerChessPlayer::RootPathOf(Move move) const {
+const BestPath* Searcher::RootPathOf(Move move) const {
     return FindPath(rootPaths, rootPathCount, move, false);
 }
 
 template <bool White>
-void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
+void Searcher::DeepenT(ChessBoard& board, Move& move) {
     using S = SearchSide<White>;
     int first = 0;
     // The opponent played the reply we predicted: the last search's line
@@ -104,7 +104,7 @@ void ComputerChessPlayer::DeepenT(ChessBoard& board, Move& move) {
 }
 
 template <bool White>
-Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
+Score Searcher::RootSearchT(ChessBoard& board, Move& move) {
     using S = SearchSide<White>;
     pathHashes[0] = board.hashCode;
     Score best = S::WORST;
@@ -174,7 +174,7 @@ Score ComputerChessPlayer::RootSearchT(ChessBoard& board, Move& move) {
     return best;
 }
 
-void ComputerChessPlayer::PredictReply(ChessBoard& board, Move move) {
+void Searcher::PredictReply(ChessBoard& board, Move move) {
     const BestPath* record = FindPath(rootPaths, rootPathCount, move, true);
     if (!record) {
         followedPath.depth = 0;
@@ -203,17 +203,18 @@ void ComputerChessPlayer::PredictReply(ChessBoard& board, Move move) {
     board.UnmakeMoveForSide(mine, mineInfo);
 }
 
-void ComputerChessPlayer::DeepenWhite(ChessBoard& board, Move& move) { DeepenT<true>(board, move); }
-void ComputerChessPlayer::DeepenBlack(ChessBoard& board, Move& move) {
-    DeepenT<false>(board, move);
-}
-Score ComputerChessPlayer::RootSearchWhite(ChessBoard& board, Move& move) {
-    return RootSearchT<true>(board, move);
-}
-Score ComputerChessPlayer::RootSearchBlack(ChessBoard& board, Move& move) {
-    return RootSearchT<false>(board, move);
+void Searcher::Deepen(ChessBoard& board, Move& move) {
+    if (board.WhiteToMove())
+        DeepenT<true>(board, move);
+    else
+        DeepenT<false>(board, move);
 }
 
-// Both colours of the deepening, for the move choice in computer.cpp.
-template void ComputerChessPlayer::DeepenT<true>(ChessBoard&, Move&);
-template void ComputerChessPlayer::DeepenT<false>(ChessBoard&, Move&);
+void Searcher::DeepenWhite(ChessBoard& board, Move& move) { DeepenT<true>(board, move); }
+void Searcher::DeepenBlack(ChessBoard& board, Move& move) { DeepenT<false>(board, move); }
+Score Searcher::RootSearchWhite(ChessBoard& board, Move& move) {
+    return RootSearchT<true>(board, move);
+}
+Score Searcher::RootSearchBlack(ChessBoard& board, Move& move) {
+    return RootSearchT<false>(board, move);
+}

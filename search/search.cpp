@@ -3,11 +3,11 @@
 // ply, and the time test. Scores are never negated between plies: White's
 // nodes maximise, Black's minimise.
 #include "search/clock.h"
-#include "search/computer.h"
+#include "search/searcher.h"
 #include "search/transtable.h"
 
 // The best line of the node at ply: move m, then the line of the child.
-void ComputerChessPlayer::RecordLine(int ply, Move m) {
+void Searcher::RecordLine(int ply, Move m) {
     BestPath& line = plyPaths[ply];
     const BestPath& child = plyPaths[ply + 1];
     line.m[ply] = m;
@@ -16,8 +16,7 @@ void ComputerChessPlayer::RecordLine(int ply, Move m) {
 }
 
 template <bool White>
-Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Score beta,
-                                   bool follow) {
+Score Searcher::SearchT(ChessBoard& board, int ply, Score alpha, Score beta, bool follow) {
     using S = SearchSide<White>;
     if (TimeIsUp()) return S::WORST;
 
@@ -159,8 +158,7 @@ Score ComputerChessPlayer::SearchT(ChessBoard& board, int ply, Score alpha, Scor
 }
 
 template <bool White>
-Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Score beta,
-                                    bool follow) {
+Score Searcher::QuiesceT(ChessBoard& board, int ply, Score alpha, Score beta, bool follow) {
     using S = SearchSide<White>;
     if (TimeIsUp()) return S::WORST;
 
@@ -227,8 +225,8 @@ Score ComputerChessPlayer::QuiesceT(ChessBoard& board, int ply, Score alpha, Sco
 // One child of a node: counted, shown to the trace, made, searched full
 // width or in quiescence for the other side, and taken back.
 template <bool White>
-Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta,
-                                        bool follow, bool fullWidth) {
+Score Searcher::SearchChildT(ChessBoard& board, int ply, Move m, Score alpha, Score beta,
+                             bool follow, bool fullWidth) {
     ++visitedCount;
     if (ply < PER_PLY_COUNTERS) ++visitedPerPly[ply];
     const bool childFollow = follow && ply <= followedPath.depth && m.SameMove(followedPath.m[ply]);
@@ -242,7 +240,7 @@ Score ComputerChessPlayer::SearchChildT(ChessBoard& board, int ply, Move m, Scor
 }
 
 template <bool White>
-void ComputerChessPlayer::SaveHistoryOfPending() {
+void Searcher::SaveHistoryOfPending() {
     const Score* history = White ? whiteHistory : blackHistory;
     for (int k = pendingSaved[White]; k < pendingCount[White]; ++k) {
         PendingScores& p = pendingScores[White][k];
@@ -255,16 +253,16 @@ void ComputerChessPlayer::SaveHistoryOfPending() {
     pendingSaved[White] = pendingCount[White];
 }
 
-void ComputerChessPlayer::EndPendingScores(bool white) {
+void Searcher::EndPendingScores(bool white) {
     const int side = white ? 1 : 0;
     --pendingCount[side];
     if (pendingSaved[side] > pendingCount[side]) pendingSaved[side] = pendingCount[side];
 }
 
-template void ComputerChessPlayer::SaveHistoryOfPending<true>();
-template void ComputerChessPlayer::SaveHistoryOfPending<false>();
+template void Searcher::SaveHistoryOfPending<true>();
+template void Searcher::SaveHistoryOfPending<false>();
 
-bool ComputerChessPlayer::CheckTimeIsUp() {
+bool Searcher::CheckTimeIsUp() {
     if (searchAborted) return true;
     if (stopRequested.load(std::memory_order_relaxed) ||
         (nodeLimit != 0 && visitedCount >= nodeLimit)) {
@@ -300,25 +298,21 @@ bool ComputerChessPlayer::CheckTimeIsUp() {
     return true;
 }
 
-Score ComputerChessPlayer::SearchWhite(ChessBoard& board, int ply, Score alpha, Score beta,
-                                       bool follow) {
+Score Searcher::SearchWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow) {
     return SearchT<true>(board, ply, alpha, beta, follow);
 }
-Score ComputerChessPlayer::SearchBlack(ChessBoard& board, int ply, Score alpha, Score beta,
-                                       bool follow) {
+Score Searcher::SearchBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow) {
     return SearchT<false>(board, ply, alpha, beta, follow);
 }
-Score ComputerChessPlayer::QuiesceWhite(ChessBoard& board, int ply, Score alpha, Score beta,
-                                        bool follow) {
+Score Searcher::QuiesceWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow) {
     return QuiesceT<true>(board, ply, alpha, beta, follow);
 }
-Score ComputerChessPlayer::QuiesceBlack(ChessBoard& board, int ply, Score alpha, Score beta,
-                                        bool follow) {
+Score Searcher::QuiesceBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow) {
     return QuiesceT<false>(board, ply, alpha, beta, follow);
 }
 
 // Both colours of the node searches, for the root search in deepen.cpp.
-template Score ComputerChessPlayer::SearchT<true>(ChessBoard&, int, Score, Score, bool);
-template Score ComputerChessPlayer::SearchT<false>(ChessBoard&, int, Score, Score, bool);
-template Score ComputerChessPlayer::QuiesceT<true>(ChessBoard&, int, Score, Score, bool);
-template Score ComputerChessPlayer::QuiesceT<false>(ChessBoard&, int, Score, Score, bool);
+template Score Searcher::SearchT<true>(ChessBoard&, int, Score, Score, bool);
+template Score Searcher::SearchT<false>(ChessBoard&, int, Score, Score, bool);
+template Score Searcher::QuiesceT<true>(ChessBoard&, int, Score, Score, bool);
+template Score Searcher::QuiesceT<false>(ChessBoard&, int, Score, Score, bool);

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # The folders each folder may use, as the build links them: the
 # set(ZARVELL_USES_<folder> ...) lines of CMakeLists.txt. The benchmarks are
 # no layer of their own; they may use everything below the front ends.
-declare -A allowed=([bench]="board eval play learn search")
+declare -A allowed=([bench]="board eval play learn search computer")
 while read -r folder uses; do
     allowed[$folder]="$uses"
 done < <(sed -nE 's/^set\(ZARVELL_USES_([a-z]+) *"?([a-z ]*)"?\)$/\1 \2/p' CMakeLists.txt)

@@ -3,7 +3,7 @@
 // The total of the visited counts is a signature of the search: any change
 // to what the search does changes it, and nothing else does (the bench's
 // searchers own tables of the console's size, whatever Hash says).
-#include "search/ucisearch.h"
+#include "computer/ucisearch.h"
 #include "uci/commands.h"
 
 namespace {

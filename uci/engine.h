@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "board/board.h"
-#include "search/ucisearch.h"
+#include "computer/ucisearch.h"
 
 using UciClock = std::chrono::steady_clock;
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "board/fatal.h"
-#include "search/computer.h"
+#include "computer/computer.h"
 #include "search/transtable.h"
 #include "ui/human.h"
 #include "ui/uistdio.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "learn/random.h"
+#include "board/random.h"
 #include "tests/learn/treefixture.h"
 
 namespace {

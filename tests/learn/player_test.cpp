@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/computer.h"
+#include "computer/computer.h"
 #include "search/transtable.h"
 #include "tests/learn/fakes.h"
 #include "tests/learn/treefixture.h"
@@ -36,7 +36,7 @@ TEST_F(PlayerTree, PlaysAStoredMoveOfALongerSearchWithoutSearching) {
     EXPECT_TRUE(move.SameMove(Mv("d2d4")));
     EXPECT_EQ(move.score, -33);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"experience (   -33)"});
-    EXPECT_EQ(player.evaluatedCount, 0u);
+    EXPECT_EQ(player.GetSearcher().evaluatedCount, 0u);
     const auto r = Records();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].useCount, 2);
@@ -48,7 +48,7 @@ TEST_F(PlayerTree, StoresWhatATimedSearchChose) {
     ChessBoard board;
     const Move move = Play(board);
     for (const std::string& m : ui.messages) EXPECT_EQ(m.find("experience"), std::string::npos);
-    EXPECT_GT(player.evaluatedCount, 0u);
+    EXPECT_GT(player.GetSearcher().evaluatedCount, 0u);
     const auto r = Records();
     const LearnBranch* stored = nullptr;
     for (const LearnBranch& b : r)
@@ -56,7 +56,7 @@ TEST_F(PlayerTree, StoresWhatATimedSearchChose) {
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->move.score, move.score);
     EXPECT_EQ(stored->searchTime, 10);
-    EXPECT_EQ(stored->nodesEvaluated, int32_t(player.evaluatedCount));
+    EXPECT_EQ(stored->nodesEvaluated, int32_t(player.GetSearcher().evaluatedCount));
 }
 
 TEST_F(PlayerTree, UntimedOrTreelessPlayersLeaveTheTreeAlone) {
@@ -70,12 +70,12 @@ TEST_F(PlayerTree, UntimedOrTreelessPlayersLeaveTheTreeAlone) {
         Move move;
         int thinkTime = 0;
         ASSERT_TRUE(fixedDepth.GetMove(board, move, thinkTime));
-        EXPECT_GT(fixedDepth.evaluatedCount, 0u);  // it searched
+        EXPECT_GT(fixedDepth.GetSearcher().evaluatedCount, 0u);  // it searched
     }
     player.SetUseLearnTree(false);
     ChessBoard board;
     Play(board);
-    EXPECT_GT(player.evaluatedCount, 0u);
+    EXPECT_GT(player.GetSearcher().evaluatedCount, 0u);
     EXPECT_EQ(TreeBytes(), before);
     for (const std::string& m : ui.messages) EXPECT_EQ(m.find("experience"), std::string::npos);
 }
@@ -84,7 +84,7 @@ TEST_F(PlayerTree, AnEditedPositionIsSearchedAndNotStored) {
     ChessBoard board;
     board.SetSquare(EMPTY_SQUARE, Square("a2"));
     Play(board);
-    EXPECT_GT(player.evaluatedCount, 0u);
+    EXPECT_GT(player.GetSearcher().evaluatedCount, 0u);
     EXPECT_FALSE(TreeExists());
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board/random.h"
 #include "board/ucimove.h"
-#include "learn/random.h"
 #include "search/bookcompile.h"
 #include "tests/board/board_testutil.h"
 

@@ -13,7 +13,7 @@ namespace {
 Move Choose(PlayerFixture& f, ChessBoard& board) {
     Move move;
     int time = 0;
-    f.player->GetMove(board, move, time);
+    f.computer->GetMove(board, move, time);
     return move;
 }
 
@@ -23,21 +23,21 @@ bool Shown(const RecordingUI& ui, const std::string& text) {
 
 TEST(Consult, OpeningLibraryAnswersWithoutSearch) {
     PlayerFixture f;
-    f.player->SetMaxDepth(2);
+    f.searcher->SetMaxDepth(2);
     ChessBoard board;
     Move move = Choose(f, board);
     EXPECT_TRUE(Shown(f.ui, "opening"));
     EXPECT_EQ(move.score, 0);
-    EXPECT_EQ(f.player->visitedCount, 0u);
+    EXPECT_EQ(f.searcher->visitedCount, 0u);
     const std::string name = UciName(move, true);
     EXPECT_TRUE(name == "e2e4" || name == "d2d4" || name == "c2c4") << name;
 
     PlayerFixture off;
-    off.player->SetMaxDepth(1);
-    off.player->useOpeningBook = false;
+    off.searcher->SetMaxDepth(1);
+    off.computer->SetUseOpeningBook(false);
     Choose(off, board);
     EXPECT_TRUE(off.ui.messages.empty());
-    EXPECT_GT(off.player->visitedCount, 0u);
+    EXPECT_GT(off.searcher->visitedCount, 0u);
 }
 
 struct TreeInTempDir : ::testing::Test {
@@ -63,38 +63,38 @@ TEST_F(TreeInTempDir, ExperienceMoveOnlyForATimedSearch) {
     ASSERT_EQ(LearnTree().RememberMove(game, stored, 200, 5000), 2);
 
     PlayerFixture timed;
-    timed.player->useOpeningBook = false;
-    timed.player->SetTimeLimit(150);
+    timed.computer->SetUseOpeningBook(false);
+    timed.searcher->SetTimeLimit(150);
     Move move = Choose(timed, game);
     EXPECT_EQ(UciName(move, true), "a2a3");
     EXPECT_TRUE(Shown(timed.ui, "experience (   123)"))
         << (timed.ui.messages.empty() ? "" : timed.ui.messages[0]);
-    EXPECT_EQ(timed.player->visitedCount, 0u);
+    EXPECT_EQ(timed.searcher->visitedCount, 0u);
 
     PlayerFixture untimed;
-    untimed.player->useOpeningBook = false;
-    untimed.player->SetMaxDepth(1);
+    untimed.computer->SetUseOpeningBook(false);
+    untimed.searcher->SetMaxDepth(1);
     Choose(untimed, game);
     EXPECT_TRUE(untimed.ui.messages.empty());
-    EXPECT_GT(untimed.player->visitedCount, 0u);
+    EXPECT_GT(untimed.searcher->visitedCount, 0u);
 
     PlayerFixture noTree;
-    noTree.player->useOpeningBook = false;
-    noTree.player->useLearnTree = false;
-    noTree.player->SetTimeLimit(10);
+    noTree.computer->SetUseOpeningBook(false);
+    noTree.computer->SetUseLearnTree(false);
+    noTree.searcher->SetTimeLimit(10);
     Choose(noTree, game);
     EXPECT_TRUE(noTree.ui.messages.empty());
-    EXPECT_GT(noTree.player->visitedCount, 0u);
+    EXPECT_GT(noTree.searcher->visitedCount, 0u);
 }
 
 TEST_F(TreeInTempDir, TimedSearchIsRemembered) {
     ChessBoard game;
     for (const char* m : {"d2d4", "g8f6", "c2c4", "e7e6"}) PlayMove(game, m);
     PlayerFixture timed;
-    timed.player->useOpeningBook = false;
-    timed.player->SetTimeLimit(10);
+    timed.computer->SetUseOpeningBook(false);
+    timed.searcher->SetTimeLimit(10);
     Move move = Choose(timed, game);
-    EXPECT_GT(timed.player->visitedCount, 0u);
+    EXPECT_GT(timed.searcher->visitedCount, 0u);
     // The tree knows the move already: 1, not 2 for a new branch.
     EXPECT_EQ(LearnTree().RememberMove(game, move, 10, 1), 1);
 }

@@ -19,8 +19,8 @@ constexpr char MIDDLEGAME[] =
 
 struct Deepen : ::testing::Test, PlayerFixture {
     void SetUp() override {
-        player->useOpeningBook = false;
-        player->useLearnTree = false;
+        computer->SetUseOpeningBook(false);
+        computer->SetUseLearnTree(false);
     }
     Move Think(ChessBoard& board) {
         Move move;
@@ -29,7 +29,7 @@ struct Deepen : ::testing::Test, PlayerFixture {
         board.WriteFen(before, sizeof before);
         const uint32_t hash = board.hashCode;
         const int plies = board.GetPlyCount();
-        EXPECT_TRUE(player->GetMove(board, move, time));
+        EXPECT_TRUE(computer->GetMove(board, move, time));
         board.WriteFen(after, sizeof after);
         EXPECT_STREQ(before, after) << "the board is left as it was";
         EXPECT_EQ(board.hashCode, hash);
@@ -49,11 +49,11 @@ struct Deepen : ::testing::Test, PlayerFixture {
 
 TEST_F(Deepen, FixedDepthRunsEveryIterationAndShowsProgressFromTheThird) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(3);
+    searcher->SetMaxDepth(3);
     Think(*board);
     EXPECT_EQ(Iterations(), 4);
-    EXPECT_EQ(player->level, 4);
-    EXPECT_EQ(player->lastCompletedLevel, 3);
+    EXPECT_EQ(searcher->level, 4);
+    EXPECT_EQ(searcher->lastCompletedLevel, 3);
     ASSERT_FALSE(ui.currentMoveLevels.empty());
     for (int l : ui.currentMoveLevels) EXPECT_TRUE(l == 2 || l == 3);
     EXPECT_NE(std::find(ui.currentMoveLevels.begin(), ui.currentMoveLevels.end(), 2),
@@ -76,11 +76,11 @@ TEST_F(Deepen, FixedDepthRunsEveryIterationAndShowsProgressFromTheThird) {
     // Every iteration searched every top-level move.
     MoveList legal;
     EXPECT_EQ(ui.rootTrace.size(), size_t(4 * board->GenMoves(legal, nullptr)));
-    EXPECT_EQ(player->timeCheckCounter, 0) << "an untimed search never reads the clock";
+    EXPECT_EQ(searcher->timeCheckCounter, 0) << "an untimed search never reads the clock";
     ASSERT_EQ(ui.stats.size(), 1u);
     EXPECT_EQ(ui.stats[0].depth, 5);
-    EXPECT_EQ(ui.stats[0].visited, player->visitedCount);
-    EXPECT_EQ(ui.stats[0].evaluated, player->evaluatedCount);
+    EXPECT_EQ(ui.stats[0].visited, searcher->visitedCount);
+    EXPECT_EQ(ui.stats[0].evaluated, searcher->evaluatedCount);
     EXPECT_GT(ui.stats[0].generated, 0u);
 }
 
@@ -90,17 +90,17 @@ TEST_F(Deepen, BiasZeroIsRepeatable) {
     std::string chosen[2];
     for (int run = 0; run < 2; ++run) {
         PlayerFixture fresh;
-        fresh.player->useOpeningBook = false;
-        fresh.player->SetSearchBias(0);
-        fresh.player->SetMaxDepth(3);
+        fresh.computer->SetUseOpeningBook(false);
+        fresh.searcher->SetSearchBias(0);
+        fresh.searcher->SetMaxDepth(3);
         Move move;
         int time;
-        fresh.player->GetMove(*board, move, time);
+        fresh.computer->GetMove(*board, move, time);
 
-        visited[run] = fresh.player->visitedCount;
+        visited[run] = fresh.searcher->visitedCount;
         chosen[run] = UciName(move, true);
         // With no bias the move is the first of the best.
-        EXPECT_TRUE(move.SameMove(fresh.player->rootMoves.m[0]));
+        EXPECT_TRUE(move.SameMove(fresh.searcher->rootMoves.m[0]));
     }
     EXPECT_EQ(visited[0], visited[1]);
     EXPECT_EQ(chosen[0], chosen[1]);
@@ -108,13 +108,13 @@ TEST_F(Deepen, BiasZeroIsRepeatable) {
 
 TEST_F(Deepen, BiasPicksAmongTheMovesThatTieWithTheBest) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(2);
+    searcher->SetMaxDepth(2);
     Move move = Think(*board);
-    int best = player->rootMoves.m[0].score;
-    for (int i = 0; i < player->rootMoves.count; ++i)
-        best = std::max(best, int(player->rootMoves.m[i].score));
+    int best = searcher->rootMoves.m[0].score;
+    for (int i = 0; i < searcher->rootMoves.count; ++i)
+        best = std::max(best, int(searcher->rootMoves.m[i].score));
     EXPECT_EQ(move.score, best);
-    const Move* same = FindMove(player->rootMoves, move);
+    const Move* same = FindMove(searcher->rootMoves, move);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->score, best);
 }
@@ -134,12 +134,12 @@ TEST_F(Deepen, MateAnnouncementByScore) {
     };
     for (const Case& c : cases) {
         PlayerFixture f;
-        f.player->useOpeningBook = false;
-        f.player->SetMaxDepth(3);
+        f.computer->SetUseOpeningBook(false);
+        f.searcher->SetMaxDepth(3);
         auto board = BoardFromFen(c.fen);
         Move move;
         int time;
-        f.player->GetMove(*board, move, time);
+        f.computer->GetMove(*board, move, time);
         if (c.announced == 0) {
             EXPECT_TRUE(f.ui.mateIn.empty()) << c.fen;
         } else {
@@ -152,7 +152,7 @@ TEST_F(Deepen, MateAnnouncementByScore) {
 
 TEST_F(Deepen, MateInTheFirstIterationEndsTheSearch) {
     auto board = BoardFromFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-    player->SetMaxDepth(5);
+    searcher->SetMaxDepth(5);
     Move move = Think(*board);
     EXPECT_EQ(UciName(move, true), "a1a8");
     EXPECT_EQ(move.score, 29990);
@@ -161,7 +161,7 @@ TEST_F(Deepen, MateInTheFirstIterationEndsTheSearch) {
 
 // Scores of the top-level moves, in list order, at the end of iteration 1.
 std::vector<Move> afterIterationOne;
-void SnapshotIterationOne(void*, const ComputerChessPlayer& p, Move) {
+void SnapshotIterationOne(void*, const Searcher& p, Move) {
     const MoveList& root = p.RootMoves();
     if (p.Level() == 1) afterIterationOne.assign(root.m, root.m + root.count);
 }
@@ -169,11 +169,11 @@ void SnapshotIterationOne(void*, const ComputerChessPlayer& p, Move) {
 TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
     // Most rook moves up the b-file allow ...Ra1 mate.
     auto board = BoardFromFen("r5k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1");
-    player->SetMaxDepth(2);
-    player->iterationHook = SnapshotIterationOne;
+    searcher->SetMaxDepth(2);
+    searcher->iterationHook = SnapshotIterationOne;
     std::vector<Move> lastIteration;
     ui.onTraceMove = [&](int ply, const ChessBoard&, Move m) {
-        if (ply == 0 && player->level == 2) lastIteration.push_back(m);
+        if (ply == 0 && searcher->level == 2) lastIteration.push_back(m);
     };
     Think(*board);
     ASSERT_FALSE(afterIterationOne.empty());
@@ -186,7 +186,7 @@ TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
         EXPECT_EQ(searched, i == 0 || !lost) << UciName(m, true) << " " << m.score;
         if (lost && i > 0) {
             ++skipped;
-            const Move* now = FindMove(player->rootMoves, m);
+            const Move* now = FindMove(searcher->rootMoves, m);
             ASSERT_NE(now, nullptr);
             EXPECT_EQ(now->score, m.score) << "keeps its score";
         }
@@ -197,18 +197,18 @@ TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
 TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
     for (int abortAt : {0, 2}) {
         PlayerFixture f;
-        f.player->useOpeningBook = false;
-        f.player->SetMaxDepth(3);
-        f.player->SetSearchBias(0);
+        f.computer->SetUseOpeningBook(false);
+        f.searcher->SetMaxDepth(3);
+        f.searcher->SetSearchBias(0);
         auto board = BoardFromFen(MIDDLEGAME);
         std::map<std::string, int> afterFirst;
         std::vector<std::string> order;
-        f.player->iterationContext = &f;
+        f.searcher->iterationContext = &f;
         static std::map<std::string, int>* snapshot;
         static std::vector<std::string>* snapshotOrder;
         snapshot = &afterFirst;
         snapshotOrder = &order;
-        f.player->iterationHook = [](void*, const ComputerChessPlayer& p, Move) {
+        f.searcher->iterationHook = [](void*, const Searcher& p, Move) {
             if (p.Level() != 1) return;
             snapshotOrder->clear();
             for (int i = 0; i < p.RootMoves().count; ++i) {
@@ -219,16 +219,16 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
         };
         int seen = 0;
         f.ui.onTraceMove = [&](int ply, const ChessBoard&, Move) {
-            if (ply == 0 && f.player->level == 2 && seen++ == abortAt) f.player->RequestStop();
+            if (ply == 0 && f.searcher->level == 2 && seen++ == abortAt) f.searcher->RequestStop();
         };
         Move move;
         int time;
-        f.player->GetMove(*board, move, time);
-        EXPECT_EQ(f.player->lastCompletedLevel, 1);
-        EXPECT_TRUE(f.player->searchAborted);
-        ASSERT_EQ(order.size(), size_t(f.player->rootMoves.count));
-        for (int i = 0; i < f.player->rootMoves.count; ++i) {
-            Move m = f.player->rootMoves.m[i];
+        f.computer->GetMove(*board, move, time);
+        EXPECT_EQ(f.searcher->lastCompletedLevel, 1);
+        EXPECT_TRUE(f.searcher->searchAborted);
+        ASSERT_EQ(order.size(), size_t(f.searcher->rootMoves.count));
+        for (int i = 0; i < f.searcher->rootMoves.count; ++i) {
+            Move m = f.searcher->rootMoves.m[i];
             std::string name = UciName(m, true);
             int index = int(std::find(order.begin(), order.end(), name) - order.begin());
             if (abortAt == 0) {
@@ -253,17 +253,17 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
 
 TEST_F(Deepen, OverrunFinishesTheIterationAndRestoresTheTimeLimit) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetTimeLimit(100000);
-    player->extendedSearch = true;
+    searcher->SetTimeLimit(100000);
+    searcher->extendedSearch = true;
     bool forced = false;
     ui.onTraceMove = [&](int ply, const ChessBoard&, Move) {
         // In iteration 2, pretend the time is up and the best score has
         // fallen by far since iteration 1.
-        if (ply == 0 && player->level == 2 && !forced) {
+        if (ply == 0 && searcher->level == 2 && !forced) {
             forced = true;
-            player->stopTime = -100000;
-            player->prevLevelBestScore = 20000;
-            player->timeCheckInterval = 1;
+            searcher->stopTime = -100000;
+            searcher->prevLevelBestScore = 20000;
+            searcher->timeCheckInterval = 1;
         }
     };
     Think(*board);
@@ -271,20 +271,20 @@ TEST_F(Deepen, OverrunFinishesTheIterationAndRestoresTheTimeLimit) {
     ASSERT_EQ(ui.overtimes.size(), 1u);
     EXPECT_EQ(ui.overtimes[0].depth, 2);
     EXPECT_EQ(ui.overtimes[0].previous, 20000);
-    EXPECT_EQ(player->lastCompletedLevel, 2);
-    EXPECT_FALSE(player->searchAborted);
-    EXPECT_TRUE(player->timedSearch);
-    EXPECT_EQ(player->maxLevel, 99);
-    EXPECT_EQ(player->timeLimit, 100000);
-    EXPECT_EQ(player->savedTimeLimit, 0);
+    EXPECT_EQ(searcher->lastCompletedLevel, 2);
+    EXPECT_FALSE(searcher->searchAborted);
+    EXPECT_TRUE(searcher->timedSearch);
+    EXPECT_EQ(searcher->maxLevel, 99);
+    EXPECT_EQ(searcher->timeLimit, 100000);
+    EXPECT_EQ(searcher->savedTimeLimit, 0);
 }
 
 TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(3);
+    searcher->SetMaxDepth(3);
     Move first = Think(*board);
-    ASSERT_NE(player->expectedReplyHash, 0u);
-    BestPath line = player->followedPath;
+    ASSERT_NE(searcher->expectedReplyHash, 0u);
+    BestPath line = searcher->followedPath;
     ASSERT_GE(line.depth, 2);
     ASSERT_TRUE(line.m[0].SameMove(first));
 
@@ -292,7 +292,7 @@ TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
         UnmoveInfo info;
         board->MakeMoveForSide(m, info, true, true);
     }
-    EXPECT_EQ(board->hashCode, player->expectedReplyHash);
+    EXPECT_EQ(board->hashCode, searcher->expectedReplyHash);
     ui.scoreTrace.clear();
     ui.rootTrace.clear();
     Think(*board);
@@ -306,10 +306,10 @@ TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
 // before that move is done answers with that score, not an ordering score.
 TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(3);
-    player->SetSearchBias(0);
+    searcher->SetMaxDepth(3);
+    searcher->SetSearchBias(0);
     Think(*board);
-    const BestPath line = player->followedPath;
+    const BestPath line = searcher->followedPath;
     ASSERT_GE(line.depth, 2);
     for (Move m : {line.m[0], line.m[1]}) {
         UnmoveInfo info;
@@ -317,17 +317,17 @@ TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
     }
     // The top-level moves as the next move choice scores them.
     MoveList ordered;
-    MovePicker picker = player->PickerAt(player->lastNodePly, false, player->lastTableMove);
+    MovePicker picker = searcher->PickerAt(searcher->lastNodePly, false, searcher->lastTableMove);
     board->GenMoves(ordered, &picker);
     const Move* listed = FindMove(ordered, line.m[2]);
     ASSERT_NE(listed, nullptr);
     ASSERT_NE(listed->score, line.m[2].score) << "the fixture must tell the two scores apart";
 
-    player->RequestStop();
+    searcher->RequestStop();
     ui.rootTrace.clear();
     Move move = Think(*board);
-    player->ClearStopRequest();
-    EXPECT_TRUE(player->searchAborted);
+    searcher->ClearStopRequest();
+    EXPECT_TRUE(searcher->searchAborted);
     ASSERT_EQ(ui.rootTrace.size(), 1u);
     EXPECT_TRUE(move.SameMove(line.m[2]));
     EXPECT_EQ(move.score, line.m[2].score);
@@ -336,9 +336,9 @@ TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
 
 TEST_F(Deepen, AnyOtherReplyStartsFromTheFirstIteration) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(3);
+    searcher->SetMaxDepth(3);
     Move first = Think(*board);
-    BestPath line = player->followedPath;
+    BestPath line = searcher->followedPath;
     UnmoveInfo info;
     board->MakeMoveForSide(first, info, true, true);
     MoveList replies;
@@ -352,13 +352,13 @@ TEST_F(Deepen, AnyOtherReplyStartsFromTheFirstIteration) {
 
 TEST_F(Deepen, ForcedMoveNeedsNoSearchAndPredictsNothing) {
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(2);
+    searcher->SetMaxDepth(2);
     Think(*board);
-    ASSERT_NE(player->expectedReplyHash, 0u);
+    ASSERT_NE(searcher->expectedReplyHash, 0u);
     // Ageing of the history at every move choice.
-    player->whiteHistory[5] = 35;
-    player->whiteHistory[6] = 1;
-    player->blackHistory[7] = 2800;
+    searcher->whiteHistory[5] = 35;
+    searcher->whiteHistory[6] = 1;
+    searcher->blackHistory[7] = 2800;
 
     auto forced = BoardFromFen("k7/8/8/8/8/8/1q6/K7 w - - 0 1");
     ui.stats.clear();
@@ -370,10 +370,11 @@ TEST_F(Deepen, ForcedMoveNeedsNoSearchAndPredictsNothing) {
     EXPECT_EQ(ui.stats[0].visited, 0u);
     EXPECT_EQ(ui.stats[0].evaluated, 0u);
     EXPECT_EQ(Iterations(), 0);
-    EXPECT_EQ(player->expectedReplyHash, 0u) << "lines of the last search are not this position's";
-    EXPECT_EQ(player->whiteHistory[5], 17);
-    EXPECT_EQ(player->whiteHistory[6], 0);
-    EXPECT_EQ(player->blackHistory[7], 1400);
+    EXPECT_EQ(searcher->expectedReplyHash, 0u)
+        << "lines of the last search are not this position's";
+    EXPECT_EQ(searcher->whiteHistory[5], 17);
+    EXPECT_EQ(searcher->whiteHistory[6], 0);
+    EXPECT_EQ(searcher->blackHistory[7], 1400);
 }
 
 // A user interface that writes one letter per call, in call order: T/t
@@ -451,13 +452,13 @@ TEST_F(Deepen, EvaluatorsForBareKings) {
     };
     for (const Case& c : cases) {
         auto board = BoardFromFen(c.fen);
-        player->PickEvaluators(*board);
+        searcher->PickEvaluators(*board);
         if (c.endgame) {
-            EXPECT_EQ(player->whiteEvaluator, &EndgameEval) << c.fen;
-            EXPECT_EQ(player->blackEvaluator, &EndgameEval) << c.fen;
+            EXPECT_EQ(searcher->whiteEvaluator, &EndgameEval) << c.fen;
+            EXPECT_EQ(searcher->blackEvaluator, &EndgameEval) << c.fen;
         } else {
-            EXPECT_EQ(player->whiteEvaluator, &EvaluateWhiteToMove) << c.fen;
-            EXPECT_EQ(player->blackEvaluator, &EvaluateBlackToMove) << c.fen;
+            EXPECT_EQ(searcher->whiteEvaluator, &EvaluateWhiteToMove) << c.fen;
+            EXPECT_EQ(searcher->blackEvaluator, &EvaluateBlackToMove) << c.fen;
         }
     }
 }
@@ -465,41 +466,41 @@ TEST_F(Deepen, EvaluatorsForBareKings) {
 TEST_F(Deepen, SettingsAndTheirMessages) {
     // The settings print nothing; a refusal is the answer false.
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(player->SetTimeLimit(5));
-    EXPECT_TRUE(player->timedSearch);
-    EXPECT_EQ(player->timeLimit, 5);
-    EXPECT_EQ(player->maxLevel, 99);
-    EXPECT_TRUE(player->SetTimeLimit(1, 3));
-    EXPECT_EQ(player->timeLimit, 1);
-    EXPECT_EQ(player->maxLevel, 3);
-    player->SetMaxDepth(2);
+    EXPECT_TRUE(searcher->SetTimeLimit(5));
+    EXPECT_TRUE(searcher->timedSearch);
+    EXPECT_EQ(searcher->timeLimit, 5);
+    EXPECT_EQ(searcher->maxLevel, 99);
+    EXPECT_TRUE(searcher->SetTimeLimit(1, 3));
+    EXPECT_EQ(searcher->timeLimit, 1);
+    EXPECT_EQ(searcher->maxLevel, 3);
+    searcher->SetMaxDepth(2);
     for (int refused : {0, -100}) {
-        EXPECT_FALSE(player->SetTimeLimit(refused)) << refused;
-        EXPECT_FALSE(player->timedSearch) << refused;
-        EXPECT_EQ(player->maxLevel, 2) << refused;
+        EXPECT_FALSE(searcher->SetTimeLimit(refused)) << refused;
+        EXPECT_FALSE(searcher->timedSearch) << refused;
+        EXPECT_EQ(searcher->maxLevel, 2) << refused;
     }
     // A longer time than any reader of think times accepts is held at the
     // longest, whose hundredths still leave the clock room.
-    player->SetTimeLimit(INT_MAX);
-    EXPECT_EQ(player->timeLimit, MAX_TIME_LIMIT);
+    searcher->SetTimeLimit(INT_MAX);
+    EXPECT_EQ(searcher->timeLimit, MAX_TIME_LIMIT);
 
-    EXPECT_TRUE(player->SetSearchBias(4));
-    EXPECT_FALSE(player->SetSearchBias(-1));
-    EXPECT_EQ(player->searchBias, 4);
+    EXPECT_TRUE(searcher->SetSearchBias(4));
+    EXPECT_FALSE(searcher->SetSearchBias(-1));
+    EXPECT_EQ(searcher->searchBias, 4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-    player->searchAborted = true;
-    player->SetMaxDepth(2);
-    EXPECT_FALSE(player->timedSearch);
-    EXPECT_FALSE(player->searchAborted);
-    EXPECT_EQ(player->maxLevel, 2);
+    searcher->searchAborted = true;
+    searcher->SetMaxDepth(2);
+    EXPECT_FALSE(searcher->timedSearch);
+    EXPECT_FALSE(searcher->searchAborted);
+    EXPECT_EQ(searcher->maxLevel, 2);
 
     // GetMove clears an abort left by the previous move.
     auto board = BoardFromFen(MIDDLEGAME);
-    player->searchAborted = true;
+    searcher->searchAborted = true;
     Think(*board);
-    EXPECT_FALSE(player->searchAborted);
-    EXPECT_EQ(player->lastCompletedLevel, 2);
+    EXPECT_FALSE(searcher->searchAborted);
+    EXPECT_EQ(searcher->lastCompletedLevel, 2);
 }
 
 TEST_F(Deepen, PlayersSearchOnlyInTheTableTheyAreHanded) {
@@ -510,7 +511,7 @@ TEST_F(Deepen, PlayersSearchOnlyInTheTableTheyAreHanded) {
         return n;
     };
     auto board = BoardFromFen(MIDDLEGAME);
-    player->SetMaxDepth(2);
+    searcher->SetMaxDepth(2);
     Think(*board);
     const uint32_t filled = used(table);
     EXPECT_GT(filled, 0u);
@@ -518,12 +519,12 @@ TEST_F(Deepen, PlayersSearchOnlyInTheTableTheyAreHanded) {
     // go into its own table only.
     PlayerFixture other;
     EXPECT_EQ(used(table), filled);
-    other.player->useOpeningBook = false;
-    other.player->SetMaxDepth(1);
+    other.computer->SetUseOpeningBook(false);
+    other.searcher->SetMaxDepth(1);
     Move move;
     int time;
     auto second = BoardFromFen(MIDDLEGAME);
-    other.player->GetMove(*second, move, time);
+    other.computer->GetMove(*second, move, time);
     EXPECT_GT(used(other.table), 0u);
     EXPECT_EQ(used(table), filled);
 }

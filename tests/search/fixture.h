@@ -13,8 +13,8 @@
 
 #include "board/board.h"
 #include "board/ucimove.h"
+#include "computer/computer.h"
 #include "play/silentui.h"
-#include "search/computer.h"
 #include "search/transtable.h"
 
 class RecordingUI : public SilentUI {
@@ -96,53 +96,51 @@ inline void PlayMove(ChessBoard& board, const char* text) {
     board.MakeMoveForSide(move, info, true, true);
 }
 
-// The computer player with its search state open to the tests, which set
-// and read it directly.
-class TestPlayer : public ComputerChessPlayer {
+// The searcher with its search state open to the tests, which set and read
+// it directly.
+class TestSearcher : public Searcher {
 public:
-    using ComputerChessPlayer::blackEvaluator;
-    using ComputerChessPlayer::blackHistory;
-    using ComputerChessPlayer::ComputerChessPlayer;
-    using ComputerChessPlayer::currentBestScore;
-    using ComputerChessPlayer::expectedReplyHash;
-    using ComputerChessPlayer::extendedSearch;
-    using ComputerChessPlayer::followedPath;
-    using ComputerChessPlayer::generatedCount;
-    using ComputerChessPlayer::generatedPerPly;
-    using ComputerChessPlayer::iterationContext;
-    using ComputerChessPlayer::iterationHook;
-    using ComputerChessPlayer::lastCompletedLevel;
-    using ComputerChessPlayer::lastNodePly;
-    using ComputerChessPlayer::lastTableMove;
-    using ComputerChessPlayer::lastTimeCheck;
-    using ComputerChessPlayer::level;
-    using ComputerChessPlayer::maxLevel;
-    using ComputerChessPlayer::nodeLimit;
-    using ComputerChessPlayer::pathHashes;
-    using ComputerChessPlayer::PickerAt;
-    using ComputerChessPlayer::plyPaths;
-    using ComputerChessPlayer::prevLevelBestScore;
-    using ComputerChessPlayer::quiescentCheckPlies;
-    using ComputerChessPlayer::rootMoves;
-    using ComputerChessPlayer::rootPathCount;
-    using ComputerChessPlayer::rootPaths;
-    using ComputerChessPlayer::savedTimeLimit;
-    using ComputerChessPlayer::searchAborted;
-    using ComputerChessPlayer::searchBias;
-    using ComputerChessPlayer::searchingWhite;
-    using ComputerChessPlayer::stopRequested;
-    using ComputerChessPlayer::stopTime;
-    using ComputerChessPlayer::table;
-    using ComputerChessPlayer::timeCheckCounter;
-    using ComputerChessPlayer::timeCheckInterval;
-    using ComputerChessPlayer::timedSearch;
-    using ComputerChessPlayer::timeLimit;
-    using ComputerChessPlayer::useLearnTree;
-    using ComputerChessPlayer::useOpeningBook;
-    using ComputerChessPlayer::visitedCount;
-    using ComputerChessPlayer::visitedPerPly;
-    using ComputerChessPlayer::whiteEvaluator;
-    using ComputerChessPlayer::whiteHistory;
+    using Searcher::blackEvaluator;
+    using Searcher::blackHistory;
+    using Searcher::currentBestScore;
+    using Searcher::expectedReplyHash;
+    using Searcher::extendedSearch;
+    using Searcher::followedPath;
+    using Searcher::generatedCount;
+    using Searcher::generatedPerPly;
+    using Searcher::iterationContext;
+    using Searcher::iterationHook;
+    using Searcher::lastCompletedLevel;
+    using Searcher::lastNodePly;
+    using Searcher::lastTableMove;
+    using Searcher::lastTimeCheck;
+    using Searcher::level;
+    using Searcher::maxLevel;
+    using Searcher::nodeLimit;
+    using Searcher::pathHashes;
+    using Searcher::PickerAt;
+    using Searcher::plyPaths;
+    using Searcher::prevLevelBestScore;
+    using Searcher::quiescentCheckPlies;
+    using Searcher::rootMoves;
+    using Searcher::rootPathCount;
+    using Searcher::rootPaths;
+    using Searcher::savedTimeLimit;
+    using Searcher::searchAborted;
+    using Searcher::searchBias;
+    using Searcher::Searcher;
+    using Searcher::searchingWhite;
+    using Searcher::stopRequested;
+    using Searcher::stopTime;
+    using Searcher::table;
+    using Searcher::timeCheckCounter;
+    using Searcher::timeCheckInterval;
+    using Searcher::timedSearch;
+    using Searcher::timeLimit;
+    using Searcher::visitedCount;
+    using Searcher::visitedPerPly;
+    using Searcher::whiteEvaluator;
+    using Searcher::whiteHistory;
 };
 
 // The inputs of a move picker, all empty until a test sets them.
@@ -160,11 +158,18 @@ struct PickerInputs {
     }
 };
 
-// A computer player with its evaluators fixed as the search tests need them.
+// A computer player around a searcher open to the tests, with the table and
+// the user interface they report to.
 struct PlayerFixture {
+    PlayerFixture() {
+        auto own = std::make_unique<TestSearcher>(ui, table);
+        searcher = own.get();
+        computer = std::make_unique<ComputerChessPlayer>(ui, std::move(own));
+    }
     TranspositionTable table;
     RecordingUI ui;
-    std::unique_ptr<TestPlayer> player = std::make_unique<TestPlayer>(ui, table);
+    TestSearcher* searcher = nullptr;  // the computer's own
+    std::unique_ptr<ComputerChessPlayer> computer;
 };
 
 // The colour-mirrored position: ranks reversed, colours and side to move

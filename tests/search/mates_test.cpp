@@ -68,12 +68,12 @@ TEST(Mates, FoundAtFixedDepthAndAnnounced) {
             ASSERT_FALSE(c.moves > 1 && ForcesMate(*board, c.moves - 1)) << "no shorter mate";
 
             PlayerFixture f;
-            f.player->useOpeningBook = false;
-            f.player->SetMaxDepth(4);
+            f.computer->SetUseOpeningBook(false);
+            f.searcher->SetMaxDepth(4);
             const bool white = board->WhiteToMove();
             Move move;
             int time;
-            f.player->GetMove(*board, move, time);
+            f.computer->GetMove(*board, move, time);
 
             const int plies = 2 * c.moves - 1;
             EXPECT_EQ(move.score, white ? 30000 - 10 * plies : -(30000 - 10 * plies));

@@ -1,4 +1,4 @@
-#include "learn/random.h"
+#include "board/random.h"
 
 #include <gtest/gtest.h>
 

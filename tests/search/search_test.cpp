@@ -17,27 +17,27 @@ Score FixedEval(EvalCounter& counter, ChessBoard&, int, Score, Score) {
 
 struct Search : ::testing::Test, PlayerFixture {
     void SetUp() override {
-        player->whiteEvaluator = FixedEval;
-        player->blackEvaluator = FixedEval;
+        searcher->whiteEvaluator = FixedEval;
+        searcher->blackEvaluator = FixedEval;
         fixedScore = 0;
     }
-    void UseRealEvaluators(const ChessBoard& board) { player->PickEvaluators(board); }
+    void UseRealEvaluators(const ChessBoard& board) { searcher->PickEvaluators(board); }
 };
 
 TEST_F(Search, MatedSideScoresByPly) {
     auto whiteMated = BoardFromFen("k7/8/8/8/8/8/5PPP/r5K1 w - - 0 1");
-    player->level = 5;
-    EXPECT_EQ(player->SearchWhite(*whiteMated, 3, -31000, 31000, false), -29970);
+    searcher->level = 5;
+    EXPECT_EQ(searcher->SearchWhite(*whiteMated, 3, -31000, 31000, false), -29970);
     ASSERT_FALSE(ui.scoreTrace.empty());
     EXPECT_EQ(ui.scoreTrace.back().ply, 3);
     EXPECT_EQ(ui.scoreTrace.back().score, -29970);
 
     auto blackMated = BoardFromFen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
-    EXPECT_EQ(player->SearchBlack(*blackMated, 1, -31000, 31000, false), 29990);
+    EXPECT_EQ(searcher->SearchBlack(*blackMated, 1, -31000, 31000, false), 29990);
 
     auto stalemate = BoardFromFen("k7/8/1Q6/8/8/8/8/7K b - - 0 1");
     fixedScore = 500;
-    EXPECT_EQ(player->SearchBlack(*stalemate, 2, -31000, 31000, false), 0);
+    EXPECT_EQ(searcher->SearchBlack(*stalemate, 2, -31000, 31000, false), 0);
     EXPECT_EQ(ui.scoreTrace.back().ply, 2);
     EXPECT_EQ(ui.scoreTrace.back().score, 0);
 }
@@ -65,14 +65,14 @@ TEST_F(Search, CutOffNeedsScoreBeyondTheWindowByTheBias) {
         const int n = board->GenMoves(legal, nullptr);
         ASSERT_GT(n, 2);
         fixedScore = Score(c.childScore);
-        player->visitedPerPly[1] = 0;
-        player->searchBias = Score(c.bias);
-        player->level = 1;
+        searcher->visitedPerPly[1] = 0;
+        searcher->searchBias = Score(c.bias);
+        searcher->level = 1;
         table.Clear();
-        Score result = board->WhiteToMove() ? player->SearchWhite(*board, 1, -100, 50, false)
-                                            : player->SearchBlack(*board, 1, -50, 100, false);
+        Score result = board->WhiteToMove() ? searcher->SearchWhite(*board, 1, -100, 50, false)
+                                            : searcher->SearchBlack(*board, 1, -50, 100, false);
         EXPECT_EQ(result, c.childScore);
-        EXPECT_EQ(player->visitedPerPly[1], c.cut ? 1u : uint32_t(n))
+        EXPECT_EQ(searcher->visitedPerPly[1], c.cut ? 1u : uint32_t(n))
             << c.fen << " bias " << c.bias << " child " << c.childScore;
     }
 }
@@ -88,10 +88,10 @@ struct TableCutOff : Search {
     // answered from the table (no move searched).
     bool AnsweredFromTable(ChessBoard& board, int alpha, int beta, Score& result, int ply = 1,
                            int level = 1) {
-        player->visitedPerPly[ply] = 0;
-        player->level = level;
-        result = player->SearchWhite(board, ply, Score(alpha), Score(beta), false);
-        return player->visitedPerPly[ply] == 0;
+        searcher->visitedPerPly[ply] = 0;
+        searcher->level = level;
+        result = searcher->SearchWhite(board, ply, Score(alpha), Score(beta), false);
+        return searcher->visitedPerPly[ply] == 0;
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(TableCutOff, UsedOnlyWhenDeepEnoughLegalAndAnswering) {
     Store(*board, 1, illegal, 77, -31000, 31000);
     EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result));
     EXPECT_EQ(result, 7);
-    EXPECT_TRUE(player->lastTableMove.SameMove(illegal));
+    EXPECT_TRUE(searcher->lastTableMove.SameMove(illegal));
 
     // Not deep enough: stored with nothing left below, needed 1.
     table.Clear();
@@ -152,11 +152,11 @@ TEST_F(TableCutOff, NotUsedInAPositionThatOccurredTwice) {
 
 TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
     auto board = BoardFromFen(QUIET);
-    for (int i = 0; i < HISTORY_SIZE; ++i) player->whiteHistory[i] = 2799;
+    for (int i = 0; i < HISTORY_SIZE; ++i) searcher->whiteHistory[i] = 2799;
     table.Clear();
-    player->level = 1;
+    searcher->level = 1;
     fixedScore = 5;
-    player->SearchWhite(*board, 1, -100, 100, false);
+    searcher->SearchWhite(*board, 1, -100, 100, false);
     const TranspositionEntry* entry = table.LookupWhite(*board);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->move.score, 5);
@@ -166,16 +166,16 @@ TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
     EXPECT_EQ(entry->ply, 1);
     const int best = WhiteSquarePairIndex(entry->move);
     for (int i = 0; i < HISTORY_SIZE; ++i)
-        ASSERT_EQ(player->whiteHistory[i], i == best ? 2834 : 2799) << i;
+        ASSERT_EQ(searcher->whiteHistory[i], i == best ? 2834 : 2799) << i;
 
-    for (int i = 0; i < HISTORY_SIZE; ++i) player->whiteHistory[i] = 2800;
-    player->SearchWhite(*board, 1, -100, 100, false);
-    for (int i = 0; i < HISTORY_SIZE; ++i) ASSERT_EQ(player->whiteHistory[i], 2800);
+    for (int i = 0; i < HISTORY_SIZE; ++i) searcher->whiteHistory[i] = 2800;
+    searcher->SearchWhite(*board, 1, -100, 100, false);
+    for (int i = 0; i < HISTORY_SIZE; ++i) ASSERT_EQ(searcher->whiteHistory[i], 2800);
 
     // Black stores alpha as received and beta as lowered.
     auto black = BoardFromFen(QUIET_BLACK);
     fixedScore = -5;
-    player->SearchBlack(*black, 1, -100, 100, false);
+    searcher->SearchBlack(*black, 1, -100, 100, false);
     entry = table.LookupBlack(*black);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->alpha, -100);
@@ -187,7 +187,7 @@ TEST_F(Search, RepetitionAlongTheLine) {
     ChessBoard repeated;
     for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) PlayMove(repeated, m);
     ChessBoard fresh;
-    player->PickEvaluators(fresh);
+    searcher->PickEvaluators(fresh);
     struct Case {
         ChessBoard* board;
         int ply;
@@ -199,27 +199,27 @@ TEST_F(Search, RepetitionAlongTheLine) {
         {&repeated, 2, false},  // two plies back is never compared
     };
     for (const Case& c : cases) {
-        player->level = 5;
-        player->pathHashes[0] = c.board->hashCode;
-        player->pathHashes[2] = 12345;
-        player->visitedCount = 0;
+        searcher->level = 5;
+        searcher->pathHashes[0] = c.board->hashCode;
+        searcher->pathHashes[2] = 12345;
+        searcher->visitedCount = 0;
         ui.scoreTrace.clear();
-        player->plyPaths[c.ply].depth = 40;
-        Score s = player->SearchWhite(*c.board, c.ply, -31000, 31000, false);
+        searcher->plyPaths[c.ply].depth = 40;
+        Score s = searcher->SearchWhite(*c.board, c.ply, -31000, 31000, false);
         if (c.drawn) {
             EXPECT_EQ(s, 0);
-            EXPECT_EQ(player->visitedCount, 0u);
+            EXPECT_EQ(searcher->visitedCount, 0u);
             EXPECT_TRUE(ui.scoreTrace.empty()) << "no trace call";
-            EXPECT_EQ(player->plyPaths[c.ply].depth, c.ply - 1) << "the line ends here";
+            EXPECT_EQ(searcher->plyPaths[c.ply].depth, c.ply - 1) << "the line ends here";
         } else {
-            EXPECT_GT(player->visitedCount, 0u) << c.ply;
+            EXPECT_GT(searcher->visitedCount, 0u) << c.ply;
         }
     }
 }
 
 TEST_F(Search, StandPatCut) {
     // White can capture on d5, Black on e4.
-    player->level = 0;
+    searcher->level = 0;
     struct Case {
         bool white;
         int eval;
@@ -231,34 +231,34 @@ TEST_F(Search, StandPatCut) {
         auto b = c.white ? BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1")
                          : BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 b - - 0 1");
         fixedScore = Score(c.eval);
-        player->generatedCount = 0;
-        player->evaluatedCount = 0;
-        Score s = c.white ? player->QuiesceWhite(*b, 3, -50, 50, false)
-                          : player->QuiesceBlack(*b, 3, -50, 50, false);
+        searcher->generatedCount = 0;
+        searcher->evaluatedCount = 0;
+        Score s = c.white ? searcher->QuiesceWhite(*b, 3, -50, 50, false)
+                          : searcher->QuiesceBlack(*b, 3, -50, 50, false);
         EXPECT_EQ(s, c.eval);
-        EXPECT_EQ(player->generatedCount == 0, c.standsPat) << c.eval;
+        EXPECT_EQ(searcher->generatedCount == 0, c.standsPat) << c.eval;
         if (c.standsPat) {
-            EXPECT_EQ(player->evaluatedCount, 1u);
+            EXPECT_EQ(searcher->evaluatedCount, 1u);
         }
     }
     // No captures at all: the evaluator's score.
     auto quiet = BoardFromFen(QUIET);
     fixedScore = 12;
-    EXPECT_EQ(player->QuiesceWhite(*quiet, 3, -50, 50, false), 12);
+    EXPECT_EQ(searcher->QuiesceWhite(*quiet, 3, -50, 50, false), 12);
 }
 
 TEST_F(Search, QuietChecksOnlyRightAfterTheFullWidthPlies) {
     auto board = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    player->level = 2;
+    searcher->level = 2;
     fixedScore = 0;
     for (int ply : {3, 4}) {
-        for (auto& v : player->visitedPerPly) v = 0;
-        player->QuiesceWhite(*board, ply, -50, 50, false);
+        for (auto& v : searcher->visitedPerPly) v = 0;
+        searcher->QuiesceWhite(*board, ply, -50, 50, false);
         if (ply == 3) {
-            EXPECT_GT(player->visitedPerPly[3], 0u);  // Ra8+ (and only checks)
-            EXPECT_GT(player->visitedPerPly[4], 0u);  // Black in check: all replies
+            EXPECT_GT(searcher->visitedPerPly[3], 0u);  // Ra8+ (and only checks)
+            EXPECT_GT(searcher->visitedPerPly[4], 0u);  // Black in check: all replies
         } else {
-            EXPECT_EQ(player->visitedPerPly[4], 0u);
+            EXPECT_EQ(searcher->visitedPerPly[4], 0u);
         }
     }
 }
@@ -267,31 +267,31 @@ TEST_F(Search, CheckingCaptureInQuiescenceFindsTheMate) {
     // Beyond the check ply only captures are tried; Rxa8 takes with check,
     // and the full-width node for Black finds no reply: mated at ply 4.
     auto board = BoardFromFen("r5k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-    player->level = 0;
+    searcher->level = 0;
     fixedScore = 0;
-    EXPECT_EQ(player->QuiesceWhite(*board, 3, -31000, 31000, false), 29960);
+    EXPECT_EQ(searcher->QuiesceWhite(*board, 3, -31000, 31000, false), 29960);
     auto black = BoardFromFen(MirrorFen("r5k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").c_str());
-    EXPECT_EQ(player->QuiesceBlack(*black, 3, -31000, 31000, false), -29960);
+    EXPECT_EQ(searcher->QuiesceBlack(*black, 3, -31000, 31000, false), -29960);
 }
 
 TEST_F(Search, TimeTestReadsTheClockEveryIntervalAndAdapts) {
-    player->timedSearch = true;
+    searcher->timedSearch = true;
     const int now = ElapsedHundredths();
-    player->stopTime = now + 100000;
-    player->timeCheckInterval = 100;
-    player->timeCheckCounter = 0;
-    player->lastTimeCheck = now + 1000;  // the clock has not moved since
-    for (int i = 0; i < 99; ++i) ASSERT_FALSE(player->TimeIsUp());
-    EXPECT_EQ(player->timeCheckInterval, 100);
-    EXPECT_FALSE(player->TimeIsUp());
-    EXPECT_EQ(player->timeCheckInterval, 200);
-    EXPECT_EQ(player->timeCheckCounter, 0);
+    searcher->stopTime = now + 100000;
+    searcher->timeCheckInterval = 100;
+    searcher->timeCheckCounter = 0;
+    searcher->lastTimeCheck = now + 1000;  // the clock has not moved since
+    for (int i = 0; i < 99; ++i) ASSERT_FALSE(searcher->TimeIsUp());
+    EXPECT_EQ(searcher->timeCheckInterval, 100);
+    EXPECT_FALSE(searcher->TimeIsUp());
+    EXPECT_EQ(searcher->timeCheckInterval, 200);
+    EXPECT_EQ(searcher->timeCheckCounter, 0);
 
-    player->lastTimeCheck = now - 1000;  // read long ago: no change
-    player->timeCheckCounter = 199;
-    EXPECT_FALSE(player->TimeIsUp());
-    EXPECT_EQ(player->timeCheckInterval, 200);
-    EXPECT_GE(player->lastTimeCheck, now);
+    searcher->lastTimeCheck = now - 1000;  // read long ago: no change
+    searcher->timeCheckCounter = 199;
+    EXPECT_FALSE(searcher->TimeIsUp());
+    EXPECT_EQ(searcher->timeCheckInterval, 200);
+    EXPECT_GE(searcher->lastTimeCheck, now);
 }
 
 TEST_F(Search, TimeUpAbortsAndHalvesTheIntervalOnlyWhenReadLate) {
@@ -300,26 +300,26 @@ TEST_F(Search, TimeUpAbortsAndHalvesTheIntervalOnlyWhenReadLate) {
         int interval;
     };
     for (Case c : {Case{1000, 50}, Case{-1000, 100}}) {
-        player->timedSearch = true;
-        player->searchAborted = false;
-        player->extendedSearch = false;
+        searcher->timedSearch = true;
+        searcher->searchAborted = false;
+        searcher->extendedSearch = false;
         const int now = ElapsedHundredths();
-        player->stopTime = now - 5000;
-        player->lastTimeCheck = now - c.sinceLastRead;
-        player->timeCheckInterval = 100;
-        player->timeCheckCounter = 99;
-        EXPECT_TRUE(player->TimeIsUp());
-        EXPECT_TRUE(player->searchAborted);
-        EXPECT_EQ(player->timeCheckInterval, c.interval);
+        searcher->stopTime = now - 5000;
+        searcher->lastTimeCheck = now - c.sinceLastRead;
+        searcher->timeCheckInterval = 100;
+        searcher->timeCheckCounter = 99;
+        EXPECT_TRUE(searcher->TimeIsUp());
+        EXPECT_TRUE(searcher->searchAborted);
+        EXPECT_EQ(searcher->timeCheckInterval, c.interval);
     }
     // Once aborted, every node returns its abort value at once.
     auto board = BoardFromFen(QUIET);
-    player->evaluatedCount = 0;
-    EXPECT_EQ(player->SearchWhite(*board, 1, -100, 100, false), -32000);
-    EXPECT_EQ(player->QuiesceWhite(*board, 1, -100, 100, false), -32000);
-    EXPECT_EQ(player->SearchBlack(*board, 1, -100, 100, false), 32000);
-    EXPECT_EQ(player->QuiesceBlack(*board, 1, -100, 100, false), 32000);
-    EXPECT_EQ(player->evaluatedCount, 0u);
+    searcher->evaluatedCount = 0;
+    EXPECT_EQ(searcher->SearchWhite(*board, 1, -100, 100, false), -32000);
+    EXPECT_EQ(searcher->QuiesceWhite(*board, 1, -100, 100, false), -32000);
+    EXPECT_EQ(searcher->SearchBlack(*board, 1, -100, 100, false), 32000);
+    EXPECT_EQ(searcher->QuiesceBlack(*board, 1, -100, 100, false), 32000);
+    EXPECT_EQ(searcher->evaluatedCount, 0u);
 }
 
 TEST_F(Search, OverrunWhenTheBestScoreHasDropped) {
@@ -334,44 +334,44 @@ TEST_F(Search, OverrunWhenTheBestScoreHasDropped) {
                           {false, -100, -70, false},
                           {true, 100, 200, false}};
     for (const Case& c : cases) {
-        player->timedSearch = true;
-        player->searchAborted = false;
-        player->extendedSearch = true;
-        player->searchingWhite = c.white;
-        player->prevLevelBestScore = Score(c.previous);
-        player->currentBestScore = Score(c.current);
-        player->timeLimit = 300;
-        player->savedTimeLimit = 0;
-        player->maxLevel = 99;
-        player->level = 4;
-        player->stopTime = ElapsedHundredths() - 5000;
-        player->timeCheckCounter = player->timeCheckInterval;
+        searcher->timedSearch = true;
+        searcher->searchAborted = false;
+        searcher->extendedSearch = true;
+        searcher->searchingWhite = c.white;
+        searcher->prevLevelBestScore = Score(c.previous);
+        searcher->currentBestScore = Score(c.current);
+        searcher->timeLimit = 300;
+        searcher->savedTimeLimit = 0;
+        searcher->maxLevel = 99;
+        searcher->level = 4;
+        searcher->stopTime = ElapsedHundredths() - 5000;
+        searcher->timeCheckCounter = searcher->timeCheckInterval;
         ui.overtimes.clear();
-        EXPECT_EQ(player->TimeIsUp(), !c.overrun);
+        EXPECT_EQ(searcher->TimeIsUp(), !c.overrun);
         // The user hears of the overrun once, when it starts.
         ASSERT_EQ(ui.overtimes.size(), c.overrun ? 1u : 0u);
         if (c.overrun) {
             EXPECT_EQ(ui.overtimes[0].depth, 4);
             EXPECT_EQ(ui.overtimes[0].previous, c.previous);
             EXPECT_EQ(ui.overtimes[0].current, c.current);
-            EXPECT_FALSE(player->TimeIsUp());
+            EXPECT_FALSE(searcher->TimeIsUp());
             EXPECT_EQ(ui.overtimes.size(), 1u);
         }
-        EXPECT_EQ(player->searchAborted, !c.overrun);
-        EXPECT_EQ(player->timedSearch, !c.overrun);
-        EXPECT_EQ(player->maxLevel, c.overrun ? 4 : 99);
-        EXPECT_EQ(player->savedTimeLimit, c.overrun ? 300 : 0);
+        EXPECT_EQ(searcher->searchAborted, !c.overrun);
+        EXPECT_EQ(searcher->timedSearch, !c.overrun);
+        EXPECT_EQ(searcher->maxLevel, c.overrun ? 4 : 99);
+        EXPECT_EQ(searcher->savedTimeLimit, c.overrun ? 300 : 0);
     }
-    player->extendedSearch = false;
+    searcher->extendedSearch = false;
 }
 
 TEST_F(Search, StopRequestEndsAnUntimedSearch) {
-    player->timedSearch = false;
-    EXPECT_FALSE(player->TimeIsUp());
-    player->RequestStop();
-    EXPECT_TRUE(player->TimeIsUp());
-    EXPECT_TRUE(player->searchAborted);
-    player->ClearStopRequest();
+    searcher->timedSearch = false;
+    EXPECT_FALSE(searcher->TimeIsUp());
+    searcher->RequestStop();
+    EXPECT_TRUE(searcher->TimeIsUp());
+    EXPECT_TRUE(searcher->searchAborted);
+    searcher->ClearStopRequest();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/ucisearch.h"
+#include "computer/ucisearch.h"
 #include "tests/search/fixture.h"
 #include "tests/ui/tempdir.h"
 

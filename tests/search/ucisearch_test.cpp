@@ -1,5 +1,5 @@
 // The search as the UCI front end and the bench use it.
-#include "search/ucisearch.h"
+#include "computer/ucisearch.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "search/ucisearch.h"
+#include "computer/ucisearch.h"
 #include "tests/uci/uciprocess.h"
 #include "tests/ui/tempdir.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "computer/computer.h"
 #include "search/clock.h"
-#include "search/computer.h"
 #include "search/transtable.h"
 #include "tests/ui/console.h"
 #include "ui/human.h"
@@ -62,14 +62,14 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
             << c.answer;
         EXPECT_EQ(console.ui->blackPlayerType, PLAYER_COMPUTER);
         EXPECT_EQ(console.ui->blackPlayer, player.get());
-        EXPECT_EQ(computer->TimedSearch(), c.timed) << c.answer;
-        EXPECT_EQ(computer->SearchBias(), 1) << c.answer;
+        EXPECT_EQ(computer->GetSearcher().TimedSearch(), c.timed) << c.answer;
+        EXPECT_EQ(computer->GetSearcher().SearchBias(), 1) << c.answer;
         if (c.timed) {
-            EXPECT_EQ(computer->TimeLimit(), c.timeLimit) << c.answer;
-            EXPECT_TRUE(computer->ExtendedSearch()) << c.answer;
+            EXPECT_EQ(computer->GetSearcher().TimeLimit(), c.timeLimit) << c.answer;
+            EXPECT_TRUE(computer->GetSearcher().ExtendedSearch()) << c.answer;
         } else {
-            EXPECT_EQ(computer->MaxLevel(), c.depth) << c.answer;
-            EXPECT_FALSE(computer->ExtendedSearch()) << c.answer;
+            EXPECT_EQ(computer->GetSearcher().MaxLevel(), c.depth) << c.answer;
+            EXPECT_FALSE(computer->GetSearcher().ExtendedSearch()) << c.answer;
         }
     }
 }
@@ -81,7 +81,7 @@ TEST(CreatePlayer, RefusedThinkTimeAtTheEndOfInputTakesTheDefault) {
     std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_WHITE));
     auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
     ASSERT_NE(computer, nullptr);
-    EXPECT_EQ(computer->TimeLimit(), 1000);
+    EXPECT_EQ(computer->GetSearcher().TimeLimit(), 1000);
     EXPECT_EQ(console.Out(),
               "Should White be played by Human or Computer (h,c)? Enter think time in seconds "
               "[10]: !!! Ignoring invalid think time\nEnter think time in seconds [10]: ");
@@ -126,7 +126,8 @@ TEST(CreatePlayer, ComputersShareTheConsoleTableEmptiedAtEachCreation) {
     EXPECT_GT(used(), 0u) << "White searched in the console's table";
     std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
     EXPECT_EQ(used(), 0u);
-    EXPECT_EQ(&static_cast<ComputerChessPlayer*>(black.get())->Table(), &console.table);
+    EXPECT_EQ(&static_cast<ComputerChessPlayer*>(black.get())->GetSearcher().Table(),
+              &console.table);
 }
 
 TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
@@ -147,7 +148,7 @@ TEST(CreatePlayer, TimeCommandSetsComputerPlayersOnly) {
               "Black move> !!! Ignoring invalid time limit\n"
               "Black move> Set White's search time limit to 7 seconds\n"
               "Black move> ");
-    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->TimeLimit(), 700);
+    EXPECT_EQ(static_cast<ComputerChessPlayer*>(white.get())->GetSearcher().TimeLimit(), 700);
 }
 
 // The longest think time the prompt or "time" accepts is searched as asked:
@@ -176,18 +177,18 @@ TEST(CreatePlayer, TheLongestThinkTimeIsSearchedAsAsked) {
             EXPECT_FALSE(console.ui->ReadMove(board, source, dest));
         }
         EXPECT_EQ(console.Out(), c.output) << c.input;
-        EXPECT_EQ(computer->TimeLimit(), MAX_TIME_LIMIT) << c.input;
+        EXPECT_EQ(computer->GetSearcher().TimeLimit(), MAX_TIME_LIMIT) << c.input;
 
         // As in any real game the program clock has been running for a while
         // when the computer is asked, and the limit is added to it.
         while (ElapsedHundredths() < 60) usleep(10000);
         computer->SetUseOpeningBook(false);
         computer->SetUseLearnTree(false);
-        computer->SetNodeLimit(3000);
+        computer->GetSearcher().SetNodeLimit(3000);
         Move move;
         int spent = 0;
         EXPECT_TRUE(computer->GetMove(board, move, spent));
-        EXPECT_GE(computer->VisitedCount(), 3000u) << c.input;
+        EXPECT_GE(computer->GetSearcher().VisitedCount(), 3000u) << c.input;
     }
 }
 

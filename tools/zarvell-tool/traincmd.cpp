@@ -29,10 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "computer/computer.h"
 #include "learn/lrntree.h"
 #include "learn/trainer.h"
 #include "play/silentui.h"
-#include "search/computer.h"
 #include "search/transtable.h"
 #include "tools/zarvell-tool/learncmd.h"
 #include "tools/zarvell-tool/tool.h"
@@ -41,8 +41,8 @@ namespace {
 
 // The searchers report to nobody (a SilentUI each); the trainer prints the
 // progress.
-struct Searcher {
-    explicit Searcher(int timeLimit) : white(ui, table), black(ui, table) {
+struct TrainingPair {
+    explicit TrainingPair(int timeLimit) : white(ui, table), black(ui, table) {
         for (ComputerChessPlayer* player : {&white, &black}) {
             player->SetTimeLimit(timeLimit);
             player->SetUseOpeningBook(false);
@@ -91,7 +91,7 @@ std::string Duration(double seconds) {
 // a signal came.
 class RunWatcher : public TrainerWatcher {
 public:
-    RunWatcher(std::vector<std::unique_ptr<Searcher>>& searchers, int timeLimit)
+    RunWatcher(std::vector<std::unique_ptr<TrainingPair>>& searchers, int timeLimit)
         : searchers(searchers), timeLimit(timeLimit), start(std::chrono::steady_clock::now()) {}
 
     void PositionDone(const TrainerProgress& progress, int) override {
@@ -106,8 +106,8 @@ public:
     bool StopRequested() override { return stopSignal != 0; }
     void StopSearches() override {
         for (auto& s : searchers) {
-            s->white.RequestStop();
-            s->black.RequestStop();
+            s->white.GetSearcher().RequestStop();
+            s->black.GetSearcher().RequestStop();
         }
     }
 
@@ -144,7 +144,7 @@ private:
                double(searchers.empty() ? 1 : searchers.size());
     }
 
-    std::vector<std::unique_ptr<Searcher>>& searchers;
+    std::vector<std::unique_ptr<TrainingPair>>& searchers;
     int timeLimit;
     std::chrono::steady_clock::time_point start;
     unsigned long done = 0;
@@ -224,12 +224,13 @@ int RunTrainCommand(int argc, char** argv) {
     }
     if (tree.Damaged()) return TOOL_BAD_INPUT;
 
-    std::vector<std::unique_ptr<Searcher>> searchers;
+    std::vector<std::unique_ptr<TrainingPair>> searchers;
     std::vector<TrainerPlayers> players;
     for (int k = 0; k < jobs; ++k) {
-        searchers.push_back(std::make_unique<Searcher>(timeLimit));
-        Searcher& s = *searchers.back();
-        players.push_back(TrainerPlayers{s.white, s.white, s.black, s.black});
+        searchers.push_back(std::make_unique<TrainingPair>(timeLimit));
+        TrainingPair& s = *searchers.back();
+        players.push_back(
+            TrainerPlayers{s.white, s.white.GetSearcher(), s.black, s.black.GetSearcher()});
     }
     SilentUI ui;
     RunWatcher watcher(searchers, timeLimit);

@@ -1,12 +1,12 @@
-#include "search/ucisearch.h"
+#include "computer/ucisearch.h"
 
 #include <chrono>
 #include <cstring>
 
 #include "board/fatal.h"
 #include "board/ucimove.h"
+#include "computer/computer.h"
 #include "play/silentui.h"
-#include "search/computer.h"
 #include "search/transtable.h"
 
 namespace {
@@ -41,18 +41,17 @@ struct Progress {
 };
 
 // The deepest ply reached: a move searched at ply p leads to ply p + 1.
-int SelectiveDepth(const ComputerChessPlayer& player) {
+int SelectiveDepth(const Searcher& searcher) {
     for (int ply = PER_PLY_COUNTERS - 1; ply >= 0; --ply)
-        if (player.VisitedAtPly(ply) != 0) return ply + 1;
+        if (searcher.VisitedAtPly(ply) != 0) return ply + 1;
     return 0;
 }
 
-// The line of the move at the given depth, as the player has it now.
-UciIteration Describe(const Progress& progress, const ComputerChessPlayer& player, Move best,
-                      int depth) {
+// The line of the move at the given depth, as the searcher has it now.
+UciIteration Describe(const Progress& progress, const Searcher& searcher, Move best, int depth) {
     UciIteration it;
     it.depth = depth;
-    it.selDepth = SelectiveDepth(player);
+    it.selDepth = SelectiveDepth(searcher);
     it.score = best.score;
     const bool white = progress.board->WhiteToMove();
     const int s = white ? best.score : -best.score;
@@ -62,12 +61,12 @@ UciIteration Describe(const Progress& progress, const ComputerChessPlayer& playe
         const int plies = (MATE_SCORE - (s < 0 ? -s : s)) / 10;
         it.mateIn = s > 0 ? (plies + 1) / 2 : -(plies / 2);
     }
-    it.nodes = player.VisitedCount();
-    it.hashFull = player.Table().HashFull();
+    it.nodes = searcher.VisitedCount();
+    it.hashFull = searcher.Table().HashFull();
     it.elapsedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - progress.start)
                            .count());
-    const BestPath* line = depth > 0 ? player.RootPathOf(best) : nullptr;
+    const BestPath* line = depth > 0 ? searcher.RootPathOf(best) : nullptr;
     if (line) {
         WriteUciLine(*progress.board, *line, it.pv, int(sizeof it.pv), *progress.lineBoard);
     } else {
@@ -76,27 +75,27 @@ UciIteration Describe(const Progress& progress, const ComputerChessPlayer& playe
     return it;
 }
 
-void ReportIteration(void* context, const ComputerChessPlayer& player, Move best) {
+void ReportIteration(void* context, const Searcher& searcher, Move best) {
     Progress& progress = *static_cast<Progress*>(context);
-    if (player.SearchAborted()) {
+    if (searcher.SearchAborted()) {
         progress.cutShort = true;
         progress.cutShortMove = best;
-        progress.cutShortDepth = player.Level() + 1;
+        progress.cutShortDepth = searcher.Level() + 1;
         return;
     }
-    progress.report(progress.context, Describe(progress, player, best, player.Level() + 1));
+    progress.report(progress.context, Describe(progress, searcher, best, searcher.Level() + 1));
     progress.reported = true;
     progress.reportedMove = best;
-    progress.reportedDepth = player.Level() + 1;
-    progress.reportedNodes = player.VisitedCount();
+    progress.reportedDepth = searcher.Level() + 1;
+    progress.reportedNodes = searcher.VisitedCount();
 }
 
 // The last line: the one the answer comes from, unless the last line
 // reported already is it, with every move searched counted.
-void ReportAnswer(Progress& progress, ComputerChessPlayer& player, ChessBoard& board, Move move) {
+void ReportAnswer(Progress& progress, Searcher& searcher, ChessBoard& board, Move move) {
     const bool same = progress.reported && move.SameMove(progress.reportedMove) &&
                       move.score == progress.reportedMove.score;
-    if (same && player.VisitedCount() == progress.reportedNodes) return;
+    if (same && searcher.VisitedCount() == progress.reportedNodes) return;
     int depth;
     if (progress.cutShort && move.SameMove(progress.cutShortMove)) {
         depth = progress.cutShortDepth;
@@ -109,9 +108,9 @@ void ReportAnswer(Progress& progress, ComputerChessPlayer& player, ChessBoard& b
         // short before any move of its first iteration was searched whole:
         // the position's own evaluation.
         depth = 0;
-        move.score = player.StaticScore(board);
+        move.score = searcher.StaticScore(board);
     }
-    UciIteration it = Describe(progress, player, move, depth);
+    UciIteration it = Describe(progress, searcher, move, depth);
     it.last = true;
     progress.report(progress.context, it);
 }
@@ -141,9 +140,9 @@ bool UciSearcher::ResizeTable(uint32_t entriesPerHalf) {
 
 uint32_t UciSearcher::TableSize() const { return table->Size(); }
 
-void UciSearcher::Stop() { player->RequestStop(); }
+void UciSearcher::Stop() { player->GetSearcher().RequestStop(); }
 
-void UciSearcher::ForgetStop() { player->ClearStopRequest(); }
+void UciSearcher::ForgetStop() { player->GetSearcher().ClearStopRequest(); }
 
 void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
     MessageForwardingUI& ui = static_cast<MessageForwardingUI&>(*silent);
@@ -154,6 +153,7 @@ void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
 Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score bias,
                          UciIterationReport report, void* context) {
     ComputerChessPlayer& p = *player;
+    Searcher& searcher = p.GetSearcher();
     lastNodes = 0;
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();
@@ -161,7 +161,7 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     p.SetUseOpeningBook(limits.useOpeningBook);
     p.SetUseLearnTree(limits.useLearnTree);
     p.SetExtendedSearch(limits.extendedSearch);
-    p.SetNodeLimit(limits.nodes);
+    searcher.SetNodeLimit(limits.nodes);
     p.SetSearchBias(bias);
     const int lastIteration = limits.depth > 0 ? (limits.depth > 100 ? 99 : limits.depth - 1) : 99;
     if (limits.moveTimeMs > 0) {
@@ -177,13 +177,13 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     progress.board = &board;
     progress.lineBoard = lineBoard.get();
     progress.start = std::chrono::steady_clock::now();
-    p.SetIterationHook(report ? ReportIteration : nullptr, &progress);
+    searcher.SetIterationHook(report ? ReportIteration : nullptr, &progress);
     Move move;
     int time = 0;
     p.GetMove(board, move, time);
-    p.SetIterationHook(nullptr, nullptr);
-    lastNodes = p.VisitedCount();
-    if (report) ReportAnswer(progress, p, board, move);
+    searcher.SetIterationHook(nullptr, nullptr);
+    lastNodes = searcher.VisitedCount();
+    if (report) ReportAnswer(progress, searcher, board, move);
     return move;
 }
 

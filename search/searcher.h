@@ -1,6 +1,8 @@
-// The computer player: for each move it takes the only legal move, an
-// opening-library move, an experience move from the learning tree or the
-// result of an iterative-deepening alpha-beta search, in that order.
+// The searcher: iterative deepening over an alpha-beta search with its
+// quiescence search, the move ordering it scores its moves with, its history
+// counters, the transposition table it is given and the clock of one move
+// choice. It knows nothing of opening libraries or learning: the computer
+// player decides whether to search at all.
 //
 // Every score is from White's point of view: White's nodes maximise, Black's
 // minimise. The colour twins (SearchWhite/SearchBlack, ...) are thin wrappers
@@ -34,18 +36,15 @@ constexpr Score HISTORY_STEP = 35;
 constexpr int MAX_TIME_LIMIT_SECONDS = 1000000;
 constexpr int MAX_TIME_LIMIT = MAX_TIME_LIMIT_SECONDS * 100;
 
-class ComputerChessPlayer : public ChessPlayer, public EvalCounter {
+class Searcher : public EvalCounter {
 public:
-    // The player searches in the table it is given, which outlives it and
-    // may be shared with other players that never search at the same time.
-    ComputerChessPlayer(ChessUI& ui, TranspositionTable& table);
-    ~ComputerChessPlayer() override;
-    ComputerChessPlayer(const ComputerChessPlayer&) = delete;
-    ComputerChessPlayer& operator=(const ComputerChessPlayer&) = delete;
-
-    // Chooses a move for the side to move (which has at least one legal
-    // move); never resigns. The board is left as it was received.
-    bool GetMove(ChessBoard& board, Move& move, int& timeSpent) override;
+    // The searcher reports its progress to ui and searches in the table it
+    // is given, which outlives it and may be shared with other searchers
+    // that never search at the same time.
+    Searcher(ChessUI& ui, TranspositionTable& sharedTable);
+    ~Searcher();
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
 
     // A timed search of hundredths per move (held at MAX_TIME_LIMIT), going
     // on to iteration lastIteration at most. A time under one hundredth is
@@ -64,15 +63,12 @@ public:
     void SetNodeLimit(uint32_t nodes) { nodeLimit = nodes; }
     // Whether the search may go on past its time when the score drops.
     void SetExtendedSearch(bool on) { extendedSearch = on; }
-    // Whether the opening library and the learning tree are consulted.
-    void SetUseOpeningBook(bool on) { useOpeningBook = on; }
-    void SetUseLearnTree(bool on) { useLearnTree = on; }
 
     // Called after every completed iteration with the move it chose (the UCI
     // front end reports progress through it), and after an iteration cut
     // short (SearchAborted()) whose best move is one of its own, searched
     // whole in it. Null for the console.
-    using IterationHook = void (*)(void* context, const ComputerChessPlayer& player, Move best);
+    using IterationHook = void (*)(void* context, const Searcher& searcher, Move best);
     void SetIterationHook(IterationHook hook, void* context) {
         iterationHook = hook;
         iterationContext = context;
@@ -89,20 +85,31 @@ public:
     int Level() const { return level; }  // the iteration running or last run
     bool SearchAborted() const { return searchAborted; }
     uint32_t VisitedCount() const { return visitedCount; }
+    uint32_t GeneratedCount() const { return generatedCount; }
     uint32_t VisitedAtPly(int ply) const { return visitedPerPly[ply]; }
+    const uint32_t* VisitedPerPly() const { return visitedPerPly; }
+    const uint32_t* GeneratedPerPly() const { return generatedPerPly; }
     const MoveList& RootMoves() const { return rootMoves; }
     const TranspositionTable& Table() const { return table; }
+    // The line of the top-level move chosen last (after PredictReply), or
+    // of the one being searched.
+    const BestPath& FollowedLine() const { return followedPath; }
     // The static score of the position with the evaluator the search would
     // use there (for a move chosen without a search).
     Score StaticScore(ChessBoard& board);
 
-    // ---- Choosing a move
+    // ---- One move choice
+    // Everything made ready for choosing a move in the position: the
+    // evaluators picked, the table's entries marked stale, the clock
+    // started, the top-level moves generated and scored, the counts cleared
+    // and the history aged. Returns the clock's reading at the start; the
+    // first of RootMoves() is the move to play if nothing better is found.
+    int BeginMoveChoice(ChessBoard& board);
     void PickEvaluators(const ChessBoard& board);
-    void ChooseWhiteMove(ChessBoard& board, Move& move);
-    void ChooseBlackMove(ChessBoard& board, Move& move);
-    bool LookupOpening(const ChessBoard& board, Move& move);
 
-    // ---- Iterative deepening and the top level
+    // ---- Iterative deepening and the top level (after BeginMoveChoice;
+    // move holds a legal move, and the chosen one afterwards)
+    void Deepen(ChessBoard& board, Move& move);
     void DeepenWhite(ChessBoard& board, Move& move);
     void DeepenBlack(ChessBoard& board, Move& move);
     Score RootSearchWhite(ChessBoard& board, Move& move);
@@ -169,12 +176,10 @@ protected:
     TranspositionTable& table;
     Score* whiteHistory = nullptr;
     Score* blackHistory = nullptr;
-    bool useOpeningBook = true;
-    bool useLearnTree = true;
 
     std::atomic<bool> stopRequested{false};
 
-    // The picker of a node at ply: its inputs are the player's lines and
+    // The picker of a node at ply: its inputs are the searcher's lines and
     // history, and those given.
     MovePicker PickerAt(int ply, bool follow, Move tableMove) const {
         return MovePicker(ply, follow, tableMove, followedPath, plyPaths, whiteHistory,
@@ -182,8 +187,9 @@ protected:
     }
 
 private:
+    ChessUI* userInterface;
     template <bool White>
-    void ChooseMoveT(ChessBoard& board, Move& move);
+    void BeginMoveChoiceT(ChessBoard& board);
     template <bool White>
     void DeepenT(ChessBoard& board, Move& move);
     template <bool White>
@@ -212,8 +218,6 @@ private:
     template <bool White>
     void SaveHistoryOfPending();
     void EndPendingScores(bool white);
-    bool ConsultExperience(ChessBoard& board, Move& move);
-    void RememberExperience(ChessBoard& board, Move move);
     void RecordLine(int ply, Move move);
     bool CheckTimeIsUp();
 };
