@@ -1,13 +1,18 @@
 #include "search/transtable.h"
 
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
 #include "board/fatal.h"
+#include "board/zeroedmemory.h"
 #include "search/scores.h"
 
 namespace {
+
+std::size_t HalfBytes(uint32_t entries) {
+    return std::size_t(entries) * sizeof(TranspositionEntry);
+}
 
 const char OUT_OF_MEMORY[] = "Out of memory allocating TranspositionTable";
 
@@ -17,10 +22,14 @@ static_assert(std::is_trivially_copyable_v<TranspositionEntry> &&
               std::is_trivially_destructible_v<TranspositionEntry>);
 
 // An empty half: all slots zero. Memory the system hands out afresh is zero
-// already, so a large table costs nothing to empty until it is written.
+// already, so a large table costs nothing to empty until it is written
+// (calloc would clear the block whenever the allocator reuses freed memory
+// for it, as it does for a table made after another was freed).
 TranspositionEntry* NewHalf(uint32_t entries) {
-    return static_cast<TranspositionEntry*>(std::calloc(entries, sizeof(TranspositionEntry)));
+    return static_cast<TranspositionEntry*>(AllocateZeroed(HalfBytes(entries)));
 }
+
+void FreeHalf(TranspositionEntry* half, uint32_t entries) { FreeZeroed(half, HalfBytes(entries)); }
 
 void Receive(TranspositionEntry& slot, uint16_t generation, uint32_t hash, int depth, int ply,
              Move move, Score alpha, Score beta) {
@@ -58,8 +67,8 @@ TranspositionTable::TranspositionTable(uint32_t entriesPerHalf) {
 }
 
 TranspositionTable::~TranspositionTable() {
-    std::free(whiteEntries);
-    std::free(blackEntries);
+    FreeHalf(whiteEntries, size);
+    FreeHalf(blackEntries, size);
 }
 
 bool TranspositionTable::Resize(uint32_t entriesPerHalf) {
@@ -67,11 +76,11 @@ bool TranspositionTable::Resize(uint32_t entriesPerHalf) {
     TranspositionEntry* white = NewHalf(entriesPerHalf);
     TranspositionEntry* black = white ? NewHalf(entriesPerHalf) : nullptr;
     if (!black) {
-        std::free(white);
+        FreeHalf(white, entriesPerHalf);
         return false;
     }
-    std::free(whiteEntries);
-    std::free(blackEntries);
+    FreeHalf(whiteEntries, size);
+    FreeHalf(blackEntries, size);
     whiteEntries = white;
     blackEntries = black;
     size = entriesPerHalf;
