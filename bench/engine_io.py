@@ -141,6 +141,11 @@ class Engine:
                 self.proc.wait(2)
             except Exception:
                 pass
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            try:
+                pipe.close()
+            except Exception:
+                pass
         self.proc = None
 
 

@@ -490,8 +490,6 @@ def main(argv=None):
         sides[letter.upper()] = Side(letter.upper(), command, getattr(args, f"{letter}_protocol"),
                                      options, name)
     names = {k: s.name for k, s in sides.items()}
-    if names["A"] == names["B"]:
-        names = {"A": names["A"] + " (A)", "B": names["B"] + " (B)"}
     pairs = (args.games + 1) // 2 if args.games else len(openings)
     jobs = queue.Queue()
     for p in range(pairs):
