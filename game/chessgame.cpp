@@ -26,14 +26,13 @@ int ResultOfGivingUp(bool whiteStopped, int reason) {
 }
 }  // namespace
 
-ChessGame::ChessGame(ChessBoard& board, ChessUI& ui) : board(board), ui(&ui) {
-    whitePlayer = ui.CreatePlayer(SIDE_WHITE);
-    blackPlayer = ui.CreatePlayer(SIDE_BLACK);
+ChessGame::ChessGame(ChessBoard& gameBoard, ChessUI& gameUI) : board(gameBoard), ui(&gameUI) {
+    whitePlayer = gameUI.CreatePlayer(SIDE_WHITE);
+    blackPlayer = gameUI.CreatePlayer(SIDE_BLACK);
 }
 
-ChessGame::ChessGame(ChessBoard& board, ChessUI& ui, ChessPlayer* whitePlayer,
-                     ChessPlayer* blackPlayer)
-    : board(board), whitePlayer(whitePlayer), blackPlayer(blackPlayer), ui(&ui) {}
+ChessGame::ChessGame(ChessBoard& gameBoard, ChessUI& gameUI, ChessPlayer* white, ChessPlayer* black)
+    : board(gameBoard), whitePlayer(white), blackPlayer(black), ui(&gameUI) {}
 
 ChessGame::~ChessGame() {
     free(autoSaveName);

@@ -205,7 +205,7 @@ private:
 // the outermost scope starts it afresh, nested ones share it.
 class TreeOperation {
 public:
-    explicit TreeOperation(LearnTree& tree) : tree(tree) { tree.BeginOperation(); }
+    explicit TreeOperation(LearnTree& operated) : tree(operated) { tree.BeginOperation(); }
     ~TreeOperation() { tree.EndOperation(); }
     TreeOperation(const TreeOperation&) = delete;
     TreeOperation& operator=(const TreeOperation&) = delete;

@@ -301,7 +301,7 @@ void CollectUntrained(LearnTree& tree, int timeLimit, int targetDepth,
 // order of the jobs.
 class JobBoard {
 public:
-    explicit JobBoard(std::vector<TrainingJob>& jobs) : jobs(jobs), done(jobs.size(), false) {}
+    explicit JobBoard(std::vector<TrainingJob>& all) : jobs(all), done(all.size(), false) {}
 
     // Runs on a searcher's thread until the jobs are taken or the writer
     // stops.

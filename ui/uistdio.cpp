@@ -14,7 +14,8 @@ constexpr int LINE_SIZE = 80;          // a typed line of up to 79 characters
 constexpr int NOTIFY_LINE_SIZE = 256;  // the line that acknowledges a notice
 }  // namespace
 
-ChessUI_stdio::ChessUI_stdio(FILE* in, FILE* out, FILE* err) : in(in), out(out), err(err) {
+ChessUI_stdio::ChessUI_stdio(FILE* input, FILE* output, FILE* errors)
+    : in(input), out(output), err(errors) {
     DeleteGameLog();
 }
 

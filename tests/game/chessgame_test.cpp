@@ -44,9 +44,9 @@ public:
 // up" to resign.
 class ScriptedPlayer : public ChessPlayer {
 public:
-    ScriptedPlayer(ChessUI& ui, std::vector<std::string> script, std::vector<std::string>& log,
-                   const char* name)
-        : ChessPlayer(ui), script(std::move(script)), log(log), name(name) {}
+    ScriptedPlayer(ChessUI& ui, std::vector<std::string> moves, std::vector<std::string>& played,
+                   const char* playerName)
+        : ChessPlayer(ui), script(std::move(moves)), log(played), name(playerName) {}
     bool GetMove(ChessBoard& board, Move& move, int& thinkTime) override {
         log.push_back(name + " asked");
         if (next >= script.size() || script[next] == "give up") return false;

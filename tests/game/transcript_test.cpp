@@ -98,8 +98,8 @@ TEST_P(Transcript, MatchesExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, Transcript, testing::ValuesIn(TranscriptNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
                              for (char& c : name)
                                  if (!isalnum((unsigned char)c)) c = '_';
                              return name;

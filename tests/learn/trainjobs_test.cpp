@@ -22,7 +22,7 @@ namespace {
 // first.
 class PositionPlayer : public ChessPlayer, public EvalCounter {
 public:
-    PositionPlayer(ChessUI& ui, bool slow) : ChessPlayer(ui), slow(slow) {}
+    PositionPlayer(ChessUI& ui, bool isSlow) : ChessPlayer(ui), slow(isSlow) {}
 
     bool GetMove(ChessBoard& board, Move& move, int& thinkTime) override {
         MoveList legal;

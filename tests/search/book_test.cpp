@@ -224,11 +224,11 @@ TEST(BookPickMove, NeverPlaysAMarkedMoveAnywhereInTheLibrary) {
 
             entry = node + 1;
             for (int i = 0; i < OpeningBookData[node]; ++i) {
-                Move move = BookDecodeMove(OpeningBookData[entry + 1], board);
+                Move next = BookDecodeMove(OpeningBookData[entry + 1], board);
                 UnmoveInfo info;
-                board.MakeMoveForSide(move, info, true, true);
+                board.MakeMoveForSide(next, info, true, true);
                 Visit(entry + 2);
-                board.UnmakeMoveForSide(move, info);
+                board.UnmakeMoveForSide(next, info);
                 entry += OpeningBookData[entry];
             }
         }

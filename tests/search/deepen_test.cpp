@@ -240,9 +240,9 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
         // The chosen move is one with a completed score.
         EXPECT_NE(move.score, -32000);
         // Nothing cut short by the stop went into the table.
-        const TranspositionTable& table = f.table;
-        for (uint32_t i = 0; i < table.Size(); ++i) {
-            for (const TranspositionEntry* e : {&table.WhiteSlot(i), &table.BlackSlot(i)}) {
+        const TranspositionTable& searched = f.table;
+        for (uint32_t i = 0; i < searched.Size(); ++i) {
+            for (const TranspositionEntry* e : {&searched.WhiteSlot(i), &searched.BlackSlot(i)}) {
                 if (e->hashCode != 0) {
                     ASSERT_LT(std::abs(int(e->move.score)), 31000);
                 }

@@ -147,10 +147,10 @@ TEST_F(Ordering, BlackMirrorsWhite) {
 
 TEST_F(Ordering, SelectionSortsTakeTheFirstOfEqualScores) {
     auto build = [](std::initializer_list<int> scores) {
-        MoveList list;
+        MoveList built;
         int source = 26;
-        for (int s : scores) list.AddMove(MakeMove(source++, 50, s));
-        return list;
+        for (int s : scores) built.AddMove(MakeMove(source++, 50, s));
+        return built;
     };
     MovePicker picker = in.Picker();
     MoveList white = build({5, 9, 9, 1});

@@ -11,7 +11,7 @@
 
 class Console {
 public:
-    explicit Console(const std::string& input = "") : input(input) {
+    explicit Console(const std::string& typed = "") : input(typed) {
         in = this->input.empty() ? fopen("/dev/null", "r")
                                  : fmemopen(this->input.data(), this->input.size(), "r");
         out = open_memstream(&outText, &outSize);

@@ -12,8 +12,9 @@
 // A signal flag, when given, stops it between two games once it is set.
 class PgnTreeLearner : public PgnGameSink {
 public:
-    explicit PgnTreeLearner(LearnTree& tree, const volatile std::sig_atomic_t* interrupt = nullptr)
-        : tree(tree), interrupt(interrupt) {}
+    explicit PgnTreeLearner(LearnTree& learner,
+                            const volatile std::sig_atomic_t* interruptFlag = nullptr)
+        : tree(learner), interrupt(interruptFlag) {}
     bool TakeGame(int number, ChessBoard& game, PgnResult result) override;
     bool Stopped() const override { return stopped || (interrupt != nullptr && *interrupt != 0); }
     // Only the first plies of a game and its result go into the tree.

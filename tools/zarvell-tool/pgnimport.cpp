@@ -16,7 +16,7 @@ namespace {
 // leaves a gap in the numbers that matches the report.
 class GameFileWriter : public PgnGameSink {
 public:
-    explicit GameFileWriter(const std::string& outDir) : outDir(outDir) {}
+    explicit GameFileWriter(const std::string& folder) : outDir(folder) {}
 
     bool TakeGame(int number, ChessBoard& game, PgnResult) override {
         char name[32];

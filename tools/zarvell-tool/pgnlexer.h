@@ -24,7 +24,7 @@ constexpr int PGN_MAX_TOKEN = 255;
 
 class PgnLexer {
 public:
-    explicit PgnLexer(FILE* file) : file(file) {}
+    explicit PgnLexer(FILE* source) : file(source) {}
 
     PgnToken Next();
     // Hands the token just read back, so that the next Next() returns it again.

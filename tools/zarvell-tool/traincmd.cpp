@@ -91,8 +91,8 @@ std::string Duration(double seconds) {
 // a signal came.
 class RunWatcher : public TrainerWatcher {
 public:
-    RunWatcher(std::vector<std::unique_ptr<TrainingPair>>& searchers, int timeLimit)
-        : searchers(searchers), timeLimit(timeLimit), start(std::chrono::steady_clock::now()) {}
+    RunWatcher(std::vector<std::unique_ptr<TrainingPair>>& pairs, int limit)
+        : searchers(pairs), timeLimit(limit), start(std::chrono::steady_clock::now()) {}
 
     void PositionDone(const TrainerProgress& progress, int) override {
         ++done;

@@ -201,7 +201,7 @@ int DumpTree(const char* path, int maxDepth) {
 // finished one reaches that record a second time.
 class TreeChecker {
 public:
-    TreeChecker(TreeFile& tree, const char* path) : tree(tree), path(path) {}
+    TreeChecker(TreeFile& checked, const char* treePath) : tree(checked), path(treePath) {}
     int Run();
 
 private:
