@@ -70,12 +70,17 @@ int RunTraining(const CommandLine& command) {
     // Never played: it only owns the players.
     ChessGame game(board, ui, white, black);
     LearnTree tree;
+    // The run is the tree's one writer from its first file to its end.
+    tree.WriteForWholeRun();
     ui.showScores = true;
     tree.verbose = true;
-    for (int i = 0; i < command.trainingFileCount; ++i)
+    for (int i = 0; i < command.trainingFileCount && !TreeWritesFailed(); ++i)
         tree.AbsorbGameFile(command.trainingFiles[i]);
-    TrainTree(tree, TrainerPlayers{*white, white->GetSearcher(), *black, black->GetSearcher()},
-              board, ui, timeLimit);
+    if (!TreeWritesFailed())
+        TrainTree(tree, TrainerPlayers{*white, white->GetSearcher(), *black, black->GetSearcher()},
+                  board, ui, timeLimit);
     tree.CloseTreeFile();
-    return 0;
+    // A run that could not store its results did not finish (the failed
+    // write was said).
+    return TreeWritesFailed() ? 1 : 0;
 }

@@ -20,7 +20,7 @@ int HistoryPlies(const ChessBoard& board) {
 int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime, uint32_t nodesEvaluated) {
     if (board.OffBookPosition()) return 0;
     const int plies = board.GetPlyCount();
-    if (plies > MAX_TREE_PLIES) return 0;
+    if (plies > MAX_TREE_PLIES || TreeWritesFailed()) return 0;
     TreeOperation operation(*this);
     if (!OpenForOperation(true)) return 0;
 
@@ -80,6 +80,7 @@ bool LearnTree::LearnFromGame(ChessBoard& board, int winner) {
     if (winner != 1 && winner != 2) return true;
     // An edited game's history does not describe its position.
     if (board.OffBookPosition()) return true;
+    if (TreeWritesFailed()) return false;  // said when it failed
     TreeOperation operation(*this);
     if (!OpenForOperation(false)) return false;
 

@@ -75,8 +75,9 @@ bool LearnTree::ChooseExperienceMove(ChessBoard& board, Move& move, int minSearc
     move = *legal;
     move.score = stored.score;
 
+    // The use is counted while the tree can be written.
     LearnBranch branch;
-    if (ReadBranch(indexes[chosen], branch)) {
+    if (!TreeWritesFailed() && ReadBranch(indexes[chosen], branch)) {
         branch.useCount = AddSaturated(branch.useCount, 1);
         WriteBranch(indexes[chosen], branch);
     }

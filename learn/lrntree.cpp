@@ -2,16 +2,34 @@
 
 #include "learn/lrntree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "board/filelock.h"
 
 namespace {
 
 char treeFileName[512] = "zarvell.tre";
 int writesAllowed = -1;
+int shortLockWaitMs = TREE_LOCK_WAIT_MS;
+// Said once a process: a write that failed, and a lock that another
+// process held past the wait of a short operation.
+bool writeFailed = false;
+bool busySaid = false;
+
+void ReportWriteFailure(int error) {
+    if (writeFailed) return;
+    writeFailed = true;
+    std::fprintf(stderr,
+                 "\n*** Learning tree file '%s' cannot be written (%s); nothing more is learned "
+                 "in this run.\n",
+                 treeFileName, std::strerror(error));
+}
 
 // The check of every link in the tree file, made before the process first
 // writes into it and kept for as long as the file is the one this process
@@ -107,7 +125,17 @@ void ForgetTreeLinkCheck() { linkCheck.known = false; }
 
 const char* LearnTreeFileName() { return treeFileName; }
 
-void SetTreeWriteLimit(int writes) { writesAllowed = writes; }
+void SetTreeWriteLimit(int writes) {
+    writesAllowed = writes;
+    if (writes < 0) writeFailed = false;
+}
+
+bool TreeWritesFailed() { return writeFailed; }
+
+void SetTreeLockWait(int milliseconds) {
+    shortLockWaitMs = milliseconds;
+    busySaid = false;
+}
 
 void EncodeBranch(const LearnBranch& branch, uint8_t bytes[LEARN_BRANCH_FILE_SIZE]) {
     bytes[0] = branch.move.source;
@@ -146,7 +174,7 @@ bool BranchMatches(const LearnBranch& branch, Move move) { return branch.move.Sa
 
 LearnTree::~LearnTree() { CloseTreeFile(); }
 
-void LearnTree::CloseTreeFile() {
+void LearnTree::CloseHandle() {
     DropMemoryCopy();
     if (file) {
         std::fclose(file);
@@ -154,10 +182,62 @@ void LearnTree::CloseTreeFile() {
     }
 }
 
+void LearnTree::CloseTreeFile() {
+    CloseHandle();
+    UnlockTree();
+}
+
 bool LearnTree::OpenTreeFile() {
-    CloseTreeFile();
+    CloseHandle();
     file = std::fopen(treeFileName, "r+b");
     return file != nullptr;
+}
+
+bool LearnTree::LockTree(bool create) {
+    if (lockFd >= 0) {
+        // Still the file under the name (a test may have put another there).
+        struct stat held, named;
+        if (fstat(lockFd, &held) == 0 && stat(treeFileName, &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return true;
+        UnlockTree();
+    }
+    // Made here when missing, never emptied: two processes that both find
+    // no file make one file and take turns writing it.
+    const int flags = O_RDWR | (create ? O_CREAT : 0);
+    bool busy = false;
+    lockFd = OpenLocked(treeFileName, flags, true, wholeRun ? 0 : shortLockWaitMs, &busy);
+    if (lockFd < 0 && busy) {
+        char holder[96];
+        const int probe = open(treeFileName, O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            DescribeLockHolder(probe, holder, sizeof holder);
+            close(probe);
+        } else {
+            std::snprintf(holder, sizeof holder, "another process");
+        }
+        if (wholeRun) {
+            std::fprintf(stderr,
+                         "\n*** Learning tree file '%s' is in use by %s; waiting until it is "
+                         "done.\n",
+                         treeFileName, holder);
+            lockFd = OpenLocked(treeFileName, flags, true, -1, &busy);
+        } else if (!busySaid) {
+            busySaid = true;
+            std::fprintf(stderr,
+                         "\n*** Learning tree file '%s' is in use by %s; what this program "
+                         "learns while it is held is not stored.\n",
+                         treeFileName, holder);
+        }
+    }
+    if (lockFd < 0 && !busy && create) ReportWriteFailure(errno);
+    return lockFd >= 0;
+}
+
+void LearnTree::UnlockTree() {
+    if (lockFd < 0) return;
+    close(lockFd);
+    lockFd = -1;
 }
 
 long LearnTree::FileLength() {
@@ -192,16 +272,26 @@ bool LearnTree::WriteBranch(int32_t index, const LearnBranch& branch) {
             std::fflush(file);
             DropMemoryCopy();
         }
+        ReportWriteFailure(ENOSPC);
         return false;
     }
     if (writesAllowed > 0) --writesAllowed;
-    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) return false;
+    if (std::fseek(file, long(index) * LEARN_BRANCH_FILE_SIZE, SEEK_SET) != 0) {
+        ReportWriteFailure(errno);
+        return false;
+    }
     // A full disk often shows only when the buffer goes out, so the flush is
     // part of the write.
+    errno = 0;
     const bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
     if (std::fflush(file) != 0 || !ok) {
-        // What the file holds at the index is not known any more.
+        const int error = errno != 0 ? errno : EIO;
+        // What the file holds at the index is not known any more; the
+        // stream's error is cleared so that the cut of the partial record
+        // can still be tried by a later run.
+        std::clearerr(file);
         DropMemoryCopy();
+        ReportWriteFailure(error);
         return false;
     }
     // A sound file stays sound when the record's links fit the file it
@@ -263,10 +353,14 @@ void LearnTree::BeginOperation() {
 }
 
 void LearnTree::EndOperation() {
-    if (--operationDepth > 0 || !partialTail) return;
-    partialTail = false;
-    // A file the operation found damaged is left exactly as it was.
-    if (!damaged) CutPartialRecord();
+    if (--operationDepth > 0) return;
+    if (partialTail) {
+        partialTail = false;
+        // A file the operation found damaged is left exactly as it was.
+        if (!damaged) CutPartialRecord();
+    }
+    // Another process may have the file until this one's next operation.
+    if (!wholeRun && !held) UnlockTree();
 }
 
 void LearnTree::ReportDamage() {
@@ -282,10 +376,12 @@ bool LearnTree::OpenForOperation(bool create) {
         recordCount = int32_t(heldRecords.size());
         return true;
     }
+    // The file is locked first (and made, when it is to be, without ever
+    // emptying one that another process made meanwhile), then opened.
+    if (!LockTree(create)) return false;
     if (!OpenTreeFile()) {
-        if (!create) return false;
-        file = std::fopen(treeFileName, "w+b");
-        if (!file) return false;
+        if (create) ReportWriteFailure(errno);
+        return false;
     }
     const long length = FileLength();
     if (length < 0) {
@@ -339,8 +435,9 @@ void LearnTree::CutPartialRecord() {
         return;  // the next operation meets the same tail and tries again
     }
     std::fprintf(stderr,
-                 "\n*** Learning tree file '%s' ended in a partial record; its last %ld bytes "
-                 "were cut off.\n",
+                 "\n*** Learning tree file '%s' ended in a partial record, left by a write that "
+                 "did not finish (a full disk or a crash); its last %ld bytes were cut off, and "
+                 "the tree is whole again.\n",
                  treeFileName, length - whole);
     // Only the tail no link reaches is gone.
     CarryLinkCheck(file, true);
@@ -353,6 +450,8 @@ void LearnTree::DropMemoryCopy() {
 }
 
 bool LearnTree::HoldInMemory(bool create) {
+    // No other process may change the file while this one reads its copy.
+    WriteForWholeRun();
     TreeOperation operation(*this);
     DropMemoryCopy();
     if (!OpenForOperation(create)) return false;

@@ -60,10 +60,28 @@ void SetLearnTreeFileName(const char* name);
 const char* LearnTreeFileName();
 
 // Stands in for a full disk in tests: after this many more record writes
-// succeed, every write fails, and one past the end of the file leaves its
-// first PARTIAL_WRITE_BYTES behind; -1 (the default) lifts the limit.
+// succeed, every write fails (as a full disk's, ENOSPC), and one past the
+// end of the file leaves its first PARTIAL_WRITE_BYTES behind; -1 (the
+// default) lifts the limit, and with it the failure this process met.
 void SetTreeWriteLimit(int writes);
 constexpr int PARTIAL_WRITE_BYTES = 12;
+
+// A write of the tree that failed (a full disk, a file that cannot be
+// written) is said once on standard error, and from then on this process
+// stores nothing more in the tree: its searches and games go on without
+// learning, and a run that only learns stops.
+bool TreeWritesFailed();
+
+// Sharing the file with other processes. Every operation that uses the file
+// holds an advisory lock on it (board/filelock.h), so that no two processes
+// ever write into it at once and none reads a record another is writing.
+// A computer player's lookup and result and a game's result wait at most
+// this long for a lock another process holds and then go without the tree
+// for that once, saying so the first time; a whole run (learn, train,
+// training mode, a tree held in memory) waits as long as it takes.
+constexpr int TREE_LOCK_WAIT_MS = 500;
+// Also forgets that this process already said the tree was in use (tests).
+void SetTreeLockWait(int milliseconds);
 
 // Every link of the tree file is checked once before the process writes into
 // it, and the answer kept while the file stays as the process left it. Tests
@@ -96,6 +114,7 @@ public:
     // Record level. OpenTreeFile closes any open handle and reopens the file
     // for reading and writing without creating it.
     bool OpenTreeFile();
+    // Closes the file and lets go of its lock.
     void CloseTreeFile();
     bool IsOpen() const { return file != nullptr; }
     bool ReadBranch(int32_t index, LearnBranch& branch);
@@ -166,6 +185,13 @@ public:
     bool HoldInMemory(bool create);
     bool HeldInMemory() const { return held; }
 
+    // For a process that writes the tree for the whole of its run (learn,
+    // train, training mode): the lock is kept from the first operation that
+    // finds the file until the file is closed, and taken by waiting as long
+    // as another process holds it, which is said once on standard error,
+    // naming that process. A tree held in memory is written this way.
+    void WriteForWholeRun() { wholeRun = true; }
+
     // Follows the first plies moves of the board's history from the initial
     // position: found = how many of them are in the tree, path[i] the record
     // of move i, chain the chain of the position after the found moves when
@@ -181,6 +207,12 @@ public:
 
 private:
     void DropMemoryCopy();
+    // The lock for an operation (or the run); false when the file is
+    // missing (and not to be made), cannot be opened, or another process
+    // holds it past the wait (said once).
+    bool LockTree(bool create);
+    void UnlockTree();
+    void CloseHandle();
     // Whether every link of the recordCount whole records fits the file.
     bool ScanLinks();
     // ScanLinks, answered from the check of this process when the file is
@@ -192,6 +224,8 @@ private:
     void CutPartialRecord();
 
     FILE* file = nullptr;
+    int lockFd = -1;  // the open file the lock is held through, -1 none
+    bool wholeRun = false;
     int32_t recordCount = 0;
     bool held = false;
     std::vector<LearnBranch> heldRecords;

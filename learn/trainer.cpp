@@ -15,6 +15,10 @@
 
 namespace {
 
+// Training ends at damage (reported by the walks) and at a write that failed
+// (said where it failed): no later result could be stored.
+bool Stopped(const LearnTree& tree) { return tree.Damaged() || TreeWritesFailed(); }
+
 // Records whose replies the current descent has entered, by depth. A sound
 // tree never leads back to one of them.
 int32_t trail[TRAINER_DEPTHS];
@@ -79,7 +83,7 @@ void VisitDepth(LearnTree& tree, LearnTree::Walk& walk, int32_t chain, ChessBoar
         board.MakeMoveForSide(move, info, true, true);
         VisitDepth(tree, walk, branch.child, board, targetDepth, depth + 1, path, visit);
         board.UnmakeMoveForSide(move, info);
-        if (tree.Damaged()) return;
+        if (Stopped(tree)) return;
         index = branch.sibling;
     }
 }
@@ -251,7 +255,7 @@ void TrainTree(LearnTree& tree, TrainerPlayers players, ChessBoard& board, Chess
         std::fflush(stdout);
         LearnTree::Walk walk;
         TrainAtDepth(tree, walk, 0, timeLimit, ui, players, board, d, 0);
-        if (tree.Damaged()) return;
+        if (Stopped(tree)) return;
     }
 }
 
@@ -359,7 +363,7 @@ bool TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& sear
                         int timeLimit, int target, TrainerWatcher* watcher) {
     std::vector<TrainingJob> jobs;
     CollectUntrained(tree, timeLimit, target, jobs);
-    if (tree.Damaged() || jobs.empty()) return true;
+    if (Stopped(tree) || jobs.empty()) return true;
 
     JobBoard jobBoard(jobs);
     std::vector<std::thread> threads;
@@ -383,7 +387,7 @@ bool TrainDepthWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& sear
         ReplayPath(job, *board);
         ui.DrawBoard(*board);
         if (job.searched) StoreResult(tree, timeLimit, *board, job.move, job.evaluated, target);
-        if (tree.Damaged()) {
+        if (Stopped(tree)) {
             jobBoard.Stop();
             break;
         }
@@ -404,7 +408,7 @@ bool TrainTreeWithJobs(LearnTree& tree, const std::vector<TrainerPlayers>& searc
         std::printf("###  Examining depth %u\n", unsigned(d));
         std::fflush(stdout);
         if (!TrainDepthWithJobs(tree, searchers, ui, timeLimit, d, watcher)) return false;
-        if (tree.Damaged()) return true;
+        if (Stopped(tree)) return true;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "learn/lrntree.h"
 #include "uci/uci.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 // (The longest real command, a position with the moves of a long game, is
 // far shorter.)
 constexpr size_t MAX_LINE_BYTES = 2u << 20;
+
+constexpr int UCI_TREE_LOCK_WAIT_MS = 50;
 
 // Reads one line without its line end; false at the end of input. Control
 // bytes (a NUL included) become blanks, so binary junk can only form words
@@ -65,6 +68,9 @@ UciSession session;  // holds boards and the player, too large for the stack
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a GUI that has gone away ends us at the next read
+    // A search's lookup and result wait only a moment for a tree another
+    // process holds: the engine's time is the GUI's clock.
+    SetTreeLockWait(UCI_TREE_LOCK_WAIT_MS);
     SeparateProtocolOutput();
     if (argc > 1) {
         std::string command;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "board/safefile.h"
 #include "tests/game/transcript.h"
@@ -37,6 +42,53 @@ TEST(GameNumber, ReadsTheNumberAndLeavesTheNextOne) {
         EXPECT_EQ(TakeGameNumber(path.c_str()), c.number) << (c.before ? c.before : "(none)");
         EXPECT_EQ(ReadFileBytes(path), c.after) << (c.before ? c.before : "(none)");
     }
+}
+
+// Self-play runs started together each take a number of their own: the
+// file is read and rewritten under a lock.
+TEST(GameNumber, RunsStartedTogetherTakeDifferentNumbers) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = dir.File("zarvell.id");
+    constexpr int RUNS = 8;
+    constexpr int ROUNDS = 5;
+    std::vector<unsigned long> taken;
+    for (int round = 0; round < ROUNDS; ++round) {
+        int numbers[2];
+        ASSERT_EQ(pipe(numbers), 0);
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int k = 0; k < RUNS; ++k) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // All wait for one signal to go, so that they meet.
+                close(start[1]);
+                char go;
+                if (read(start[0], &go, 1) != 0) _exit(3);
+                unsigned long number = TakeGameNumber(path.c_str());
+                _exit(write(numbers[1], &number, sizeof number) == sizeof number ? 0 : 2);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]);
+        close(numbers[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        unsigned long number;
+        while (read(numbers[0], &number, sizeof number) == sizeof number) taken.push_back(number);
+        close(numbers[0]);
+    }
+    std::sort(taken.begin(), taken.end());
+    std::vector<unsigned long> expected;
+    for (unsigned long n = 1; n <= RUNS * ROUNDS; ++n) expected.push_back(n);
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(ReadFileBytes(path), std::to_string(RUNS * ROUNDS + 1) + "\n");
 }
 
 TEST(GameNumber, FileThatCannotBeWrittenIsReported) {

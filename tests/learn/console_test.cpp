@@ -97,6 +97,25 @@ TEST_F(Console, AGameStoppedWithQuitIsSavedAndCanBeContinued) {
     EXPECT_EQ(TreeBytes(), Encode(expected));
 }
 
+// A tree that cannot be written (on /dev/full every write fails as on a
+// full disk) is said once, and the game goes on without learning: the
+// computer answers both moves, and the result is not learned either.
+TEST_F(Console, ATreeThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+    ASSERT_EQ(symlink("/dev/full", treePath.c_str()), 0);
+    ProgramRun run = Program({}, "h\nc\n0.1\na2a4\nh2h4\nresign\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    size_t answers = 0;
+    for (size_t at = run.out.find("Black: "); at != std::string::npos;
+         at = run.out.find("Black: ", at + 1))
+        ++answers;
+    EXPECT_EQ(answers, 2u) << run.out;
+    const std::string said =
+        "cannot be written (No space left on device); nothing more is "
+        "learned in this run.";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(said), run.err.rfind(said)) << run.err;
+}
+
 // A tree left with part of a record at its end (the disk was full) is cut
 // back by the next game that learns from it, which says so; a tree whose
 // links run past its end stays as it is and the game says it is damaged.
@@ -107,7 +126,8 @@ TEST_F(Console, TheNextGameRecoversATreeEndingInAPartialRecord) {
     WriteTree(bytes);
     ProgramRun run = Program({}, "h\nh\ne2e4\ne7e5\nresign\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("ended in a partial record; its last 12 bytes were cut off."),
+    EXPECT_NE(run.err.find("ended in a partial record, left by a write that did not finish (a "
+                           "full disk or a crash); its last 12 bytes were cut off"),
               std::string::npos)
         << run.err;
     auto expected = KnownGame();

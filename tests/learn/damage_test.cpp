@@ -221,8 +221,9 @@ TEST_F(DamagedTree, APartialLastRecordThatNoLinkReachesIsCutOff) {
         if (c.cut) {
             EXPECT_EQ(stored, 2) << c.name;
             EXPECT_NE(err.find("'" + treePath +
-                               "' ended in a partial record; its last 12 bytes "
-                               "were cut off."),
+                               "' ended in a partial record, left by a write "
+                               "that did not finish (a full disk or a crash); its last 12 "
+                               "bytes were cut off, and the tree is whole again."),
                       std::string::npos)
                 << c.name << ": " << err;
             EXPECT_EQ(err.find("damaged"), std::string::npos) << c.name << ": " << err;

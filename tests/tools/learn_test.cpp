@@ -6,14 +6,40 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 
+#include "board/san.h"
 #include "learn/lrntree.h"
 #include "tests/tools/toolrun.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// Games of random legal moves in PGN, each 20 to 60 plies with a decisive
+// result, so that most of their first 31 plies are new to the tree.
+std::string RandomGames(int games, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string pgn;
+    for (int g = 0; g < games; ++g) {
+        ChessBoard board;
+        const int plies = 20 + int(random() % 41);
+        for (int ply = 0; ply < plies; ++ply) {
+            MoveList legal;
+            if (board.GenMoves(legal, nullptr) == 0) break;
+            Move move = legal.m[random() % unsigned(legal.count)];
+            char san[SAN_SIZE];
+            WriteSan(board, move, san);
+            if (ply % 2 == 0) pgn += std::to_string(ply / 2 + 1) + ". ";
+            pgn += std::string(san) + " ";
+            UnmoveInfo info;
+            board.MakeMoveForSide(move, info, true, true);
+        }
+        pgn += g % 2 ? "1-0\n\n" : "0-1\n\n";
+    }
+    return pgn;
+}
 
 // Forty plies, more than the tree takes of a game.
 const char* const LONG_GAME =
@@ -362,6 +388,60 @@ TEST_F(ToolTrain, ASignalEndsTheTrainingCleanlyWithItsSummary) {
     }
 }
 
+// Training on a full disk (here a file size limit, which fails the write
+// the way a full disk does, part of a record written) says once that the
+// tree cannot be written, stops and fails; the next run with room cuts the
+// partial record off, says so apart, and trains on.
+TEST_F(ToolTrain, AFullDiskStopsTheRunAndTheNextRunRecovers) {
+    // The shell's file size limit counts blocks of 512 or 1024 bytes,
+    // whichever it uses.
+    const std::string probe =
+        "cd '" + dir.path + "' && (trap '' XFSZ; ulimit -f 1; head -c 2000 /dev/zero >block)";
+    std::system(probe.c_str());
+    const long block = long(ReadBytes(dir.File("block")).size());
+    ASSERT_TRUE(block == 512 || block == 1024) << block;
+    // A tree of first moves only, 8 bytes short of the block, so that the
+    // first search's new move (the initial position's best, none of these)
+    // is cut after 8 bytes.
+    const char* firsts[] = {"a3", "a4",  "b3",  "b4", "c3", "f3", "f4",  "g3", "g4", "h3",
+                            "h4", "Na3", "Nh3", "c4", "d3", "e3", "Nc3", "d4", "e4", "Nf3"};
+    const int records = block == 512 ? 14 : 28;
+    std::string pgn;
+    for (int i = 0; i < records; ++i)
+        pgn += std::string("1. ") + (i < 20 ? firsts[i] : firsts[i - 20]) +
+               (i < 20 ? "" : (i % 2 ? " a6" : " h6")) + " *\n\n";
+    WriteText(dir.File("firsts.pgn"), pgn);
+    ASSERT_EQ(RunTool(dir, "learn firsts.pgn").status, 0);
+    ASSERT_EQ(long(ReadBytes(dir.File("zarvell.tre")).size()), 36 * records);
+
+    const std::string run = "cd '" + dir.path + "' && ( (trap '' XFSZ; ulimit -f 1; exec '" +
+                            ToolPath() +
+                            "' train -t 0.01 -j 1); echo $? >full.status ) 2>full.err | cat "
+                            ">full.out";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(std::atoi(ReadText(dir.File("full.status")).c_str()), 1);
+    EXPECT_EQ(long(ReadBytes(dir.File("zarvell.tre")).size()), block);
+    const std::string err = ReadText(dir.File("full.err"));
+    const std::string said = "cannot be written (File too large); nothing more is learned";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    // It stopped at the failure: no search came after the result it could
+    // not store.
+    const std::string out = ReadText(dir.File("full.out"));
+    const size_t search = out.find(">>> Best move");
+    ASSERT_NE(search, std::string::npos) << out;
+    EXPECT_EQ(out.find(">>> Best move", search + 1), std::string::npos) << out;
+
+    // The next run with room cuts the partial record off and says so, apart
+    // from any failure; the tree is sound again.
+    WriteText(dir.File("one.pgn"), "1. e4 e5 1-0\n");
+    ToolRun again = RunTool(dir, "learn one.pgn");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("ended in a partial record"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find("cannot be written"), std::string::npos) << again.err;
+    EXPECT_EQ(RunTool(dir, "tree --check").status, 0);
+}
+
 TEST_F(ToolTrain, RefusesBadCommandLinesAndLeavesADamagedTreeAlone) {
     const char* bad[] = {"train",        "train e4.gam",    "train -t",        "train -t 0",
                          "train -t abc", "train -t 1 -j 0", "train -t 1 -j x", "train -x 1"};
@@ -379,6 +459,67 @@ TEST_F(ToolTrain, RefusesBadCommandLinesAndLeavesADamagedTreeAlone) {
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("damaged"), std::string::npos) << damaged.err;
     EXPECT_EQ(ReadBytes(dir.File("zarvell.tre")), Bytes(37, 0));
+}
+
+}  // namespace
+
+namespace {
+
+class ToolShare : public ToolTest {
+protected:
+    // Runs the two command lines at once in the folder, each with its
+    // output in NAME.out, NAME.err and its exit status in NAME.status.
+    void RunTogether(const std::string& folder, const std::string& a, const std::string& b) {
+        const std::string tool = "'" + ToolPath() + "' ";
+        std::string command = "cd '" + folder + "' && { ";
+        for (const auto& [name, arguments] : {std::pair{"a", a}, std::pair{"b", b}})
+            command += std::string("( ") + tool + arguments + " >" + name + ".out 2>" + name +
+                       ".err; echo $? >" + name + ".status ) & ";
+        command += "wait; }";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static int Status(const std::string& path) { return std::atoi(ReadText(path).c_str()); }
+};
+
+// Two learn runs started together in one folder take turns: the tree they
+// leave is sound and holds both files' games, as learning one file after the
+// other builds it.
+TEST_F(ToolShare, TwoLearnRunsTogetherLeaveBothFilesGames) {
+    WriteText(dir.File("a.pgn"), RandomGames(300, 1));
+    WriteText(dir.File("b.pgn"), RandomGames(300, 2));
+    ASSERT_EQ(RunTool(dir, "learn a.pgn b.pgn").status, 0);
+    const std::string alone = ReadText(dir.File("zarvell.tre"));
+    ASSERT_GT(alone.size(), 300u * 20 * LEARN_BRANCH_FILE_SIZE);
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::remove(dir.File("zarvell.tre"));
+        RunTogether(dir.path, "learn a.pgn", "learn b.pgn");
+        for (const char* name : {"a", "b"}) {
+            EXPECT_EQ(Status(dir.File(std::string(name) + ".status")), 0)
+                << ReadText(dir.File(std::string(name) + ".err"));
+        }
+        EXPECT_NE(ReadText(dir.File("a.out")).find("a.pgn: 300 games learned, 0 refused"),
+                  std::string::npos);
+        EXPECT_NE(ReadText(dir.File("b.out")).find("b.pgn: 300 games learned, 0 refused"),
+                  std::string::npos)
+            << ReadText(dir.File("b.out")) << ReadText(dir.File("b.err"));
+        ToolRun check = RunTool(dir, "tree --check");
+        EXPECT_EQ(check.status, 0) << check.out;
+        // The same records, in another order: as many.
+        EXPECT_EQ(ReadText(dir.File("zarvell.tre")).size(), alone.size()) << "round " << round;
+    }
+}
+
+// A reader waits for a writer's whole run, saying who holds the tree, and
+// then reads the tree the run left.
+TEST_F(ToolShare, TreeCheckWaitsForALearnRun) {
+    WriteText(dir.File("a.pgn"), RandomGames(2000, 3));
+    ASSERT_EQ(RunTool(dir, "learn a.pgn").status, 0);
+    for (int round = 0; round < 3; ++round) {
+        RunTogether(dir.path, "learn a.pgn", "tree --check");
+        EXPECT_EQ(Status(dir.File("a.status")), 0) << ReadText(dir.File("a.err"));
+        EXPECT_EQ(Status(dir.File("b.status")), 0) << ReadText(dir.File("b.out"));
+        EXPECT_NE(ReadText(dir.File("b.out")).find("no damage found"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // info lines of a search, scores for the side to move, the opening library
 // and the learning tree as options, bench and eval.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -245,6 +247,34 @@ TEST(UciInfo, LearningWritesTheTreeOnlyWhenAsked) {
             EXPECT_GT(std::filesystem::file_size(tree, ignored), 0u);
         }
     }
+}
+
+// A tree that cannot be written (here one that lives on /dev/full, where
+// every write fails as on a full disk) is said once on standard error, and
+// the engine plays on without learning: every "go" gets its bestmove.
+TEST(UciInfo, ATreeThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/full", dir.File("zarvell.tre").c_str()), 0);
+    const std::string script =
+        "setoption name Learning value true\nposition startpos moves a2a3 h7h6\n"
+        "go movetime 100\nposition startpos moves a2a3 h7h6 h2h3\ngo movetime 100\n"
+        "position startpos moves a2a4 h7h5\ngo movetime 100\n";
+    const std::string command = "cd '" + dir.path + "' && printf '" + script + "' | '" +
+                                UciBinary() + "' >uci.out 2>uci.err";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream outFile(dir.File("uci.out")), errFile(dir.File("uci.err"));
+    const std::string out((std::istreambuf_iterator<char>(outFile)), {});
+    const std::string err((std::istreambuf_iterator<char>(errFile)), {});
+    size_t answers = 0;
+    for (size_t at = out.find("bestmove "); at != std::string::npos;
+         at = out.find("bestmove ", at + 1))
+        ++answers;
+    EXPECT_EQ(answers, 3u) << out;
+    const std::string said =
+        "cannot be written (No space left on device); nothing more is "
+        "learned in this run.";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
 }
 
 // A bigger table and a cleared one change nothing of what is legal; the

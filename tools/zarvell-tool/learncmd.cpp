@@ -31,8 +31,10 @@ bool PgnTreeLearner::TakeGame(int number, ChessBoard& game, PgnResult result) {
         // Only a damaged tree file (already reported) or a failed write
         // stops a legal game from being stored.
         if (!tree.Damaged())
-            ToolError("game %d: cannot write the learning tree '%s'; learning stops", number,
-                      LearnTreeFileName());
+            ToolError(
+                "game %d: not stored, as the learning tree '%s' cannot be written; "
+                "learning stops",
+                number, LearnTreeFileName());
         stopped = true;
         return false;
     }

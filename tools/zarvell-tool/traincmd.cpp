@@ -209,6 +209,7 @@ int RunTrainCommand(int argc, char** argv) {
     bool allGood = true;
     LearnTree tree;
     tree.verbose = true;
+    tree.WriteForWholeRun();
     // This process is the tree's only writer while it runs. A missing tree
     // is made by the first file that puts a move in it, as in training mode.
     tree.HoldInMemory(false);
@@ -222,7 +223,7 @@ int RunTrainCommand(int argc, char** argv) {
         }
         if (!tree.HeldInMemory()) tree.HoldInMemory(false);
     }
-    if (tree.Damaged()) return TOOL_BAD_INPUT;
+    if (tree.Damaged() || TreeWritesFailed()) return TOOL_BAD_INPUT;
 
     std::vector<std::unique_ptr<TrainingPair>> searchers;
     std::vector<TrainerPlayers> players;
@@ -237,7 +238,9 @@ int RunTrainCommand(int argc, char** argv) {
     const bool stopped =
         stopSignal != 0 || !TrainTreeWithJobs(tree, players, ui, timeLimit, &watcher);
     const bool opened = tree.IsOpen();
-    if (tree.Damaged() || !opened) allGood = false;
+    // A result that could not be stored stopped the training (said where
+    // the write failed).
+    if (tree.Damaged() || !opened || TreeWritesFailed()) allGood = false;
     if (opened || stopped) watcher.Summary(tree.training, stopped);
     tree.CloseTreeFile();
     // As a shell reports a program that the signal ended.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/filelock.h"
 #include "board/san.h"
 #include "board/ucimove.h"
 #include "learn/lrntree.h"
@@ -44,6 +45,17 @@ public:
     bool Open(const char* path) {
         file = std::fopen(path, "rb");
         if (!file) return false;
+        // Read under a shared lock, so that no record is read while another
+        // process writes it and the links read belong to one state of the
+        // file; a writer's whole run is waited for, said once.
+        bool busy = false;
+        if (!LockFile(fileno(file), false, 0, &busy)) {
+            if (!busy) return false;
+            char holder[96];
+            DescribeLockHolder(fileno(file), holder, sizeof holder);
+            ToolError("'%s' is in use by %s; waiting until it is done", path, holder);
+            if (!LockFile(fileno(file), false, -1)) return false;
+        }
         if (std::fseek(file, 0, SEEK_END) != 0) return false;
         long end = std::ftell(file);
         if (end < 0) return false;
