@@ -205,16 +205,16 @@ thread_local PawnEntry pawnCache[PAWN_CACHE_SIZE];
 
 // Everything the side's pieces attack, gathered while they are scored.
 struct Attacks {
-    uint64_t all[2] = {0, 0};       // by anything
-    uint64_t twice[2] = {0, 0};     // by two or more
+    uint64_t all[2] = {0, 0};    // by anything
+    uint64_t twice[2] = {0, 0};  // by two or more
     uint64_t byPawns[2] = {0, 0};
     uint64_t byMinors[2] = {0, 0};  // knights and bishops
     uint64_t byKnights[2] = {0, 0}, byBishops[2] = {0, 0};
     uint64_t byRooks[2] = {0, 0}, byQueens[2] = {0, 0};
     uint64_t byKing[2] = {0, 0};
-    uint64_t zone[2] = {0, 0};       // the squares around each side's king
-    int attackers[2] = {0, 0};       // pieces attacking the enemy king's zone
-    int zoneHits[2] = {0, 0};        // attacked squares of that zone, counted per piece
+    uint64_t zone[2] = {0, 0};  // the squares around each side's king
+    int attackers[2] = {0, 0};  // pieces attacking the enemy king's zone
+    int zoneHits[2] = {0, 0};   // attacked squares of that zone, counted per piece
     bool queenAttacks[2] = {false, false};
 
     void Note(int c, uint64_t a) {
@@ -351,9 +351,8 @@ bool KingSafety(const ChessBoard& board, const Sets& s, const Attacks& at, Sink&
     // A king on the d- or e-file while the enemy queen is on.
     if ((kf == 3 || kf == 4) && s.queens[e]) {
         constexpr uint16_t KING_MOVED = White ? FLAG_WHITE_KING_MOVED : FLAG_BLACK_KING_MOVED;
-        constexpr uint16_t ROOKS_MOVED = White
-                                             ? FLAG_WHITE_H_ROOK_MOVED | FLAG_WHITE_A_ROOK_MOVED
-                                             : FLAG_BLACK_H_ROOK_MOVED | FLAG_BLACK_A_ROOK_MOVED;
+        constexpr uint16_t ROOKS_MOVED = White ? FLAG_WHITE_H_ROOK_MOVED | FLAG_WHITE_A_ROOK_MOVED
+                                               : FLAG_BLACK_H_ROOK_MOVED | FLAG_BLACK_A_ROOK_MOVED;
         const bool canCastle =
             !(board.flags & KING_MOVED) && (board.flags & ROOKS_MOVED) != ROOKS_MOVED;
         sink.Add(canCastle ? KING_IN_CENTER_CAN_CASTLE : KING_IN_CENTER, sign);
@@ -366,8 +365,7 @@ bool KingSafety(const ChessBoard& board, const Sets& s, const Attacks& at, Sink&
     sink.AddUnits(byWhite, ZONE_ATTACK_UNITS, at.zoneHits[e]);
     // A check is safe on a square the defender does not hold, or holds with
     // the king alone while the attacker has it covered twice.
-    const uint64_t safe =
-        (~at.all[c] | (at.byKing[c] & ~at.twice[c] & at.twice[e])) & ~s.own[e];
+    const uint64_t safe = (~at.all[c] | (at.byKing[c] & ~at.twice[c] & at.twice[e])) & ~s.own[e];
     const uint64_t knightChecks = lines::KNIGHT_SQUARES.set[k] & at.byKnights[e] & safe;
     const uint64_t diagonal = BishopAttacks(k, s.all), straight = RookAttacks(k, s.all);
     const uint64_t bishopChecks = diagonal & at.byBishops[e] & safe;
@@ -441,8 +439,8 @@ int ScaleOf(const Sets& s) {
     constexpr int c = White ? 0 : 1, e = 1 - c;
     const int minors = Count(s.knights[c] | s.bishops[c]);
     const int pieces = 3 * minors + 5 * Count(s.rooks[c]) + 9 * Count(s.queens[c]);
-    const int enemyPieces = 3 * Count(s.knights[e] | s.bishops[e]) + 5 * Count(s.rooks[e]) +
-                            9 * Count(s.queens[e]);
+    const int enemyPieces =
+        3 * Count(s.knights[e] | s.bishops[e]) + 5 * Count(s.rooks[e]) + 9 * Count(s.queens[e]);
     if (!s.pawns[c]) {
         // Without pawns a minor piece cannot mate, nor can two knights, and a
         // lead of at most a minor piece rarely wins.
@@ -452,8 +450,8 @@ int ScaleOf(const Sets& s) {
     }
     // One bishop each on squares of opposite colours and nothing else.
     constexpr uint64_t LIGHT = 0x55AA55AA55AA55AAull;
-    if (pieces == 3 && enemyPieces == 3 && Count(s.bishops[c]) == 1 &&
-        Count(s.bishops[e]) == 1 && !(s.bishops[c] & LIGHT) != !(s.bishops[e] & LIGHT))
+    if (pieces == 3 && enemyPieces == 3 && Count(s.bishops[c]) == 1 && Count(s.bishops[e]) == 1 &&
+        !(s.bishops[c] & LIGHT) != !(s.bishops[e] & LIGHT))
         return SCALE_FULL / 2;
     return SCALE_FULL;
 }
@@ -465,8 +463,8 @@ int MatingTerm(const ChessBoard& board, const Sets& s) {
         const int e = 1 - c;
         if (s.own[e] != Bit(s.king[e])) continue;  // not a bare king
         const int minors = Count(s.knights[c] | s.bishops[c]);
-        const bool enough = s.rooks[c] || s.queens[c] || Count(s.bishops[c]) >= 2 ||
-                            (s.bishops[c] && minors >= 2);
+        const bool enough =
+            s.rooks[c] || s.queens[c] || Count(s.bishops[c]) >= 2 || (s.bishops[c] && minors >= 2);
         if (!enough) continue;
         const int df = FileOfBit(s.king[0]) - FileOfBit(s.king[1]);
         const int dr = RankOfBit(s.king[0]) - RankOfBit(s.king[1]);
@@ -550,9 +548,7 @@ void EvaluateInto(const ChessBoard& board, Sink& sink, bool active[2], int& phas
 
 // The attack on a king: units^2 / divisor in the middlegame, units / divisor
 // in the endgame, nothing for a negative sum.
-inline int DangerMg(int units) {
-    return units > 0 ? units * units / KING_DANGER_MG_DIVISOR : 0;
-}
+inline int DangerMg(int units) { return units > 0 ? units * units / KING_DANGER_MG_DIVISOR : 0; }
 inline int DangerEg(int units) { return units > 0 ? units / KING_DANGER_EG_DIVISOR : 0; }
 
 // The blend of the parts into the score, shared by the evaluation and the

@@ -42,7 +42,7 @@ struct Trace {
     // White, [1] on White's by Black), by weight from ATTACK_UNITS on.
     int16_t units[2][WEIGHT_COUNT - ATTACK_UNITS] = {};
     bool attackActive[2] = {false, false};
-    int phase = 0;                          // 0 (endgame) .. PHASE_FULL
+    int phase = 0;                            // 0 (endgame) .. PHASE_FULL
     int scale[2] = {SCALE_FULL, SCALE_FULL};  // of a White, of a Black advantage
     int mating = 0;  // the fixed mating term (0 unless a bare king is mated)
 };

@@ -38,31 +38,31 @@ enum Weight : int {
     ROOK_SEVENTH,         // on the seventh with the enemy king or pawns there
     KNIGHT_OUTPOST,       // ranks 4-6, guarded by a pawn, no enemy pawn can chase it
     BISHOP_OUTPOST,
-    THREAT_BY_PAWN,             // an enemy piece attacked by a pawn
-    THREAT_BY_MINOR_ON_ROOK,    // an enemy rook attacked by a knight or bishop
-    THREAT_BY_MINOR_ON_QUEEN,   // an enemy queen attacked by a knight or bishop
-    THREAT_BY_ROOK_ON_QUEEN,    // an enemy queen attacked by a rook
-    HANGING,                    // an enemy piece attacked and not defended
-    TEMPO,                      // the side to move
+    THREAT_BY_PAWN,            // an enemy piece attacked by a pawn
+    THREAT_BY_MINOR_ON_ROOK,   // an enemy rook attacked by a knight or bishop
+    THREAT_BY_MINOR_ON_QUEEN,  // an enemy queen attacked by a knight or bishop
+    THREAT_BY_ROOK_ON_QUEEN,   // an enemy queen attacked by a rook
+    HANGING,                   // an enemy piece attacked and not defended
+    TEMPO,                     // the side to move
     // Pawn structure.
-    DOUBLED_PAWN,        // an own pawn ahead on the file
-    ISOLATED_PAWN,       // no own pawn on the neighbouring files
-    BACKWARD_PAWN,       // behind its neighbours, its stop square held by an enemy pawn
-    CONNECTED_PAWN,      // beside or guarded by an own pawn, by its rank (8)
+    DOUBLED_PAWN,    // an own pawn ahead on the file
+    ISOLATED_PAWN,   // no own pawn on the neighbouring files
+    BACKWARD_PAWN,   // behind its neighbours, its stop square held by an enemy pawn
+    CONNECTED_PAWN,  // beside or guarded by an own pawn, by its rank (8)
     // Passed pawns, each by the pawn's rank (8 entries).
     PASSED_RANK = CONNECTED_PAWN + 8,
-    PASSED_FREE_PATH = PASSED_RANK + 8,        // nothing on the way to the last rank
-    PASSED_SAFE_STOP = PASSED_FREE_PATH + 8,   // its stop square not attacked by the enemy
-    PASSED_SUPPORTED = PASSED_SAFE_STOP + 8,   // guarded or flanked by an own pawn
-    PASSED_OWN_KING = PASSED_SUPPORTED + 8,    // per step of the own king from the stop square
-    PASSED_ENEMY_KING = PASSED_OWN_KING + 8,   // per step of the enemy king from it
+    PASSED_FREE_PATH = PASSED_RANK + 8,          // nothing on the way to the last rank
+    PASSED_SAFE_STOP = PASSED_FREE_PATH + 8,     // its stop square not attacked by the enemy
+    PASSED_SUPPORTED = PASSED_SAFE_STOP + 8,     // guarded or flanked by an own pawn
+    PASSED_OWN_KING = PASSED_SUPPORTED + 8,      // per step of the own king from the stop square
+    PASSED_ENEMY_KING = PASSED_OWN_KING + 8,     // per step of the enemy king from it
     PASSED_UNSTOPPABLE = PASSED_ENEMY_KING + 8,  // pawn ending, king outside its square
     // King safety.
-    SHIELD_PAWN,          // own pawn ahead of the king on its files, by distance 1, 2, 3+, none
-    STORM_PAWN = SHIELD_PAWN + 4,   // enemy pawn on those files, by distance 1..4, 5+
+    SHIELD_PAWN,  // own pawn ahead of the king on its files, by distance 1, 2, 3+, none
+    STORM_PAWN = SHIELD_PAWN + 4,     // enemy pawn on those files, by distance 1..4, 5+
     KING_OPEN_FILE = STORM_PAWN + 5,  // a file by the king with no pawn
-    KING_HALF_OPEN_FILE,  // a file by the king with no own pawn, but an enemy one
-    KING_IN_CENTER,       // on the d- or e-file with the enemy queen on, unable to castle
+    KING_HALF_OPEN_FILE,              // a file by the king with no own pawn, but an enemy one
+    KING_IN_CENTER,             // on the d- or e-file with the enemy queen on, unable to castle
     KING_IN_CENTER_CAN_CASTLE,  // the same while it can still castle
     // Attack units on the king: per attacking piece by kind (knight, bishop,
     // rook, queen); per attacked square of the king's zone; per safe check by

@@ -86,11 +86,11 @@ void Searcher::DeepenT(ChessBoard& board, Move& move) {
         }
     }
 
-    // A mate in p plies from here scores 30000 - 10 p; announce the number
-    // of our moves after this one (a mate by this very move is not).
+    // A mate in p plies from here scores MATE_SCORE - 10 p; announce the
+    // number of our moves after this one (a mate by this very move is not).
     int s = move.score;
-    bool mating =
-        White ? (s >= MATE_THRESHOLD && s <= 29989) : (s <= -MATE_THRESHOLD && s >= -29989);
+    bool mating = White ? (s >= MATE_THRESHOLD && s < MATE_BY_THE_MOVE)
+                        : (s <= -MATE_THRESHOLD && s > -MATE_BY_THE_MOVE);
     if (mating) {
         int magnitude = s < 0 ? -s : s;
         userInterface->ReportMateIn(((MATE_SCORE - magnitude) / 10) / 2);

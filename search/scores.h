@@ -4,6 +4,10 @@
 
 #include "eval/scores.h"
 
+// A mate given by the top-level move itself: the other side mated at ply 1.
+// A mate announced after the search is one further off, scoring less.
+constexpr int MATE_BY_THE_MOVE = MatedScore(false, 1);
+
 // The score landmarks of one side: White maximises, Black minimises.
 template <bool White>
 struct SearchSide {

@@ -105,8 +105,7 @@ TEST(ModernEval, KingSafetyCountsShieldFilesAndTheAttack) {
     // Black's king stuck on e8 without castling rights, the White queen on;
     // with rights it is only a king that has not castled yet.
     EXPECT_EQ(TraceOfFen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1").linear[KING_IN_CENTER], -1);
-    EXPECT_EQ(TraceOfFen("r3k3/8/8/8/8/8/8/3QK3 w q - 0 1").linear[KING_IN_CENTER_CAN_CASTLE],
-              -1);
+    EXPECT_EQ(TraceOfFen("r3k3/8/8/8/8/8/8/3QK3 w q - 0 1").linear[KING_IN_CENTER_CAN_CASTLE], -1);
     EXPECT_EQ(TraceOfFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1").linear[KING_IN_CENTER], 0);
 
     // Queen and knight bearing on the castled Black king with its g- and
@@ -126,8 +125,7 @@ TEST(ModernEval, KingSafetyCountsShieldFilesAndTheAttack) {
     const Trace quiet = TraceOfFen("5rk1/5p1p/8/8/8/8/R7/N5K1 w - - 0 1");
     EXPECT_FALSE(quiet.attackActive[0]);
     // The g-file by the Black king with only a White pawn on it.
-    EXPECT_EQ(TraceOfFen("5rk1/5p1p/8/8/6P1/8/5P1P/6K1 w - - 0 1").linear[KING_HALF_OPEN_FILE],
-              -1);
+    EXPECT_EQ(TraceOfFen("5rk1/5p1p/8/8/6P1/8/5P1P/6K1 w - - 0 1").linear[KING_HALF_OPEN_FILE], -1);
 }
 
 TEST(ModernEval, PassedPawnsByRankPathSupportAndKings) {
