@@ -196,9 +196,9 @@ bool LearnTree::OpenTreeFile() {
 bool LearnTree::LockTree(bool create) {
     if (lockFd >= 0) {
         // Still the file under the name (a test may have put another there).
-        struct stat held, named;
-        if (fstat(lockFd, &held) == 0 && stat(treeFileName, &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        struct stat locked, named;
+        if (fstat(lockFd, &locked) == 0 && stat(treeFileName, &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
             return true;
         UnlockTree();
     }
