@@ -41,7 +41,8 @@ count() {
 # The program's fixed cost (start-up, tables), measured on a run that does
 # nothing, is taken off both figures.
 count idle "isready"
-count bench "bench $depth"
+# The classic search's bench unless SEARCH names the other one (Modern).
+count bench "setoption name Search value ${SEARCH:-Classic}" "bench $depth"
 count perft "position startpos" "go perft $perft"
 
 idle=$(cat "$work/idle.ir")

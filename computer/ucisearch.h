@@ -50,6 +50,10 @@ struct UciSearchLimits {
     bool infinite = false;        // the engine answers only after "stop" (or "quit")
     bool useOpeningBook = false;  // the library and the tree, as the console player uses them
     bool useLearnTree = false;
+    // The modern search keeps its own clock: it aims at optimumMs and never
+    // thinks past moveTimeMs (a fixed move time: it thinks until then).
+    int optimumMs = 0;
+    bool fixedMoveTime = false;
 };
 
 // The player's messages ("opening", "experience ..."), for the front end.

@@ -3,6 +3,7 @@
 // The total of the visited counts is a signature of the search: any change
 // to what the search does changes it, and nothing else does (the bench's
 // searchers own tables of the console's size, whatever Hash says).
+#include "computer/modern/ucimodern.h"
 #include "computer/ucisearch.h"
 #include "uci/commands.h"
 
@@ -13,13 +14,15 @@ constexpr int BENCH_MAX_DEPTH = 20;
 }  // namespace
 
 void CmdBench(UciSession& session, UciArgs& args) {
-    long long depth = BENCH_DEFAULT_DEPTH;
+    const bool modernSearch = session.options.modernSearch;
+    long long depth = modernSearch ? modern::MODERN_BENCH_DEFAULT_DEPTH : BENCH_DEFAULT_DEPTH;
     const char* word = args.Next();
     if (word != nullptr && (!ReadInteger(word, depth) || depth < 1 || depth > BENCH_MAX_DEPTH)) {
         UciReply("info string bench needs a depth from 1 to %d", BENCH_MAX_DEPTH);
         return;
     }
-    BenchResult result = RunBench(int(depth));
+    // The search the Search option selects.
+    BenchResult result = modernSearch ? modern::RunModernBench(int(depth)) : RunBench(int(depth));
     // A search after the bench starts a new game, as it always has.
     session.engine.NewGame();
     for (int i = 0; i < BENCH_POSITIONS; ++i)

@@ -31,8 +31,22 @@ UciEngine::UciEngine(int hashMegabytes) {
     searcher.reset(NewOrDie(new (std::nothrow) UciSearcher));
     searcher->SetMessageReport(ReportMessage, this);
     board.reset(NewOrDie(new (std::nothrow) ChessBoard));
+    modernSearcher.reset(NewOrDie(new (std::nothrow) modern::ModernUciSearcher(1)));
+    modernSearcher->SetMessageReport(ReportMessage, this);
     // Without the memory the console's table stays, which always fits.
     ResizeHash(hashMegabytes);
+}
+
+void UciEngine::UseModernSearch(bool useModern) {
+    if (useModern == modern) return;
+    modern = useModern;
+    // The table of the search in use gets the Hash size, the other the
+    // smallest one.
+    if (modern)
+        searcher->ResizeTable(TranspositionTable::EntriesForMegabytes(1));
+    else
+        modernSearcher->ResizeTable(1);
+    ResizeHash(tableMegabytes);
 }
 
 UciEngine::~UciEngine() {
@@ -46,11 +60,17 @@ void UciEngine::NewGame() {
     // player (it finds no search running and leaves it alone).
     std::lock_guard<std::mutex> lock(mutex);
     searcher->NewGame();
+    modernSearcher->NewGame();
 }
 
-void UciEngine::ClearHash() { searcher->ClearTable(); }
+void UciEngine::ClearHash() {
+    searcher->ClearTable();
+    modernSearcher->ClearTable();
+}
 
 bool UciEngine::ResizeHash(int megabytes) {
+    tableMegabytes = megabytes;
+    if (modern) return modernSearcher->ResizeTable(megabytes);
     uint32_t entries = TranspositionTable::EntriesForMegabytes(megabytes);
     return searcher->ResizeTable(entries);
 }
@@ -69,6 +89,7 @@ void UciEngine::Start(const ChessBoard& position, const UciSearchLimits& newLimi
         // Stops of earlier searches are forgotten here, before the search
         // thread exists; every Stop from now on reaches this search.
         searcher->ForgetStop();
+        modernSearcher->ForgetStop();
     }
     searchThread = std::thread(&UciEngine::Run, this);
     if (limits.hardMs > 0) watchThread = std::thread(&UciEngine::Watch, this);
@@ -80,6 +101,7 @@ void UciEngine::Stop() {
         if (!running) return;
         stopped = true;
         searcher->Stop();
+        modernSearcher->Stop();
     }
     changed.notify_all();
 }
@@ -117,7 +139,8 @@ int UciEngine::ElapsedMs() const {
 
 void UciEngine::Run() {
     // The console's bias: a random choice among moves that tie for the best.
-    Move move = searcher->Search(*board, limits, 1, ReportIteration, this);
+    Move move = modern ? modernSearcher->Search(*board, limits, ReportIteration, this)
+                       : searcher->Search(*board, limits, 1, ReportIteration, this);
 
     if (limits.infinite) {
         // An infinite search answers only when told to, even if it has
@@ -156,6 +179,7 @@ void UciEngine::Watch() {
     if (changed.wait_until(lock, deadline, [this] { return !running; })) return;
     stopped = true;
     searcher->Stop();
+    modernSearcher->Stop();
 }
 
 // One line per completed iteration, and the line the answer comes from: the

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "board/board.h"
+#include "computer/modern/ucimodern.h"
 #include "computer/ucisearch.h"
 
 using UciClock = std::chrono::steady_clock;
@@ -26,6 +27,11 @@ public:
 
     // The calls below that change the player or the table come from the
     // thread that starts the searches, never during a search.
+
+    // Which search answers "go": the modern one (the default) or the
+    // classic one. The search not chosen keeps only a small table.
+    void UseModernSearch(bool modern);
+    bool ModernSearch() const { return modern; }
 
     // A fresh player (history, predicted line) and an empty table.
     void NewGame();
@@ -60,6 +66,9 @@ private:
     int ElapsedMs() const;
 
     std::unique_ptr<UciSearcher> searcher;
+    std::unique_ptr<modern::ModernUciSearcher> modernSearcher;
+    bool modern = true;
+    int tableMegabytes = 1;
     std::unique_ptr<ChessBoard> board;  // the searched copy
     UciSearchLimits limits;
     UciClock::time_point goTime;

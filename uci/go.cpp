@@ -134,7 +134,17 @@ UciSearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
                  DEFAULT_LAST_ITERATION + 1);
         limits.depth = DEFAULT_LAST_ITERATION + 1;
     }
-    if (clock) {
+    if (clock && session.options.modernSearch) {
+        // The modern search keeps a clock of its own.
+        const ModernBudget own = r.moveTime > 0
+                                     ? ModernBudgetForMoveTime(r.moveTime)
+                                     : ModernBudgetForClock(std::max(remaining, 0LL), increment,
+                                                            int(r.movesToGo), overhead);
+        limits.moveTimeMs = own.stopMs;
+        limits.optimumMs = own.optimumMs;
+        limits.hardMs = own.hardMs;
+        limits.fixedMoveTime = own.fixedTime;
+    } else if (clock) {
         limits.moveTimeMs = budget.softMs;
         limits.hardMs = budget.hardMs;
         limits.extendedSearch = budget.extendedSearch;

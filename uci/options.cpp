@@ -13,15 +13,16 @@
 
 namespace {
 
-enum class OptionKind { SPIN, CHECK, BUTTON };
+enum class OptionKind { SPIN, CHECK, BUTTON, COMBO };
 
 struct UciOption {
     const char* name;
     OptionKind kind;
-    int minimum, maximum;        // spin
-    int UciOptions::*number;     // spin
-    bool UciOptions::*flag;      // check
-    void (*apply)(UciSession&);  // after a change; the button's action
+    int minimum, maximum;                        // spin
+    int UciOptions::*number;                     // spin
+    bool UciOptions::*flag;                      // check; a two-value combo (true: the first value)
+    void (*apply)(UciSession&);                  // after a change; the button's action
+    const char* values[2] = {nullptr, nullptr};  // combo
 };
 
 void ApplyHash(UciSession& session) {
@@ -32,6 +33,10 @@ void ApplyHash(UciSession& session) {
 
 void ClearHash(UciSession& session) { session.engine.ClearHash(); }
 
+void ApplySearch(UciSession& session) {
+    session.engine.UseModernSearch(session.options.modernSearch);
+}
+
 const UciOption OPTIONS[] = {
     {"Hash", OptionKind::SPIN, HASH_MIN_MB, HASH_MAX_MB, &UciOptions::hashMegabytes, nullptr,
      ApplyHash},
@@ -40,6 +45,14 @@ const UciOption OPTIONS[] = {
     {"Learning", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::learning, nullptr},
     {"Move Overhead", OptionKind::SPIN, 0, OVERHEAD_MAX_MS, &UciOptions::moveOverhead, nullptr,
      nullptr},
+    {"Search",
+     OptionKind::COMBO,
+     0,
+     0,
+     nullptr,
+     &UciOptions::modernSearch,
+     ApplySearch,
+     {"Modern", "Classic"}},
 };
 
 // The words up to the stop word (or the end), joined by single blanks.
@@ -86,6 +99,23 @@ void SetCheck(UciSession& session, const UciOption& option, const std::string& v
     }
 }
 
+void SetCombo(UciSession& session, const UciOption& option, const std::string& value) {
+    bool& field = session.options.*option.flag;
+    const bool before = field;
+    if (strcasecmp(value.c_str(), option.values[0]) == 0) {
+        field = true;
+    } else if (strcasecmp(value.c_str(), option.values[1]) == 0) {
+        field = false;
+    } else {
+        char echo[ECHO_SIZE];
+        EchoWord(value.c_str(), echo, sizeof echo);
+        UciReply("info string option %s is %s or %s, not '%s'", option.name, option.values[0],
+                 option.values[1], echo);
+        return;
+    }
+    if (field != before && option.apply != nullptr) option.apply(session);
+}
+
 }  // namespace
 
 void PrintUciOptions() {
@@ -102,6 +132,11 @@ void PrintUciOptions() {
                 break;
             case OptionKind::BUTTON:
                 UciReply("option name %s type button", option.name);
+                break;
+            case OptionKind::COMBO:
+                UciReply("option name %s type combo default %s var %s var %s", option.name,
+                         option.values[defaults.*option.flag ? 0 : 1], option.values[0],
+                         option.values[1]);
                 break;
         }
     }
@@ -130,6 +165,8 @@ void CmdSetOption(UciSession& session, UciArgs& args) {
         }
         if (option.kind == OptionKind::SPIN)
             SetSpin(session, option, value);
+        else if (option.kind == OptionKind::COMBO)
+            SetCombo(session, option, value);
         else
             SetCheck(session, option, value);
         return;

@@ -68,3 +68,36 @@ TimeBudget BudgetForMoveTime(long long moveTimeMs, int overheadMs) {
     budget.softMs = budget.hardMs = int(time);
     return budget;
 }
+
+ModernBudget ModernBudgetForClock(long long remainingMs, long long incrementMs, int movesToGo,
+                                  int overheadMs) {
+    ModernBudget budget;
+    remainingMs = Bounded(remainingMs);
+    incrementMs = Bounded(incrementMs);
+    const long long available = std::max(remainingMs - Bounded(overheadMs), 1LL);
+    const long long moves = movesToGo > 0 ? std::min<long long>(movesToGo, MAX_MOVES_TO_GO) : 35;
+    // The last move before the time control may take most of what is left.
+    const bool last = moves == 1;
+    long long optimum = available / moves + incrementMs * 3 / 4;
+    optimum = std::min(optimum, available * (last ? 6 : 4) / 10);
+    long long stop = std::min(optimum * 4, available * (last ? 8 : 5) / 10);
+    stop = std::max(stop, optimum);
+    budget.optimumMs = int(std::max(optimum, 1LL));
+    budget.stopMs = int(std::max(stop, 1LL));
+    budget.hardMs = int(std::min(std::max(stop + 10, 1LL), available));
+    if (budget.hardMs < budget.stopMs) budget.hardMs = budget.stopMs;
+    return budget;
+}
+
+ModernBudget ModernBudgetForMoveTime(long long moveTimeMs) {
+    ModernBudget budget;
+    moveTimeMs = std::max(Bounded(moveTimeMs), 1LL);
+    // The answer comes within the last 2% of the time (at least 3 ms
+    // before its end, a tenth of a very short one).
+    const long long margin = moveTimeMs >= 150 ? std::max(moveTimeMs / 50, 3LL) : moveTimeMs / 10;
+    budget.fixedTime = true;
+    budget.stopMs = int(std::max(moveTimeMs - margin, 1LL));
+    budget.optimumMs = budget.stopMs;
+    budget.hardMs = int(moveTimeMs);
+    return budget;
+}

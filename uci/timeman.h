@@ -24,3 +24,18 @@ TimeBudget BudgetForClock(long long remainingMs, long long incrementMs, int move
 
 // A fixed time per move ("go movetime").
 TimeBudget BudgetForMoveTime(long long moveTimeMs, int overheadMs);
+
+// The modern search's clock, in milliseconds from "go": it aims to answer
+// at optimumMs, stops itself at stopMs at the latest, and the watchdog
+// stops it at hardMs should it not. With a fixed move time it thinks until
+// stopMs, in the last few per cent of the time.
+struct ModernBudget {
+    int optimumMs = 0;
+    int stopMs = 0;
+    int hardMs = 0;
+    bool fixedTime = false;
+};
+
+ModernBudget ModernBudgetForClock(long long remainingMs, long long incrementMs, int movesToGo,
+                                  int overheadMs);
+ModernBudget ModernBudgetForMoveTime(long long moveTimeMs);

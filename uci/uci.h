@@ -52,6 +52,7 @@ struct UciOptions {
     bool ownBook = true;    // the opening library, in games from the initial position
     bool learning = false;  // consult and extend zarvell.tre in timed searches
     int moveOverhead = OVERHEAD_DEFAULT_MS;  // kept back from the clock for the GUI's delays
+    bool modernSearch = true;                // the Search option: Modern (true) or Classic
 };
 
 // The commands read but not yet carried out, shared by the input thread and

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "computer/modern/ucimodern.h"
 #include "tests/search/fixture.h"
 
 namespace {
@@ -91,6 +92,33 @@ TEST(Mates, FoundAtFixedDepthAndAnnounced) {
                 ASSERT_EQ(f.ui.mateIn.size(), 1u);
                 EXPECT_EQ(f.ui.mateIn[0], c.moves - 1);
             }
+        }
+    }
+}
+
+// The modern search finds the same mates, announced in moves ("mate n"),
+// with a mating move, for both colours.
+TEST(Mates, ModernSearchFindsEveryMate) {
+    for (const MateCase& c : MATES) {
+        for (const std::string& fen : {std::string(c.fen), MirrorFen(c.fen)}) {
+            SCOPED_TRACE(fen);
+            auto board = BoardFromFen(fen.c_str());
+            modern::ModernUciSearcher searcher(1);
+            UciSearchLimits limits;
+            limits.depth = 4 * c.moves + 2;  // reductions may hide a mate from a shallow search
+            UciIteration last;
+            auto keep = [](void* context, const UciIteration& it) {
+                *static_cast<UciIteration*>(context) = it;
+            };
+            const bool white = board->WhiteToMove();
+            Move move = searcher.Search(*board, limits, keep, &last);
+            EXPECT_EQ(last.mateIn, c.moves);
+            EXPECT_EQ(std::string(last.pv).rfind(UciName(move, white), 0), 0u) << last.pv;
+            UnmoveInfo info;
+            board->MakeMoveForSide(move, info, true, true);
+            EXPECT_TRUE(AllRepliesLose(*board, c.moves - 1))
+                << UciName(move, white) << " does not force the mate";
+            board->UnmakeMoveForSide(move, info);
         }
     }
 }

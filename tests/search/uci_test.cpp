@@ -102,7 +102,7 @@ TEST(UciCommands, MateAndMoveTimeAndBadArguments) {
 }
 
 TEST(UciCommands, BenchPrintsCountsAndTheTotal) {
-    auto lines = RunUci("", "bench 2");
+    auto lines = RunUci("setoption name Search value Classic\nbench 2\n");
     BenchResult expected = RunBench(2);
     ASSERT_EQ(lines.size(), size_t(BENCH_POSITIONS + 3));
     for (int i = 0; i < BENCH_POSITIONS; ++i) {

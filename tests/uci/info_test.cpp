@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "computer/modern/ucimodern.h"
 #include "computer/ucisearch.h"
 #include "tests/uci/uciprocess.h"
 #include "tests/ui/tempdir.h"
@@ -105,6 +106,7 @@ TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
         "option name OwnBook type check default true",
         "option name Learning type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
+        "option name Search type combo default Modern var Modern var Classic",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(engine.Finish(), 0);
@@ -234,6 +236,7 @@ TEST(UciInfo, LearningWritesTheTreeOnlyWhenAsked) {
         TempDir dir;
         UciProcess engine(dir.path);
         ASSERT_TRUE(engine.Started());
+        engine.Send("setoption name Search value Classic");
         if (learning) engine.Send("setoption name Learning value true");
         engine.Send("position startpos moves a2a3 h7h6");  // out of the library
         engine.Send("go movetime 200");
@@ -256,7 +259,8 @@ TEST(UciInfo, ATreeThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
     TempDir dir;
     ASSERT_EQ(symlink("/dev/full", dir.File("zarvell.tre").c_str()), 0);
     const std::string script =
-        "setoption name Learning value true\nposition startpos moves a2a3 h7h6\n"
+        "setoption name Search value Classic\nsetoption name Learning value true\n"
+        "position startpos moves a2a3 h7h6\n"
         "go movetime 100\nposition startpos moves a2a3 h7h6 h2h3\ngo movetime 100\n"
         "position startpos moves a2a4 h7h5\ngo movetime 100\n";
     const std::string command = "cd '" + dir.path + "' && printf '" + script + "' | '" +
@@ -303,50 +307,71 @@ TEST(UciInfo, HashOptionsKeepTheEngineWorking) {
 }
 
 // The engine starts with a 16 MB table, as GUIs expect, and Hash 1 is the
-// console's: the same search fills about a tenth as much of the default
+// smallest: the same search fills about a tenth as much of the default
 // table (hashfull samples the same first slots of both), and Hash 16 is the
-// default exactly.
+// default exactly. Each search has a table of its own; the modern one needs
+// a deeper search to fill as much.
 TEST(UciInfo, DefaultTableIsSixteenMegabytes) {
-    auto hashFull = [](const char* setting) {
-        std::string answer;
-        std::vector<InfoLine> infos =
-            Search("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-                   std::string(setting) + "go depth 5", answer);
-        return infos.empty() ? -1 : infos.back().hashFull;
+    struct Case {
+        const char* search;
+        int depth;
     };
-    const int console = hashFull("setoption name Hash value 1\n");
-    const int standard = hashFull("");
-    EXPECT_GE(console, 30);
-    EXPECT_GE(standard, 0);
-    EXPECT_LT(3 * standard, console) << standard << " per mille, the console's " << console;
-    EXPECT_EQ(hashFull("setoption name Hash value 16\n"), standard);
+    for (const Case& c : {Case{"Classic", 5}, Case{"Modern", 11}}) {
+        auto hashFull = [&c](const char* setting) {
+            std::string answer;
+            std::vector<InfoLine> infos =
+                Search("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+                       std::string("setoption name Search value ") + c.search + "\n" + setting +
+                           "go depth " + std::to_string(c.depth),
+                       answer);
+            return infos.empty() ? -1 : infos.back().hashFull;
+        };
+        const int console = hashFull("setoption name Hash value 1\n");
+        const int standard = hashFull("");
+        EXPECT_GE(console, 30) << c.search;
+        EXPECT_GE(standard, 0) << c.search;
+        EXPECT_LT(3 * standard, console)
+            << c.search << ": " << standard << " per mille, Hash 1 " << console;
+        EXPECT_EQ(hashFull("setoption name Hash value 16\n"), standard) << c.search;
+    }
 }
 
-// The bench of the program is the search's bench (its signature is kept
+// The bench is the bench of the search selected (each signature is kept
 // with the search's tests), whatever size Hash gives the table.
 TEST(UciInfo, BenchIsTheSearchBenchWhateverTheHash) {
-    BenchResult expected = RunBench(3);
-    UciProcess engine;
-    ASSERT_TRUE(engine.Started());
-    engine.Send("setoption name Hash value 32");
-    engine.Send("bench 3");
-    std::vector<std::string> before;
-    std::string total;
-    ASSERT_TRUE(engine.WaitFor("Nodes searched", BOUND_MS, &total, &before));
-    EXPECT_EQ(total, "Nodes searched  : " + std::to_string(expected.total));
-    ASSERT_EQ(before.size(), size_t(BENCH_POSITIONS + 1));
-    for (int i = 0; i < BENCH_POSITIONS; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Position %2d: %u", i + 1, expected.visited[i]);
-        EXPECT_EQ(before[i], line);
+    struct Case {
+        const char* setting;  // selects the search ("" the default, the modern one)
+        BenchResult expected;
+    };
+    const Case cases[] = {
+        {"setoption name Search value Classic", RunBench(3)},
+        {"", modern::RunModernBench(3)},
+        {"setoption name Search value Modern", modern::RunModernBench(3)},
+    };
+    for (const Case& c : cases) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        if (*c.setting) engine.Send(c.setting);
+        engine.Send("setoption name Hash value 32");
+        engine.Send("bench 3");
+        std::vector<std::string> before;
+        std::string total;
+        ASSERT_TRUE(engine.WaitFor("Nodes searched", BOUND_MS, &total, &before));
+        EXPECT_EQ(total, "Nodes searched  : " + std::to_string(c.expected.total)) << c.setting;
+        ASSERT_EQ(before.size(), size_t(BENCH_POSITIONS + 1));
+        for (int i = 0; i < BENCH_POSITIONS; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Position %2d: %u", i + 1, c.expected.visited[i]);
+            EXPECT_EQ(before[i], line) << c.setting;
+        }
+        std::string nps;
+        EXPECT_TRUE(engine.WaitFor("Nodes/second    : ", BOUND_MS, &nps));
+        // The table is the size asked for again: the engine still plays.
+        engine.Send("position startpos moves e2e4");
+        engine.Send("go depth 3");
+        EXPECT_TRUE(engine.WaitFor("bestmove", BOUND_MS));
+        EXPECT_EQ(engine.Finish(), 0);
     }
-    std::string nps;
-    EXPECT_TRUE(engine.WaitFor("Nodes/second    : ", BOUND_MS, &nps));
-    // The table is the size asked for again: the engine still plays.
-    engine.Send("position startpos moves e2e4");
-    engine.Send("go depth 3");
-    EXPECT_TRUE(engine.WaitFor("bestmove", BOUND_MS));
-    EXPECT_EQ(engine.Finish(), 0);
 }
 
 TEST(UciInfo, EvalPrintsTheBreakdown) {

@@ -76,35 +76,60 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         {KIWIPETE, "go movetime 300", 300, 150, false},
         {ENDGAME, "go movetime 300 depth 3", 300, 0, false},  // the depth comes first
     };
-    for (const Case& c : cases) {
+    for (const char* search : {"Classic", "Modern"})
+        for (const Case& c : cases) {
+            UciProcess engine;
+            ASSERT_TRUE(engine.Started());
+            engine.Send(std::string("setoption name Search value ") + search);
+            engine.Send(std::string("position fen ") + c.fen);
+            engine.Send("isready");
+            ASSERT_TRUE(engine.WaitFor("readyok", ANSWER_BOUND_MS));
+            LoadWatch load;
+            UciProcess::Clock::time_point sent = UciProcess::Clock::now();
+            engine.Send(c.go);
+            std::string answer;
+            std::vector<std::string> before;
+            ASSERT_TRUE(engine.WaitFor("bestmove", c.limitMs + ANSWER_BOUND_MS, &answer, &before))
+                << c.go;
+            long long wall = MillisecondsSince(sent);
+            int reported = ReportedTime(before);
+            ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
+            EXPECT_LE(reported, c.limitMs + StopMarginMs(load)) << c.go;
+            EXPECT_GE(reported, c.atLeastMs) << c.go;
+            // What the classic player chose to do, whatever the machine's
+            // speed: with no time to spend, no iteration beyond the first is
+            // begun. (The modern search spends a share of what is left.)
+            if (c.atOnce && std::string(search) == "Classic") {
+                EXPECT_LE(DeepestIteration(before), 1) << c.go;
+            }
+            EXPECT_LT(wall, c.limitMs + load.MarginMs(LOADED_MACHINE_MARGIN_MS)) << c.go;
+            ChessBoard board;
+            ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
+            Move move;
+            EXPECT_TRUE(LegalBestMove(board, answer, move)) << c.go << ": " << answer;
+            EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << c.go;
+            EXPECT_EQ(engine.Finish(), 0);
+        }
+}
+
+// The modern search spends a fixed move time almost whole: it answers in
+// the last few per cent of it, never after it.
+TEST(UciTime, ModernSearchUsesTheMoveTime) {
+    for (int moveTime : {300, 1000}) {
         UciProcess engine;
         ASSERT_TRUE(engine.Started());
-        engine.Send(std::string("position fen ") + c.fen);
+        engine.Send(std::string("position fen ") + KIWIPETE);
         engine.Send("isready");
         ASSERT_TRUE(engine.WaitFor("readyok", ANSWER_BOUND_MS));
         LoadWatch load;
-        UciProcess::Clock::time_point sent = UciProcess::Clock::now();
-        engine.Send(c.go);
+        engine.Send("go movetime " + std::to_string(moveTime));
         std::string answer;
         std::vector<std::string> before;
-        ASSERT_TRUE(engine.WaitFor("bestmove", c.limitMs + ANSWER_BOUND_MS, &answer, &before))
-            << c.go;
-        long long wall = MillisecondsSince(sent);
-        int reported = ReportedTime(before);
-        ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
-        EXPECT_LE(reported, c.limitMs + StopMarginMs(load)) << c.go;
-        EXPECT_GE(reported, c.atLeastMs) << c.go;
-        // What the engine chose to do, whatever the machine's speed: with
-        // no time to spend, no iteration beyond the first is begun.
-        if (c.atOnce) {
-            EXPECT_LE(DeepestIteration(before), 1) << c.go;
-        }
-        EXPECT_LT(wall, c.limitMs + load.MarginMs(LOADED_MACHINE_MARGIN_MS)) << c.go;
-        ChessBoard board;
-        ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
-        Move move;
-        EXPECT_TRUE(LegalBestMove(board, answer, move)) << c.go << ": " << answer;
-        EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << c.go;
+        ASSERT_TRUE(engine.WaitFor("bestmove", moveTime + ANSWER_BOUND_MS, &answer, &before));
+        const int reported = ReportedTime(before);
+        EXPECT_GE(reported, moveTime - moveTime / 20) << moveTime;
+        EXPECT_LE(reported, moveTime + StopMarginMs(load)) << moveTime;
+        EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << moveTime;
         EXPECT_EQ(engine.Finish(), 0);
     }
 }

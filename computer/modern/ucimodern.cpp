@@ -1,0 +1,157 @@
+#include "computer/modern/ucimodern.h"
+
+#include <cstring>
+
+#include "board/fatal.h"
+#include "board/ucimove.h"
+#include "search/book.h"
+
+namespace modern {
+
+ModernUciSearcher::ModernUciSearcher(int hashMegabytes)
+    : table(std::make_unique<ModernTable>(hashMegabytes)),
+      lineBoard(MakeOrFatal<ChessBoard>("Out of memory creating the modern searcher")) {
+    shared.table = table.get();
+    auto made = std::unique_ptr<ModernSearcher>(new (std::nothrow) ModernSearcher(shared, true));
+    if (!made) FatalChessError("Out of memory creating the modern searcher");
+    searcher = std::move(made);
+    searcher->SetSwitches(SwitchesFromEnvironment());
+}
+
+ModernUciSearcher::~ModernUciSearcher() = default;
+
+void ModernUciSearcher::NewGame() {
+    searcher->NewGame();
+    table->Clear();
+}
+
+bool ModernUciSearcher::ResizeTable(int megabytes) {
+    if (megabytes == table->Megabytes()) return true;
+    return table->Resize(megabytes);
+}
+
+void ModernUciSearcher::Forward(void* context, const ModernReport& r) {
+    ModernUciSearcher& self = *static_cast<ModernUciSearcher*>(context);
+    UciIteration it;
+    it.depth = r.depth;
+    it.selDepth = r.selDepth;
+    const bool white = self.root->WhiteToMove();
+    it.score = Score(white ? r.score : -r.score);
+    it.scoreCp = r.score;
+    if (r.score >= MATE_BOUND) it.mateIn = (MATE - r.score + 1) / 2;
+    if (r.score <= -MATE_BOUND) it.mateIn = -((MATE + r.score) / 2);
+    it.nodes = uint32_t(r.nodes);
+    it.hashFull = self.table->HashFull();
+    it.elapsedMs = r.elapsedMs;
+    it.last = r.final;
+    // The line as UCI text, each move checked on the scratch board.
+    ChessBoard& scratch = *self.lineBoard;
+    scratch = *self.root;
+    int used = 0;
+    for (int i = 0; i < r.lineLength; ++i) {
+        Move m;
+        if (!scratch.FindLegalMove(r.line[i], m)) break;
+        char text[UCI_MOVE_SIZE];
+        WriteUciMove(m, scratch.WhiteToMove(), text);
+        const int length = int(std::strlen(text));
+        if (used + length + 2 > int(sizeof it.pv)) break;
+        if (used > 0) it.pv[used++] = ' ';
+        std::memcpy(it.pv + used, text, size_t(length) + 1);
+        used += length;
+        UnmoveInfo info;
+        scratch.MakeMoveForSide(m, info, true, true);
+    }
+    self.uciReport(self.uciContext, it);
+    self.reported = true;
+    self.reportedMove = r.lineLength > 0 ? r.line[0] : Move();
+    self.reportedNodes = r.nodes;
+}
+
+Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
+                               UciIterationReport report, void* context) {
+    lastNodes = 0;
+    lastDepth = 0;
+    shared.start = std::chrono::steady_clock::now();
+    MoveList legal;
+    if (board.GenMoves(legal, nullptr) == 0) return Move();
+
+    if (limits.useOpeningBook) {
+        Move move;
+        if (LookupOpeningMove(board, legal, move, *lineBoard)) {
+            if (messageReport) messageReport(messageContext, "opening");
+            if (report != nullptr) {
+                // The move's line: depth 0, the position's own evaluation.
+                searcher->SetRoot(board);
+                const int s = searcher->RootEval();
+                UciIteration it;
+                it.last = true;
+                it.score = Score(s);
+                it.scoreCp = board.WhiteToMove() ? s : -s;
+                WriteUciMove(move, board.WhiteToMove(), it.pv);
+                report(context, it);
+            }
+            return move;
+        }
+    }
+
+    ModernLimits& l = shared.limits;
+    l = ModernLimits();
+    l.depth = limits.depth;
+    l.nodes = limits.nodes;
+    if (limits.moveTimeMs > 0) {
+        l.timed = true;
+        l.fixedTime = limits.fixedMoveTime;
+        l.stopMs = limits.moveTimeMs;
+        l.optimumMs = limits.optimumMs > 0 ? limits.optimumMs : limits.moveTimeMs;
+    }
+    table->NewSearch();
+    searcher->SetRoot(board);
+    root = &board;
+    uciReport = report;
+    uciContext = context;
+    reported = false;
+    const Move best = searcher->Think(report ? Forward : nullptr, this);
+    lastNodes = searcher->Nodes();
+    lastDepth = searcher->CompletedDepth();
+    if (report != nullptr &&
+        (!reported || !best.SameMove(reportedMove) || lastNodes != reportedNodes)) {
+        // The answer's line with every node counted: the last iteration's
+        // (or, stopped before one ended, the first move's) line.
+        const RootMove& rm = searcher->BestRoot();
+        ModernReport r;
+        r.depth = lastDepth > 0 ? lastDepth : 1;
+        r.selDepth = rm.selDepth > r.depth ? rm.selDepth : r.depth;
+        r.score = rm.score > -INFINITE_SCORE ? rm.score : rm.previousScore;
+        if (r.score <= -INFINITE_SCORE) r.score = 0;
+        r.nodes = lastNodes;
+        r.elapsedMs = 0;
+        r.line = rm.lineLength > 0 ? rm.line : &rm.move;
+        r.lineLength = rm.lineLength > 0 ? rm.lineLength : 1;
+        r.final = true;
+        Forward(this, r);
+    }
+    return best;
+}
+
+BenchResult RunModernBench(int depth) {
+    BenchResult result;
+    auto owned = MakeOrFatal<ChessBoard>("Out of memory creating the bench's board");
+    ChessBoard& board = *owned;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < BENCH_POSITIONS; ++i) {
+        board.Reset();
+        if (!board.SetupFromFen(BENCH_FENS[i]).ok) continue;
+        ModernUciSearcher searcher(16);
+        UciSearchLimits limits;
+        limits.depth = depth > 0 ? depth : 1;
+        searcher.Search(board, limits, nullptr, nullptr);
+        result.visited[i] = uint32_t(searcher.LastNodes());
+        result.total += searcher.LastNodes();
+    }
+    result.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    return result;
+}
+
+}  // namespace modern

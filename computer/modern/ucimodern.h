@@ -1,0 +1,69 @@
+// The modern search as the UCI front end and the bench use it: the same
+// calls as UciSearcher, with a table of its own sized in megabytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "computer/ucisearch.h"
+#include "search/modern/searcher.h"
+
+namespace modern {
+
+class ModernUciSearcher {
+public:
+    explicit ModernUciSearcher(int hashMegabytes = 16);
+    ~ModernUciSearcher();
+    ModernUciSearcher(const ModernUciSearcher&) = delete;
+    ModernUciSearcher& operator=(const ModernUciSearcher&) = delete;
+
+    // Searches the side to move's position (left as it was) and returns the
+    // chosen move, the null move when there is none. report may be null.
+    Move Search(ChessBoard& board, const UciSearchLimits& limits, UciIterationReport report,
+                void* context);
+    // As UciSearcher: a stop before a search ends that search at once,
+    // until ForgetStop.
+    void Stop() { shared.stop.store(true); }
+    void ForgetStop() { shared.stop.store(false); }
+    void NewGame();
+    void ClearTable() { table->Clear(); }
+    bool ResizeTable(int megabytes);
+    int TableMegabytes() const { return table->Megabytes(); }
+    uint64_t LastNodes() const { return lastNodes; }
+    int LastDepth() const { return lastDepth; }
+    // Where the searcher's messages ("opening") go (nowhere when null).
+    void SetMessageReport(UciMessageReport report, void* context) {
+        messageReport = report;
+        messageContext = context;
+    }
+    // Development switches for every search from now on.
+    void SetSwitches(const Switches& s) { searcher->SetSwitches(s); }
+
+private:
+    static void Forward(void* context, const ModernReport& report);
+
+    std::unique_ptr<ModernTable> table;
+    ModernShared shared;
+    std::unique_ptr<ModernSearcher> searcher;
+    std::unique_ptr<ChessBoard> lineBoard;
+    const ChessBoard* root = nullptr;
+    UciIterationReport uciReport = nullptr;
+    void* uciContext = nullptr;
+    UciMessageReport messageReport = nullptr;
+    void* messageContext = nullptr;
+    uint64_t lastNodes = 0;
+    int lastDepth = 0;
+    // The last line reported: the answer's own line follows it when the
+    // answer or the counts differ.
+    bool reported = false;
+    Move reportedMove;
+    uint64_t reportedNodes = 0;
+};
+
+// The modern search's bench: the bench positions, each searched by a new
+// searcher to the given depth. The node total is its signature.
+constexpr int MODERN_BENCH_DEFAULT_DEPTH = 11;
+BenchResult RunModernBench(int depth);
+
+}  // namespace modern

@@ -1,0 +1,166 @@
+// The modern searcher: principal variation search with iterative deepening
+// and aspiration windows, null-move pruning, late-move reductions,
+// extensions, futility pruning near the leaves and a quiescence search
+// ordered and pruned by static exchange.
+//
+// Scores are from the side to move's point of view (negamax). One searcher
+// per thread owns everything it changes (its board, history, killers,
+// counter-moves, lines and counters); searchers of one search share only
+// the table, the stop flag and the limits (ModernShared), so several can
+// run on the same root.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "board/board.h"
+#include "eval/evalcounter.h"
+#include "search/modern/evaluator.h"
+#include "search/modern/switches.h"
+#include "search/modern/table.h"
+
+namespace modern {
+
+constexpr int MAX_PLY = 120;
+constexpr int INFINITE_SCORE = 31000;
+constexpr int MATE = 30000;
+// Beyond this magnitude a score is a mate found in the search.
+constexpr int MATE_BOUND = MATE - 2 * MAX_PLY;
+constexpr int DRAW_SCORE = 0;
+constexpr int MAX_DEPTH = 100;
+
+constexpr int MatedIn(int ply) { return -MATE + ply; }
+constexpr int MateIn(int ply) { return MATE - ply; }
+constexpr bool IsMateScore(int s) { return s >= MATE_BOUND || s <= -MATE_BOUND; }
+
+// What ends a search: set before it starts, read by every thread.
+struct ModernLimits {
+    int depth = 0;           // the last iteration; 0 for none
+    uint64_t nodes = 0;      // nodes after which the search stops; 0 for none
+    bool timed = false;      // the times below apply
+    bool fixedTime = false;  // a move time: think until the stop time
+    int optimumMs = 0;       // on the clock: the time one move should take
+    int stopMs = 0;          // never thought beyond (from the start)
+};
+
+struct ModernShared {
+    ModernTable* table = nullptr;
+    std::atomic<bool> stop{false};
+    ModernLimits limits;
+    std::chrono::steady_clock::time_point start;
+};
+
+// A completed iteration as the search reports it.
+struct ModernReport {
+    int depth = 0;
+    int selDepth = 0;
+    int score = 0;  // side to move's view
+    uint64_t nodes = 0;
+    int elapsedMs = 0;
+    int lineLength = 0;
+    const Move* line = nullptr;
+    bool final = false;  // the line the answer comes from, after the last report
+};
+using ModernReportFn = void (*)(void* context, const ModernReport& report);
+
+struct RootMove {
+    Move move;
+    int score = -INFINITE_SCORE;
+    int previousScore = -INFINITE_SCORE;
+    int selDepth = 0;
+    int lineLength = 0;
+    Move line[MAX_PLY + 1];
+};
+
+class ModernSearcher {
+public:
+    ModernSearcher(ModernShared& shared, bool mainThread);
+    ModernSearcher(const ModernSearcher&) = delete;
+    ModernSearcher& operator=(const ModernSearcher&) = delete;
+
+    // Forgets what was learnt in earlier games (history, counter-moves).
+    void NewGame();
+    void SetEvaluator(StaticEvaluator e) { evaluate = e; }
+    void SetSwitches(const Switches& s) { on = s; }
+    const Switches& GetSwitches() const { return on; }
+
+    // Takes the root position (with its game history for the repetition
+    // test) and its legal moves; a non-empty `only` list restricts the
+    // root to those moves. Returns the number of root moves.
+    int SetRoot(const ChessBoard& board, const MoveList* only = nullptr);
+
+    // Iterative deepening until a limit or the stop flag; the main thread
+    // reports each iteration and keeps the clock. Returns the best move
+    // (the null move when the root has none).
+    Move Think(ModernReportFn report, void* context);
+
+    uint64_t Nodes() const { return nodes; }
+    int CompletedDepth() const { return completedDepth; }
+    const RootMove& BestRoot() const { return rootMoves[0]; }
+    int RootCount() const { return rootCount; }
+    // The static score of the root from White's point of view.
+    int RootEval();
+
+private:
+    template <bool PvNode>
+    int Search(int alpha, int beta, int depth, int ply, bool cutNode);
+    template <bool PvNode>
+    int Quiesce(int alpha, int beta, int ply);
+    int SearchRoot(int alpha, int beta, int depth);
+    int Evaluate();
+
+    bool CheckStop();
+    bool IsRepetition(int ply) const;
+    void MakeMove(Move& m, UnmoveInfo& info, int ply);
+    void UnmakeMove(Move m, const UnmoveInfo& info);
+    void MakeNull(int ply);
+    void UnmakeNull();
+    void UpdateQuietStats(Move best, int ply, int depth, const Move* quiets, int quietCount);
+    void ScoreMoves(MoveList& list, Move ttMove, int ply, int* scores);
+    void CompleteLine(RootMove& rm);
+    int ElapsedMs() const;
+    void Report(ModernReportFn report, void* context, int depth, bool final);
+
+    ModernShared& shared;
+    bool mainThread;
+    Switches on;
+    StaticEvaluator evaluate = ClassicTermsEval;
+    EvalCounter counter;
+    ChessBoard board;
+
+    struct Frame {
+        int staticEval = 0;
+        Move move;           // the move made from this ply (null for a pass)
+        int movedPiece = 0;  // its piece index and landing square (for counter-moves)
+        int landing = 0;
+        int pliesFromNull = 0;
+        Move killers[2];
+    };
+    Frame stack[MAX_PLY + 4];
+    Move lines[MAX_PLY + 2][MAX_PLY + 2];
+    int lineLength[MAX_PLY + 2];
+
+    // Keys of the game's positions and of the line being searched; keyCount
+    // is the current position's index + 1.
+    static constexpr int KEY_CAPACITY = MAX_GAME_PLIES + MAX_PLY + 8;
+    uint64_t keys[KEY_CAPACITY];
+    int keyCount = 0;
+    int rootHalfmoveKeys = 0;  // the keys before the root that may repeat
+
+    int history[2][64][64];
+    Move counterMoves[PIECE_INDEX_COUNT][64];
+
+    RootMove rootMoves[256];
+    int rootCount = 0;
+    int rootDepth = 0;
+    int completedDepth = 0;
+    int selDepth = 0;
+    uint64_t nodes = 0;
+    bool aborted = false;
+    int nullMinPly = 0;           // null moves only from this ply on (verification)
+    Move nullSaved[MAX_PLY + 4];  // the last moves that the passes hid
+    int nullDepth = 0;
+};
+
+}  // namespace modern
