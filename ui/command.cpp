@@ -19,6 +19,10 @@
 namespace {
 
 constexpr int LINE_SIZE = 80;  // a typed line of up to 79 characters
+// A position in FEN can be longer than a line: a "fen" line may hold up to
+// 159 characters.
+constexpr int FEN_LINE_SIZE = 160;
+constexpr const char* FEN_WORD = "fen ";
 
 // Whether two names are one file (the same file reached by different names).
 bool SameFile(const char* a, const char* b) {
@@ -78,28 +82,40 @@ int ReadEditArgument(const char* rest, char* text, int size) {
     return n;
 }
 
-// What "help" prints: every command on a line of its own, then each form a
-// move may be typed in, with an example.
-constexpr const char* HELP_TEXT =
-    "Commands:\n"
-    "  help, ?          this list\n"
-    "  undo, redo       take back / replay a move of each side\n"
-    "  new              a new game from the initial position\n"
-    "  load FILE        continue the game in a game file\n"
-    "  save FILE        save the game to a game file\n"
-    "  pgn FILE         write the game so far as PGN\n"
-    "  edit Pe4         put a piece on a square (PNBRQK White, pnbrqk Black)\n"
-    "  edit .e4         empty a square\n"
-    "  clear            empty the board but for the two kings\n"
-    "  rotate           turn the board round\n"
-    "  color            letter diagram or coloured picture diagram\n"
-    "  beep             ring the bell at every prompt\n"
-    "  scores           show the search's scores and best lines\n"
-    "  combat           all display switches on, single legal moves made for you\n"
-    "  time 10          seconds a move for the computer players\n"
-    "  resign           give up the game\n"
-    "  iwin             claim the game won\n"
-    "  quit             stop; the game stays saved and can be continued\n"
+// The commands of the prompt, each with an example of its form: the list
+// "help" prints, and the usage lines a command given without its argument
+// or with a wrong one is answered with.
+struct CommandHelp {
+    const char* word;  // what the line begins with; "" for none of its own
+    const char* form;
+    const char* what;
+};
+const CommandHelp COMMAND_HELP[] = {
+    {"", "help, ?", "this list"},
+    {"", "undo, redo", "take back / replay a move of each side"},
+    {"", "new", "a new game from the initial position"},
+    {"load", "load FILE", "continue a game file's game, or a PGN file's first game"},
+    {"load", "load FILE N", "the N-th game of a PGN file (a name ending in .pgn)"},
+    {"save", "save FILE", "save the game to a game file"},
+    {"pgn", "pgn FILE", "write the game so far as PGN"},
+    {"fen", "fen FEN", "a new game from a FEN position (board side castling e.p.)"},
+    {"edit", "edit Pe4", "put a piece on a square (PNBRQK White, pnbrqk Black)"},
+    {"edit", "edit .e4", "empty a square"},
+    {"", "clear", "empty the board but for the two kings"},
+    {"", "rotate", "turn the board round"},
+    {"", "color", "letter diagram or coloured picture diagram"},
+    {"", "beep", "ring the bell at every prompt"},
+    {"", "scores", "show the search's scores and best lines"},
+    {"", "combat", "all display switches on, single legal moves made for you"},
+    {"time", "time 10", "seconds a move for the computer players"},
+    {"", "resign", "give up the game"},
+    {"", "iwin", "claim the game won"},
+    {"", "quit", "stop; the game stays saved and can be continued"},
+};
+
+// What "help" prints after the commands: each form a move may be typed in,
+// with an example.
+constexpr const char* MOVE_HELP =
     "Moves:\n"
     "  e2e4             from and to square (e7e8 asks for the promotion piece)\n"
     "  e4               a pawn to a square\n"
@@ -117,12 +133,39 @@ constexpr const char* HELP_TEXT =
     "  Ng1-f3           long notation, both squares\n"
     "  0-0, 0-0-0       castling\n";
 
+void PrintHelp(FILE* out) {
+    fputs("Commands:\n", out);
+    for (const CommandHelp& c : COMMAND_HELP) fprintf(out, "  %-17s%s\n", c.form, c.what);
+    fputs(MOVE_HELP, out);
+}
+
+// The usage lines of a command, for a line that names it without what it
+// needs; then the prompt comes back.
+void PrintUsage(FILE* out, const char* word) {
+    const char* lead = "!!! Use: ";
+    for (const CommandHelp& c : COMMAND_HELP) {
+        if (strcmp(c.word, word) != 0) continue;
+        fprintf(out, "%s%-13s%s\n", lead, c.form, c.what);
+        lead = "         ";
+    }
+}
+
+// The rest of the line after the first blank-delimited word.
+const char* AfterFirstWord(const char* rest) {
+    const char* p = SkipBlanks(rest);
+    while (*p && !isspace((unsigned char)*p)) ++p;
+    return p;
+}
+
 }  // namespace
 
 bool ChessUI_stdio::ReadPromptLine(char* line, int size, const char* prompt) {
     for (;;) {
         bool tooLong = false;
         if (!ReadLine(line, size, &tooLong)) return false;
+        if (!tooLong && strcspn(line, "\r\n") >= size_t(LINE_SIZE) &&
+            strncmp(line, FEN_WORD, strlen(FEN_WORD)) != 0)
+            tooLong = true;
         if (!tooLong) return true;
         fprintf(out, "??? %s", prompt);
         fflush(out);
@@ -139,11 +182,12 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
     snprintf(prompt, sizeof prompt, "%s move> ", board.WhiteToMove() ? "White" : "Black");
     fprintf(out, "%s", prompt);
     fflush(out);
-    char line[LINE_SIZE];
+    char line[FEN_LINE_SIZE];
     // The end of input stops the game unfinished; it is saved and can be
     // continued.
     giveUpReason = GIVE_UP_QUITS;
     if (!ReadPromptLine(line, sizeof line, prompt)) return false;
+    std::string why;
     for (;;) {
         line[strcspn(line, "\r\n")] = 0;
         if (IsFile(line[0]) && IsRank(line[1]) && IsFile(line[2]) && IsRank(line[3])) {
@@ -170,7 +214,12 @@ bool ChessUI_stdio::ReadMove(ChessBoard& board, int& source, int& dest) {
                 // reads keeps its meaning; standard notation for the rest.
                 if (ParseMove(line, board, source, dest)) return true;
                 if (ParseStandardMove(line, board, source, dest, typedPromotion)) return true;
-                fprintf(out, "??? ");
+                // A move in standard notation that names no legal move is
+                // told why; anything else is no move at all.
+                if (WhyNoStandardMove(line, board, why))
+                    fprintf(out, "!!! %s\n", why.c_str());
+                else
+                    fprintf(out, "??? ");
                 break;
         }
         fprintf(out, "%s", prompt);
@@ -185,7 +234,7 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
     const char* rest;
     char word[LINE_SIZE];
     if (strcmp(line, "help") == 0 || strcmp(line, "?") == 0) {
-        fputs(HELP_TEXT, out);
+        PrintHelp(out);
         return Command::READ_ON;
     }
     // The game driver decides what the end of the game means for its result.
@@ -216,7 +265,12 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
         DrawBoard(board);
         return Command::READ_ON;
     }
-    if ((rest = AfterWord(line, "load")) && ReadWordArgument(rest, word, sizeof word)) {
+    if ((rest = AfterWord(line, "load"))) {
+        if (!ReadWordArgument(rest, word, sizeof word)) {
+            PrintUsage(out, "load");
+            return Command::READ_ON;
+        }
+        if (IsPgnFile(word)) return LoadPgn(board, word, AfterFirstWord(rest), source, dest);
         bool whole = true;
         if (!LoadGame(board, word, &whole)) {
             fprintf(err, "Error opening file '%s' for read!\a\n", word);
@@ -229,15 +283,21 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
         DrawBoard(board);
         return ReplaceGame(board, white, source, dest);
     }
-    if ((rest = AfterWord(line, "save")) && ReadWordArgument(rest, word, sizeof word)) {
-        if (SaveGame(board, word))
+    if ((rest = AfterWord(line, "save"))) {
+        if (!ReadWordArgument(rest, word, sizeof word)) {
+            PrintUsage(out, "save");
+        } else if (SaveGame(board, word)) {
             fprintf(out, "Game successfully saved to file '%s'\n", word);
-        else
+        } else {
             fprintf(err, "Error opening file '%s' for write!\a\n", word);
+        }
         return Command::READ_ON;
     }
-    if ((rest = AfterWord(line, "pgn")) && ReadWordArgument(rest, word, sizeof word)) {
-        WritePgn(board, word);
+    if ((rest = AfterWord(line, "pgn"))) {
+        if (ReadWordArgument(rest, word, sizeof word))
+            WritePgn(board, word);
+        else
+            PrintUsage(out, "pgn");
         return Command::READ_ON;
     }
     if (strcmp(line, "scores") == 0) {
@@ -260,20 +320,82 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
     }
     long seconds = 0;
     bool whole = false;
-    if ((rest = AfterWord(line, "time")) && ReadNumberArgument(rest, seconds, whole)) {
+    if ((rest = AfterWord(line, "time"))) {
+        if (!ReadNumberArgument(rest, seconds, whole)) {
+            PrintUsage(out, "time");
+            return Command::READ_ON;
+        }
         // "time 1e9", "time 5x" and "time 3.5" are refused as a limit of 0
         // is, never taken for the number they begin with.
         SetComputerTimeLimits(whole ? seconds : 0);
         return Command::READ_ON;
     }
-    if ((rest = AfterWord(line, "edit")) && ReadEditArgument(rest, word, sizeof word) == 3)
-        return EditSquare(board, word, source, dest);
+    if ((rest = AfterWord(line, "edit"))) {
+        if (ReadEditArgument(rest, word, sizeof word) == 3)
+            return EditSquare(board, word, source, dest);
+        PrintUsage(out, "edit");
+        return Command::READ_ON;
+    }
     if (strcmp(line, "color") == 0) {
         boardStyle = boardStyle == BOARD_STYLE_LETTERS ? BOARD_STYLE_PICTURES : BOARD_STYLE_LETTERS;
         DrawBoard(board);
         return Command::READ_ON;
     }
+    if ((rest = AfterWord(line, "fen"))) {
+        if (*SkipBlanks(rest) == 0) {
+            PrintUsage(out, "fen");
+            return Command::READ_ON;
+        }
+        return SetUpFen(board, SkipBlanks(rest), source, dest);
+    }
     return Command::NONE;
+}
+
+// "load" of a PGN file: the game asked for (the first unless a number
+// follows the name) becomes the game, or the game stays as it was.
+ChessUI_stdio::Command ChessUI_stdio::LoadPgn(ChessBoard& board, const char* name,
+                                              const char* after, int& source, int& dest) {
+    const bool white = board.WhiteToMove();
+    long number = 1;
+    bool whole = true;
+    if (*SkipBlanks(after) != 0 &&
+        (!ReadNumberArgument(after, number, whole) || !whole || number < 1 || number > INT32_MAX)) {
+        fprintf(out, "!!! The game's number in a PGN file is a whole number from 1\n");
+        PrintUsage(out, "load");
+        return Command::READ_ON;
+    }
+    std::string why;
+    switch (LoadPgnGame(board, name, int(number), why)) {
+        case PgnLoad::CANNOT_OPEN:
+            fprintf(err, "Error opening file '%s' for read!\a\n", name);
+            return Command::READ_ON;
+        case PgnLoad::REFUSED:
+            fprintf(out, "!!! PGN file '%s' not loaded, the game is as it was: %s\n", name,
+                    why.c_str());
+            return Command::READ_ON;
+        case PgnLoad::LOADED:
+            break;
+    }
+    undoPath.Clear();
+    fprintf(out, "Successfully loaded game %ld of PGN file '%s'\n", number, name);
+    DrawBoard(board);
+    return ReplaceGame(board, white, source, dest);
+}
+
+// "fen": a new game from the position, held as edits the way a game file
+// holds a set-up position.
+ChessUI_stdio::Command ChessUI_stdio::SetUpFen(ChessBoard& board, const char* fen, int& source,
+                                               int& dest) {
+    const bool white = board.WhiteToMove();
+    FenResult setup = SetUpFenAsEdits(board, fen);
+    if (!setup.ok) {
+        fprintf(out, "!!! %s; the game is as it was\n", setup.message);
+        return Command::READ_ON;
+    }
+    undoPath.Clear();
+    fprintf(out, "Position set up from FEN\n");
+    DrawBoard(board);
+    return ReplaceGame(board, white, source, dest);
 }
 
 // After the position was replaced: when another side is now to move, the game

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "board/board.h"
 
@@ -29,6 +30,32 @@ bool SaveGame(const ChessBoard& board, const char* path);
 // given, tells whether every record was replayed; a game that was not should
 // be kept (KeepDamagedGameFile) before its file is replaced.
 bool LoadGame(ChessBoard& board, const char* path, bool* whole = nullptr);
+
+// Sets the board up as a new game that starts from the FEN's position, held
+// the way a game file holds a set-up position: edit records (and, where the
+// side to move or an en-passant right needs them, one or two real moves of
+// the initial position played before them), so that saving, loading and the
+// PGN writer all see the same position. The FEN's halfmove clock and move
+// number are not kept: the edited game counts both from its own start. On
+// failure the board is as it was and the answer names what is wrong.
+FenResult SetUpFenAsEdits(ChessBoard& board, const char* fen);
+
+// Whether "load" reads the file as PGN: its name ends in ".pgn" (in any
+// case), or it begins, after line ends, with a tag, a comment or a move
+// number, which no game file does (its first record would be no legal move
+// and no edit).
+bool IsPgnFile(const char* path);
+
+enum class PgnLoad {
+    LOADED,       // the board holds the game
+    CANNOT_OPEN,  // no such file, or a folder
+    REFUSED,      // the file holds no such game, or it cannot be read
+};
+
+// Game number (1 for the first) of a PGN file as a new game on the board:
+// its moves, after the edit records of its set-up when it has a FEN tag.
+// On failure the board is as it was and why says what is wrong.
+PgnLoad LoadPgnGame(ChessBoard& board, const char* path, int number, std::string& why);
 
 // Copies the file's bytes, as they are, to a new file beside it named
 // NAME.damaged, or NAME.damaged.1, .2, ... when that name is taken, never

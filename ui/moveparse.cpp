@@ -177,6 +177,118 @@ bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& de
     return true;
 }
 
+namespace {
+
+bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+
+// The moves of the list that the text names on its own.
+void MovesNamed(const ChessBoard& board, const MoveList& list, const char* text, MoveList& named) {
+    named.count = 0;
+    for (int i = 0; i < list.count; ++i) {
+        MoveList one;
+        one.count = 1;
+        one.m[0] = list.m[i];
+        Move found;
+        if (FindSanMove(board, one, text, found) == SanStatus::OK) named.m[named.count++] = found;
+    }
+}
+
+const char* const KIND_NAMES[] = {"pawn", "knight", "bishop", "rook", "queen", "king"};
+
+// What a well-formed SAN text asks for, as far as the explanation needs it:
+// the piece, the square it goes to and what it says of the square it
+// leaves. Marks and a promotion piece are left off first.
+struct SanRequest {
+    bool castles = false;
+    bool kingSide = false;
+    int kind = KIND_PAWN;
+    std::string target;
+    std::string from;  // "", a file, a rank or a square, as typed
+};
+
+SanRequest ReadRequest(const char* text) {
+    SanRequest r;
+    std::string t = text;
+    while (!t.empty() && strchr("+#!?", t.back())) t.pop_back();
+    if (t.size() >= 4 && t.compare(t.size() - 4, 4, "e.p.") == 0) t.resize(t.size() - 4);
+    if (t == "O-O" || t == "0-0" || t == "O-O-O" || t == "0-0-0") {
+        r.castles = true;
+        r.kingSide = t.size() == 3;
+        return r;
+    }
+    size_t i = 0;
+    if (!t.empty() && strchr("NBRQK", t[0])) {
+        r.kind = int(strchr("PNBRQK", t[0]) - "PNBRQK");
+        i = 1;
+    } else if (!t.empty() && t[0] == 'P') {
+        i = 1;
+    }
+    // The last square of the text is where the piece goes.
+    size_t at = std::string::npos;
+    for (size_t k = i; k + 1 < t.size(); ++k)
+        if (IsFileLetter(t[k]) && t[k + 1] >= '1' && t[k + 1] <= '8') at = k;
+    if (at == std::string::npos) return r;
+    r.target = t.substr(at, 2);
+    for (size_t k = i; k < at; ++k)
+        if (IsFileLetter(t[k]) || (t[k] >= '1' && t[k] <= '8')) r.from += t[k];
+    return r;
+}
+
+std::string FromText(const std::string& from) {
+    if (from.empty()) return "";
+    if (from.size() == 2) return " on " + from;
+    if (IsFileLetter(from[0])) return " on the " + from + "-file";
+    return " on rank " + from;
+}
+
+}  // namespace
+
+bool WhyNoStandardMove(const char* text, ChessBoard& board, std::string& why) {
+    MoveList legal;
+    board.GenMoves(legal, nullptr);
+    Move move;
+    const SanStatus status = FindSanMove(board, legal, text, move);
+    if (status == SanStatus::OK || status == SanStatus::MALFORMED) return false;
+    const bool white = board.WhiteToMove();
+    const char* side = white ? "White" : "Black";
+    if (status == SanStatus::AMBIGUOUS) {
+        MoveList named;
+        MovesNamed(board, legal, text, named);
+        why = std::string(text) + " could be ";
+        for (int i = 0; i < named.count; ++i) {
+            char san[SAN_SIZE];
+            WriteSanFromList(board, legal, named.m[i], san);
+            why += std::string(i == 0 ? "" : i + 1 == named.count ? " or " : ", ") + san;
+        }
+        if (named.count < 2) why = std::string(text) + " names more than one move";
+        return true;
+    }
+    // Illegal: the moves the pieces could make with no regard to their own
+    // king tell a pin or a check from a piece that cannot go there at all.
+    MoveList candidates;
+    if (white)
+        board.GenCandidates<true, GenKind::ALL>(candidates);
+    else
+        board.GenCandidates<false, GenKind::ALL>(candidates);
+    MoveList named;
+    MovesNamed(board, candidates, text, named);
+    const SanRequest request = ReadRequest(text);
+    if (named.count > 0) {
+        why = std::string(text) + " is not legal: the " + side + " king would be in check";
+    } else if (request.castles) {
+        why = std::string(text) + " is not legal: " + side + " cannot castle " +
+              (request.kingSide ? "king" : "queen") +
+              "-side now (in check, the king or the rook has moved, or a square between is "
+              "taken or attacked)";
+    } else if (!request.target.empty()) {
+        why = std::string(text) + " is not legal: no " + side + " " + KIND_NAMES[request.kind] +
+              FromText(request.from) + " can go to " + request.target;
+    } else {
+        why = std::string(text) + " is no legal move";
+    }
+    return true;
+}
+
 bool MoveFromSquares(Move& move, ChessBoard& board, int source, int dest, ChessUI& ui) {
     if (!IsPlayingSquare(source) || !IsPlayingSquare(dest)) return false;
     bool white = board.WhiteToMove();

@@ -12,6 +12,8 @@
 // one legal move fits it; legality is decided by matching generated moves.
 #pragma once
 
+#include <string>
+
 #include "board/board.h"
 
 class ChessUI;
@@ -24,6 +26,12 @@ class ChessUI;
 // program's own notation, and its piece is asked for when the squares become
 // a Move.
 bool ParseStandardMove(const char* text, ChessBoard& board, int& source, int& dest, int& promotion);
+
+// Why a text that standard notation reads as a move names no legal move of
+// the side to move, for the player: "Nd2 could be Nbd2 or Nfd2", "no White
+// knight can go to f5", "the White king would be in check". False when the
+// text is no move in standard notation (or names exactly one legal move).
+bool WhyNoStandardMove(const char* text, ChessBoard& board, std::string& why);
 
 // True with the move's squares when the text names exactly one legal move.
 bool ParseMove(const char* text, ChessBoard& board, int& source, int& dest);

@@ -80,6 +80,8 @@ private:
     Command RunCommand(ChessBoard& board, const char* line, int& source, int& dest);
     Command EditSquare(ChessBoard& board, const char* text, int& source, int& dest);
     Command ReplaceGame(ChessBoard& board, bool wasWhiteToMove, int& source, int& dest);
+    Command LoadPgn(ChessBoard& board, const char* name, const char* after, int& source, int& dest);
+    Command SetUpFen(ChessBoard& board, const char* fen, int& source, int& dest);
     void Combat(ChessBoard& board);
     void WritePgn(const ChessBoard& board, const char* name);
     // "time": the time limit of each computer player, or the refusal of a

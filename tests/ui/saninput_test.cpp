@@ -27,11 +27,19 @@ constexpr const char* BISHOP_OR_PAWN = "4k3/8/8/8/8/2p5/1P1B4/4K3 w - - 0 1";
 constexpr const char* PAWN_ONLY = "4k3/8/8/8/8/2p5/1P6/4K3 w - - 0 1";
 constexpr const char* KNIGHT_ON_C3 = "4k3/8/8/8/8/2n5/1P1B4/4K3 w - - 0 1";
 
+// A knight pinned to its king; a king next to a rook it may not step beside.
+constexpr const char* PINNED = "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1";
+constexpr const char* ROOK_BESIDE = "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1";
+
 struct TypedCase {
     const char* fen;
     const char* typed;
-    const char* uci;  // the move played, or null when the text gets "??? "
+    const char* uci;  // the move played, or null when the text is refused
     bool asks;        // the promotion piece is asked for (and answered N)
+    // The refusal of a text standard notation reads as a move that is not
+    // legal, after "!!! "; null for "??? ", the answer to a text that is no
+    // move at all.
+    const char* why = nullptr;
 };
 
 const TypedCase TYPED_CASES[] = {
@@ -55,15 +63,25 @@ const TypedCase TYPED_CASES[] = {
     {TWO_ROOKS_BLACK, "R8a4", "a8a4", false},
     {TWO_ROOKS_BLACK, "R1a4", "a1a4", false},
     // ambiguous
-    {TWO_KNIGHTS, "Nd2", nullptr, false},
-    {TWO_KNIGHTS, "N1d2", nullptr, false},
-    {TWO_ROOKS_BLACK, "Ra4", nullptr, false},
+    {TWO_KNIGHTS, "Nd2", nullptr, false, "Nd2 could be Nbd2 or Nfd2"},
+    {TWO_KNIGHTS, "N1d2", nullptr, false, "N1d2 could be Nbd2 or Nfd2"},
+    {TWO_ROOKS_BLACK, "Ra4", nullptr, false, "Ra4 could be R8a4 or R1a4"},
     // illegal here, or not standard notation
-    {START, "Nd2", nullptr, false},
-    {START, "Ke2", nullptr, false},
-    {START, "0-0", nullptr, false},
-    {AFTER_E4, "Nf3", nullptr, false},
-    {CASTLES, "Nf3", nullptr, false},
+    {START, "Nd2", nullptr, false, "Nd2 is not legal: no White knight can go to d2"},
+    {START, "Ke2", nullptr, false, "Ke2 is not legal: no White king can go to e2"},
+    {START, "0-0", nullptr, false,
+     "0-0 is not legal: White cannot castle king-side now (in check, the king or the rook has "
+     "moved, or a square between is taken or attacked)"},
+    {AFTER_E4, "Nf3", nullptr, false, "Nf3 is not legal: no Black knight can go to f3"},
+    {CASTLES, "Nf3", nullptr, false, "Nf3 is not legal: no White knight can go to f3"},
+    {PINNED, "Nc3", nullptr, false, "Nc3 is not legal: the White king would be in check"},
+    {ROOK_BESIDE, "Ke2", nullptr, false, "Ke2 is not legal: the White king would be in check"},
+    {START, "exd5", nullptr, false, "exd5 is not legal: no White pawn on the e-file can go to d5"},
+    {TWO_KNIGHTS, "Ngd2", nullptr, false,
+     "Ngd2 is not legal: no White knight on the g-file can go to d2"},
+    {TWO_KNIGHTS, "N3d2", nullptr, false,
+     "N3d2 is not legal: no White knight on rank 3 can go to d2"},
+    {START, "e5", nullptr, false, "e5 is not legal: no White pawn can go to e5"},
     {START, "nf3", nullptr, false},
     {START, "NF3", nullptr, false},
     {START, "Nf3x", nullptr, false},
@@ -104,9 +122,10 @@ TEST(StandardNotationAtThePrompt, PlaysTheOneLegalMoveItNames) {
         std::string out = console.Out();
         if (c.uci == nullptr) {
             EXPECT_FALSE(moved);
-            EXPECT_EQ(out.rfind(board.WhiteToMove() ? "White move> ??? " : "Black move> ??? ", 0),
-                      0u)
-                << out;
+            const std::string prompt = board.WhiteToMove() ? "White move> " : "Black move> ";
+            const std::string answer =
+                c.why != nullptr ? "!!! " + std::string(c.why) + "\n" + prompt : "??? ";
+            EXPECT_EQ(out.rfind(prompt + answer, 0), 0u) << out;
             continue;
         }
         ASSERT_TRUE(moved) << out;

@@ -5,7 +5,8 @@
 #include <csignal>
 
 #include "learn/lrntree.h"
-#include "tools/zarvell-tool/pgnreader.h"
+#include "tools/zarvell-tool/tool.h"
+#include "ui/pgnreader.h"
 
 // Stores each game it is handed and adds its result (1-0, 0-1; a draw or "*"
 // adds nothing) along its path. A tree that cannot be written stops it.
@@ -16,6 +17,9 @@ public:
                             const volatile std::sig_atomic_t* interruptFlag = nullptr)
         : tree(learner), interrupt(interruptFlag) {}
     bool TakeGame(int number, ChessBoard& game, PgnResult result) override;
+    void GameRefused(int number, long line, const std::string& why) override {
+        ReportRefusedGame(number, line, why);
+    }
     bool Stopped() const override { return stopped || (interrupt != nullptr && *interrupt != 0); }
     // Only the first plies of a game and its result go into the tree.
     bool TakesLongGames() const override { return true; }

@@ -64,6 +64,10 @@ void ToolError(const char* format, ...) {
     va_end(args);
 }
 
+void ReportRefusedGame(int number, long line, const std::string& why) {
+    ToolError("game %d (line %ld): %s; game skipped", number, line, why.c_str());
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);

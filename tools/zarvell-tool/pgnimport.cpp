@@ -6,8 +6,8 @@
 
 #include "board/board.h"
 #include "board/gamefile.h"
-#include "tools/zarvell-tool/pgnreader.h"
 #include "tools/zarvell-tool/tool.h"
+#include "ui/pgnreader.h"
 
 namespace {
 
@@ -28,6 +28,9 @@ public:
         }
         ++written;
         return true;
+    }
+    void GameRefused(int number, long line, const std::string& why) override {
+        ReportRefusedGame(number, line, why);
     }
     int Written() const { return written; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Exit statuses shared by all commands.
 constexpr int TOOL_OK = 0;         // everything asked for was done
@@ -29,3 +30,6 @@ std::FILE* OpenPgnFile(const char* path);
 
 // A message on standard error, prefixed with the tool's name.
 void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A PGN game the reader refused, on standard error with its number and line.
+void ReportRefusedGame(int number, long line, const std::string& why);

@@ -1,12 +1,13 @@
 // The PGN reader: tags, movetext and the refusals of bad games.
-#include "tools/zarvell-tool/pgnreader.h"
+#include "ui/pgnreader.h"
 
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
 
 #include "board/san.h"
-#include "tools/zarvell-tool/tool.h"
+#include "ui/gameload.h"
 
 namespace {
 
@@ -22,16 +23,16 @@ bool AllOf(const char* s, const char* allowed) {
     return true;
 }
 
-// Tag values that say the game did not start from the initial position or
-// is not standard chess.
-bool RefusedTag(const char* name, const char* value, std::string& why) {
-    if (std::strcmp(name, "FEN") == 0) {
+// Tag values that say the game did not start from the initial position (for
+// a sink that takes no set-ups) or is not standard chess.
+bool RefusedTag(const char* name, const char* value, bool setUps, std::string& why) {
+    if (!setUps && std::strcmp(name, "FEN") == 0) {
         why =
-            "it starts from a set-up position (FEN tag); game files start from the "
+            "it starts from a set-up position (FEN tag); this command takes games from the "
             "initial position";
         return true;
     }
-    if (std::strcmp(name, "SetUp") == 0 && std::strcmp(value, "0") != 0) {
+    if (!setUps && std::strcmp(name, "SetUp") == 0 && std::strcmp(value, "0") != 0) {
         why = "it starts from a set-up position (SetUp tag)";
         return true;
     }
@@ -48,6 +49,7 @@ bool RefusedTag(const char* name, const char* value, std::string& why) {
 bool PgnReader::Run(PgnGameSink& sink) {
     bool allGood = true;
     longGames = sink.TakesLongGames();
+    setUps = sink.TakesSetUps();
     while (!sink.Stopped()) {
         PgnToken t = lexer.Next();
         if (t == PgnToken::END) break;
@@ -57,16 +59,20 @@ bool PgnReader::Run(PgnGameSink& sink) {
         board->Reset();
         inTagSection = true;
         result = PgnResult::UNKNOWN;
+        firstMoveNumber = 1;
+        blackStarts = false;
+        movesPlayed = 0;
         if (!ReadGame(why)) {
-            ToolError("game %d (line %ld): %s; game skipped", games, lexer.Line(), why.c_str());
+            sink.GameRefused(games, lexer.Line(), why);
             SkipRestOfGame(inTagSection);
             ++refused;
             allGood = false;
             continue;
         }
-        // A result alone is no game: there is nothing to store or learn.
+        // A result alone is no game: there is nothing to store or learn (a
+        // set-up position alone is one, to be played on).
         if (board->GetPlyCount() == 0) {
-            ToolError("game %d (line %ld): it has no moves; game skipped", games, lexer.Line());
+            sink.GameRefused(games, lexer.Line(), "it has no moves");
             ++refused;
             allGood = false;
             continue;
@@ -93,11 +99,29 @@ bool PgnReader::ReadTag(std::string& why) {
         why = std::string("the tag ") + name + " has no value in quotes";
         return false;
     }
-    if (RefusedTag(name, lexer.Text(), why)) return false;
+    if (RefusedTag(name, lexer.Text(), setUps, why)) return false;
+    if (setUps && std::strcmp(name, "FEN") == 0 && !SetUp(lexer.Text(), why)) return false;
     if (lexer.Next() != PgnToken::TAG_CLOSE) {
         why = std::string("the tag ") + name + " is not closed with ']'";
         return false;
     }
+    return true;
+}
+
+bool PgnReader::SetUp(const char* fen, std::string& why) {
+    if (board->GetPlyCount() > 0) {
+        why = "it has two FEN tags";
+        return false;
+    }
+    auto start = std::make_unique<ChessBoard>();
+    FenResult parsed = start->SetupFromFen(fen);
+    if (parsed.ok) parsed = SetUpFenAsEdits(*board, fen);
+    if (!parsed.ok) {
+        why = std::string("its FEN tag is refused (") + parsed.message + ")";
+        return false;
+    }
+    firstMoveNumber = start->FullMoveNumber();
+    blackStarts = !start->WhiteToMove();
     return true;
 }
 
@@ -137,8 +161,9 @@ bool PgnReader::SkipVariation(std::string& why) {
 bool PgnReader::PlayMove(const char* san, std::string& why) {
     const bool white = board->WhiteToMove();
     const int ply = board->GetPlyCount();
+    const int number = firstMoveNumber + (movesPlayed + (blackStarts ? 1 : 0)) / 2;
     char where[48];
-    std::snprintf(where, sizeof where, "move %d%s %.16s", 1 + ply / 2, white ? "." : "...", san);
+    std::snprintf(where, sizeof where, "move %d%s %.16s", number, white ? "." : "...", san);
     if (ply >= MAX_GAME_PLIES && !longGames) {
         why = std::string(where) + ": the game is longer than " + std::to_string(MAX_GAME_PLIES) +
               " plies, more than a game file holds";
@@ -160,6 +185,7 @@ bool PgnReader::PlayMove(const char* san, std::string& why) {
     }
     UnmoveInfo info;
     board->MakeMoveForSide(move, info, true, true);
+    ++movesPlayed;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // PGN tokens, byte by byte.
-#include "tools/zarvell-tool/pgnlexer.h"
+#include "ui/pgnlexer.h"
 
 #include <cstdarg>
 #include <cstring>
