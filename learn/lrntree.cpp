@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "board/filelock.h"
+#include "learn/treecheck.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ void ReportWriteFailure(int error) {
                  treeFileName, std::strerror(error));
 }
 
-// The check of every link in the tree file, made before the process first
-// writes into it and kept for as long as the file is the one this process
+// The whole-file check of the tree (treecheck.h), made before the process
+// first writes into it and kept for as long as the file is the one this process
 // last saw: the same file, length and modification time. The process's own
 // writes keep a sound file sound and carry the check over to the file they
 // leave, so later operations cost one stat.
@@ -398,29 +399,60 @@ bool LearnTree::OpenForOperation(bool create) {
         // last record that no link reaches is a write that did not finish
         // (a full disk, a crash): the operation reads the whole records and
         // the tail is cut off when it ends, unless it finds damage.
-        if (!ScanLinks()) {
+        if (!CheckWholeFile()) {
             ReportDamage();
             return false;
         }
         RememberLinkCheck(file, true);
         partialTail = true;
-    } else if (!LinksChecked()) {
+    } else if (!FileChecked()) {
         ReportDamage();
         return false;
     }
     return true;
 }
 
-bool LearnTree::ScanLinks() {
-    return ReadEveryRecord(file, recordCount, [this](const LearnBranch& branch) {
-        return LinksFit(branch, recordCount);
-    });
+namespace {
+
+// The records of the file, read once in order for the check.
+class RecordsInMemory : public TreeRecordSource {
+public:
+    int64_t Count() const override { return int64_t(records.size()); }
+    bool Read(int32_t index, LearnBranch& branch) override {
+        if (index < 0 || size_t(index) >= records.size()) return false;
+        branch = records[size_t(index)];
+        return true;
+    }
+    std::vector<LearnBranch> records;
+};
+
+// Only the verdict: the walk ends at the first damage.
+class DamageFound : public TreeCheckReport {
+public:
+    void Problem(const std::string&) override { found = true; }
+    bool Enough() const override { return found; }
+    bool found = false;
+};
+
+}  // namespace
+
+bool LearnTree::CheckWholeFile() {
+    RecordsInMemory records;
+    records.records.reserve(size_t(recordCount));
+    if (!ReadEveryRecord(file, recordCount, [&records](const LearnBranch& branch) {
+            records.records.push_back(branch);
+            return true;
+        }))
+        return false;
+    DamageFound damage;
+    CheckTreeRecords(records, damage);
+    return !damage.found;
 }
 
-bool LearnTree::LinksChecked() {
+bool LearnTree::FileChecked() {
     struct stat status;
     if (StatTreeFile(file, status) && CheckedFileIs(status)) return linkCheck.sound;
-    const bool sound = ScanLinks();
+    const bool sound = CheckWholeFile();
     RememberLinkCheck(file, sound);
     return sound;
 }

@@ -83,8 +83,9 @@ constexpr int TREE_LOCK_WAIT_MS = 500;
 // Also forgets that this process already said the tree was in use (tests).
 void SetTreeLockWait(int milliseconds);
 
-// Every link of the tree file is checked once before the process writes into
-// it, and the answer kept while the file stays as the process left it. Tests
+// The whole tree file is checked once (learn/treecheck.h) before the process
+// writes into it, and the answer kept while the file stays as the process
+// left it. Tests
 // that rewrite the file faster than its modification time ticks forget the
 // answer (changing the file name does too).
 void ForgetTreeLinkCheck();
@@ -213,11 +214,12 @@ private:
     bool LockTree(bool create);
     void UnlockTree();
     void CloseHandle();
-    // Whether every link of the recordCount whole records fits the file.
-    bool ScanLinks();
-    // ScanLinks, answered from the check of this process when the file is
-    // the one it checked.
-    bool LinksChecked();
+    // The whole-file check of the recordCount whole records (treecheck.h):
+    // true when it finds no damage of any kind.
+    bool CheckWholeFile();
+    // CheckWholeFile, answered from the check of this process when the file
+    // is the one it checked.
+    bool FileChecked();
     // Cuts a partial last record off the file (said so on standard error);
     // nothing when the file is whole, or cannot be cut (the next operation
     // then finds the tail again).

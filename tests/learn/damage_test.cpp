@@ -7,6 +7,7 @@
 #include <random>
 
 #include "learn/trainer.h"
+#include "learn/treecheck.h"
 #include "tests/learn/fakes.h"
 #include "tests/learn/treefixture.h"
 
@@ -33,7 +34,26 @@ std::vector<Hostile> HostileFiles() {
                                            Branch("g1f3", 0, 0, 3), Branch("f6g8", 0, 0, 4),
                                            Branch("f3g1", 0, 0, 1)};
     for (int i = 0; i < 30; ++i) knightLoop.push_back(Branch("a2a3"));
+    // Knights out and back under 1.d4, 32 plies of them: the last ones lie
+    // past the plies the tree keeps.
+    std::vector<LearnBranch> tooDeep = {Branch("e2e4", 0, 0, -1, 1), Branch("d2d4", 0, 0, 2)};
+    const char* knights[] = {"g8f6", "g1f3", "f6g8", "f3g1"};
+    for (int i = 0; i < 32; ++i)
+        tooDeep.push_back(Branch(knights[i % 4], 0, 0, i + 1 < 32 ? int(tooDeep.size()) + 1 : -1));
     return {
+        // Damage away from the path of the operation's game, which only a
+        // check of the whole file finds before the first write.
+        {"a record reached twice",
+         Encode({Branch("e2e4", 0, 0, 2, 1), Branch("d2d4", 0, 0, 2), Branch("e7e5")}),
+         "e2e4 e7e5"},
+        {"a loop away from the path",
+         Encode(
+             {Branch("e2e4", 0, 0, -1, 1), Branch("d2d4", 0, 0, 2), Branch("d7d5", 0, 0, -1, 2)}),
+         "e2e4 e7e5"},
+        {"an illegal move away from the path",
+         Encode({Branch("e2e4", 0, 0, -1, 1), Branch("d2d4", 0, 0, 2), Branch("e2e4")}),
+         "e2e4 e7e5"},
+        {"a move past the 31st ply", Encode(tooDeep), "e2e4 e7e5"},
         {"truncated", Bytes(sound.begin(), sound.end() - 10), "e2e4 e7e5"},
         {"37 bytes", Bytes(37, 0), "e2e4"},
         {"random records", RandomBytes(36 * 20, 7), "e2e4 e7e5"},
@@ -180,6 +200,88 @@ TEST_F(DamagedTree, RandomTreesNeverCrashOrGetWorse) {
             }
         }
     }
+}
+
+// A sound tree of random games, damaged in one field of one record at a
+// time: whenever the whole-file check finds the file damaged, no operation
+// changes a byte of it.
+TEST_F(DamagedTree, NoOperationWritesIntoAnyDamageTheCheckFinds) {
+    std::mt19937 random(77);
+    std::vector<ChessBoard> games(12);
+    for (ChessBoard& game : games) {
+        const int plies = 4 + int(random() % 10);
+        for (int ply = 0; ply < plies; ++ply) {
+            MoveList legal;
+            if (game.GenMoves(legal, nullptr) == 0) break;
+            Move move = legal.m[random() % unsigned(legal.count)];
+            UnmoveInfo info;
+            game.MakeMoveForSide(move, info, true, true);
+        }
+    }
+    std::filesystem::remove(treePath);
+    {
+        LearnTree tree;
+        for (const ChessBoard& game : games) ASSERT_TRUE(tree.AbsorbGame(game));
+    }
+    const std::vector<LearnBranch> sound = Records();
+    const int32_t count = int32_t(sound.size());
+    int damagedFiles = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<LearnBranch> records = sound;
+        LearnBranch& r = records[random() % unsigned(count)];
+        const int32_t target = int32_t(random() % unsigned(count));
+        switch (random() % 4) {
+            case 0:
+                r.child = target;
+                break;
+            case 1:
+                r.sibling = target;
+                break;
+            case 2:
+                r.move.dest = uint8_t(r.move.dest + 1 + random() % 20);
+                break;
+            default:
+                r.sibling = count + int32_t(random() % 3);
+                break;
+        }
+        class Verdict : public TreeCheckReport {
+        public:
+            void Problem(const std::string&) override { damaged = true; }
+            bool damaged = false;
+        } verdict;
+        class Source : public TreeRecordSource {
+        public:
+            explicit Source(const std::vector<LearnBranch>& all) : records(all) {}
+            int64_t Count() const override { return int64_t(records.size()); }
+            bool Read(int32_t index, LearnBranch& branch) override {
+                branch = records[size_t(index)];
+                return true;
+            }
+            const std::vector<LearnBranch>& records;
+        } source(records);
+        CheckTreeRecords(source, verdict);
+        if (!verdict.damaged) continue;
+        ++damagedFiles;
+        const Bytes bytes = Encode(records);
+        for (const NamedOperation& op : Operations()) {
+            const ChessBoard& game = games[random() % games.size()];
+            ChessBoard board = game;
+            WriteTree(bytes);
+            LearnTree tree;
+            testing::internal::CaptureStderr();
+            op.run(tree, board, true);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("damaged"), std::string::npos) << op.name << " round " << round;
+            tree.CloseTreeFile();
+            EXPECT_EQ(TreeBytes(), bytes) << op.name << " round " << round;
+            WriteTree(bytes);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(tree.AbsorbGame(games[random() % games.size()])) << round;
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(TreeBytes(), bytes) << "AbsorbGame round " << round;
+        }
+    }
+    EXPECT_GT(damagedFiles, 25);
 }
 
 // A write that did not finish (a full disk, a crash) leaves part of a record

@@ -241,7 +241,8 @@ TEST_F(TreeTool, CheckWarnsOfValuesNoRunWritesAndStillPasses) {
     }
 
     // The tree keeps the first 31 plies of a game: a 33-ply line has two
-    // records past them. Warnings come with damage as well.
+    // records past them, which only a link no writer made can reach, so they
+    // are damage. Warnings come with damage as well.
     const char* moves[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
     std::vector<Record> line;
     for (int i = 0; i < 33; ++i)
@@ -253,12 +254,12 @@ TEST_F(TreeTool, CheckWarnsOfValuesNoRunWritesAndStillPasses) {
     ToolRun run = RunTool(dir, "tree --check line.tre");
     EXPECT_EQ(run.status, 1) << run.out;
     for (const char* text : {"line.tre: warning: record 0: search time -0.01s is negative\n",
-                             "line.tre: warning: record 31: a move at ply 32, past the 31 plies "
-                             "the tree keeps\n",
-                             "line.tre: warning: record 32: a move at ply 33, past the 31 plies "
-                             "the tree keeps\n",
-                             "line.tre: 3 warnings: values no run of the program writes\n",
-                             "line.tre: 1 problem found\n"})
+                             "line.tre: record 31: a move at ply 32, past the 31 plies the tree "
+                             "keeps\n",
+                             "line.tre: record 32: a move at ply 33, past the 31 plies the tree "
+                             "keeps\n",
+                             "line.tre: 1 warning: values no run of the program writes\n",
+                             "line.tre: 3 problems found\n"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
     EXPECT_EQ(run.out.find("record 30: a move"), std::string::npos) << run.out;
 }
@@ -293,11 +294,14 @@ TEST_F(TreeTool, EmptyMissingAndHostileFiles) {
         line.push_back({Sq(moves[i % 4][0]), Sq(moves[i % 4][1]), 0, 0, 0,
                         i + 1 < deep ? i + 1 : -1, -1, 0, 1});
     Save("deep.tre", line);
+    // Every record past the 31st ply is damage (no writer puts one there),
+    // told a hundred times and then counted.
     run = RunTool(dir, "tree --check deep.tre");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("100000 records, 100000 in the tree, 100000 plies deep: no damage"),
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("100000 records, 100000 in the tree, 100000 plies deep: damaged"),
               std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("deep.tre: ... and 99869 more problems\n"), std::string::npos);
     run = RunTool(dir, "tree --depth 8 deep.tre");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("\n              4... Ng8         uses 1"), std::string::npos)

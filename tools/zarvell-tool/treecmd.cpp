@@ -9,7 +9,6 @@
 // ever or crash it. Moves are replayed from the initial position, so they
 // are shown in SAN and checked for legality.
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "board/san.h"
 #include "board/ucimove.h"
 #include "learn/lrntree.h"
+#include "learn/treecheck.h"
 #include "tools/zarvell-tool/tool.h"
 
 namespace {
@@ -30,10 +30,6 @@ constexpr const char* DEFAULT_TREE_FILE = "zarvell.tre";
 // tree the program grows comes near it.
 constexpr int64_t MAX_CHECKED_RECORDS = 100000000;
 constexpr int MAX_REPORTED_PROBLEMS = 100;
-// More games or uses than any run of this program comes near: a record's
-// win balance and use count grow by at most one a game, and even zarvell-tool
-// learn, the fastest way in, takes days for a hundred million games.
-constexpr int32_t MAX_PLAUSIBLE_COUNT = 100000000;
 constexpr int MAX_INDENT_PLIES = 60;
 constexpr int LABEL_COLUMNS = 30;  // indentation and move, before the numbers
 
@@ -91,16 +87,6 @@ std::string MoveLabel(ChessBoard* board, Move move, int depth) {
     char uci[UCI_MOVE_SIZE];
     WriteUciMove(move, depth % 2 == 0, uci);
     return label + uci + (board != nullptr ? " (illegal)" : "");
-}
-
-std::string Hundredths(int32_t t) {
-    int64_t v = t;
-    const char* sign = v < 0 ? "-" : "";
-    if (v < 0) v = -v;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02llds", sign, (long long)(v / 100),
-                  (long long)(v % 100));
-    return text;
 }
 
 bool OpenTree(TreeFile& tree, const char* path) {
@@ -207,219 +193,62 @@ int DumpTree(const char* path, int maxDepth) {
     return TOOL_OK;
 }
 
-// The damage check: a depth-first walk over both kinds of link, in which a
-// record stays "open" until everything behind its child and sibling links
-// has been walked. A link to an open record closes a loop; a link to a
-// finished one reaches that record a second time.
-class TreeChecker {
+// The records of the open file, for the check.
+class FileRecords : public TreeRecordSource {
 public:
-    TreeChecker(TreeFile& checked, const char* treePath) : tree(checked), path(treePath) {}
-    int Run();
+    explicit FileRecords(TreeFile& file) : tree(file) {}
+    int64_t Count() const override { return tree.records; }
+    bool Read(int32_t index, LearnBranch& branch) override { return tree.Read(index, branch); }
 
 private:
-    enum State : uint8_t { UNSEEN, OPEN, DONE };
-    struct Frame {
-        int32_t index;
-        LearnBranch branch;
-        int stage;        // 0 the child link is next, 1 the sibling link, 2 done
-        int depth;        // plies before this record's move
-        bool boardValid;  // the board holds the position this move is played in
-        bool legal;
-        bool madeMove;
-        Move made;
-        UnmoveInfo info;
-        char san[SAN_SIZE];
-    };
-
-    void Problem(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void Report(int& count, const char* kind, const char* format, std::va_list args);
-    void CheckValues(int32_t index, const LearnBranch& b, int depth);
-    std::string LinkText(int32_t from, bool child) const;
-    std::string PathText() const;
-    void Visit(int32_t target, int32_t from, bool child, int depth, bool boardValid);
-
     TreeFile& tree;
-    const char* path;
-    std::vector<uint8_t> state;
-    std::vector<int64_t> reachedBy;  // 2 * record + (0 child, 1 sibling); -1 the root
-    std::vector<Frame> stack;
-    std::unique_ptr<ChessBoard> board = std::make_unique<ChessBoard>();
-    int problems = 0;
-    int warnings = 0;
-    int deepest = 0;
 };
 
-void TreeChecker::Problem(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    Report(problems, "", format, args);
-    va_end(args);
-}
+// Each finding on a line of its own, the first hundred of each kind; the
+// rest only counted.
+class PrintedReport : public TreeCheckReport {
+public:
+    explicit PrintedReport(const char* name) : path(name) {}
+    void Problem(const std::string& text) override { Print(problems, "", text); }
+    void Warning(const std::string& text) override { Print(warnings, "warning: ", text); }
 
-// A value that no run of the program writes, though the file's links are
-// sound: reported, and the check still passes.
-void TreeChecker::Warning(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    Report(warnings, "warning: ", format, args);
-    va_end(args);
-}
+    int problems = 0;
+    int warnings = 0;
 
-// One line of the report, counted; after the first hundred of a kind only
-// counted.
-void TreeChecker::Report(int& count, const char* kind, const char* format, std::va_list args) {
-    ++count;
-    if (count > MAX_REPORTED_PROBLEMS) return;
-    std::printf("%s: %s", path, kind);
-    std::vprintf(format, args);
-    std::printf("\n");
-}
-
-// The counters of a record against what the program can have written there.
-// A record is made with use count 1 by a search or a game file (time and
-// evaluations 0), or with use count 0 as a step on the way to a searched
-// position; a search that improves it adds 1 and sets a positive time limit
-// and its evaluations together. No position after the first
-// MAX_TREE_PLIES + 1 plies is stored.
-void TreeChecker::CheckValues(int32_t index, const LearnBranch& b, int depth) {
-    if (b.searchTime < 0)
-        Warning("record %d: search time %s is negative", index, Hundredths(b.searchTime).c_str());
-    if (b.useCount < 0) Warning("record %d: use count %d is negative", index, b.useCount);
-    if (b.searchTime > 0 && b.useCount == 0)
-        Warning("record %d: searched for %s but never used (use count 0)", index,
-                Hundredths(b.searchTime).c_str());
-    if (b.nodesEvaluated > 0 && b.searchTime == 0)
-        Warning("record %d: %d positions evaluated by a search without a time limit", index,
-                b.nodesEvaluated);
-    if (b.winBalance > MAX_PLAUSIBLE_COUNT || b.winBalance < -MAX_PLAUSIBLE_COUNT)
-        Warning("record %d: win balance %+d is more games than any run plays", index, b.winBalance);
-    if (b.useCount > MAX_PLAUSIBLE_COUNT)
-        Warning("record %d: use count %d is more than any run reaches", index, b.useCount);
-    if (depth > MAX_TREE_PLIES)
-        Warning("record %d: a move at ply %d, past the %d plies the tree keeps", index, depth + 1,
-                MAX_TREE_PLIES + 1);
-}
-
-std::string TreeChecker::LinkText(int32_t from, bool child) const {
-    if (from < 0) return "the root";
-    return "record " + std::to_string(from) + (child ? "'s child link" : "'s sibling link");
-}
-
-std::string TreeChecker::PathText() const {
-    std::string text;
-    int ply = 0;
-    for (const Frame& f : stack) {
-        if (!f.madeMove) continue;
-        if (ply == 60) return text + " ...";
-        if (ply % 2 == 0) text += (ply ? " " : "") + std::to_string(ply / 2 + 1) + ".";
-        text += std::string(" ") + f.san;
-        ++ply;
+private:
+    void Print(int& count, const char* kind, const std::string& text) {
+        if (++count <= MAX_REPORTED_PROBLEMS) std::printf("%s: %s%s\n", path, kind, text.c_str());
     }
-    return ply == 0 ? "the initial position" : "the position after " + text;
-}
+    const char* path;
+};
 
-void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, bool boardValid) {
-    const std::string link = LinkText(from, child);
-    if (target < 0 || target >= tree.records) {
-        Problem("%s points to record %d, outside the file (records 0 to %lld)", link.c_str(),
-                target, (long long)tree.records - 1);
-        return;
-    }
-    if (state[size_t(target)] == OPEN) {
-        Problem("%s points back to record %d, which leads to it: a loop", link.c_str(), target);
-        return;
-    }
-    if (state[size_t(target)] == DONE) {
-        int64_t first = reachedBy[size_t(target)];
-        Problem("%s reaches record %d a second time (first reached through %s)", link.c_str(),
-                target, LinkText(int32_t(first < 0 ? -1 : first / 2), first % 2 == 0).c_str());
-        return;
-    }
-    Frame f{};
-    f.index = target;
-    if (!tree.Read(target, f.branch)) {
-        Problem("record %d cannot be read", target);
-        return;
-    }
-    CheckValues(target, f.branch, depth);
-    state[size_t(target)] = OPEN;
-    reachedBy[size_t(target)] = from < 0 ? -1 : 2 * int64_t(from) + (child ? 0 : 1);
-    f.depth = depth;
-    f.boardValid = boardValid && depth < MAX_GAME_PLIES;
-    if (depth + 1 > deepest) deepest = depth + 1;
-    if (f.boardValid) {
-        f.legal = board->FindLegalMove(f.branch.move, f.made);
-        if (!f.legal) {
-            char uci[UCI_MOVE_SIZE];
-            WriteUciMove(f.branch.move, board->WhiteToMove(), uci);
-            Problem(
-                "record %d: the move %s (bytes %02X %02X) is not legal in %s; the records "
-                "below it are not checked for legality",
-                target, uci, f.branch.move.source, f.branch.move.dest, PathText().c_str());
-        }
-    }
-    stack.push_back(f);
-}
-
-int TreeChecker::Run() {
+int CheckTree(TreeFile& tree, const char* path) {
+    PrintedReport report(path);
     if (tree.tail != 0)
-        Problem(
-            "the length, %lld bytes, is not a multiple of %d: the last %lld bytes are not a "
-            "whole record",
-            (long long)tree.length, LEARN_BRANCH_FILE_SIZE, (long long)tree.tail);
-    state.assign(size_t(tree.records), UNSEEN);
-    reachedBy.assign(size_t(tree.records), -1);
-    if (tree.records > 0) Visit(0, -1, true, 0, true);
-
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.stage == 0) {
-            f.stage = 1;
-            if (f.branch.child == -1) continue;
-            bool valid = f.boardValid && f.legal;
-            if (valid) {
-                WriteSan(*board, f.made, f.san);
-                board->MakeMoveForSide(f.made, f.info, true, true);
-                f.madeMove = true;
-            }
-            Visit(f.branch.child, f.index, true, f.depth + 1, valid);  // may move the stack
-        } else if (f.stage == 1) {
-            f.stage = 2;
-            if (f.madeMove) {
-                board->UnmakeMoveForSide(f.made, f.info);
-                f.madeMove = false;
-            }
-            if (f.branch.sibling == -1) continue;
-            Visit(f.branch.sibling, f.index, false, f.depth, f.boardValid);
-        } else {
-            state[size_t(f.index)] = DONE;
-            stack.pop_back();
-        }
-    }
-
-    int64_t reached = 0;
-    std::string unlinked;
-    int64_t unlinkedCount = 0;
-    for (int64_t i = 0; i < tree.records; ++i) {
-        if (state[size_t(i)] != UNSEEN) {
-            ++reached;
-        } else if (++unlinkedCount <= 10) {
-            unlinked += (unlinkedCount > 1 ? ", " : "") + std::to_string(i);
-        }
-    }
+        report.Problem("the length, " + std::to_string(tree.length) +
+                       " bytes, is not a multiple of " + std::to_string(LEARN_BRANCH_FILE_SIZE) +
+                       ": the last " + std::to_string(tree.tail) + " bytes are not a whole record");
+    FileRecords records(tree);
+    const TreeCheckResult result = CheckTreeRecords(records, report);
+    const int problems = report.problems;
+    const int warnings = report.warnings;
     if (problems > MAX_REPORTED_PROBLEMS)
         std::printf("%s: ... and %d more problems\n", path, problems - MAX_REPORTED_PROBLEMS);
     if (warnings > MAX_REPORTED_PROBLEMS)
         std::printf("%s: ... and %d more warnings\n", path, warnings - MAX_REPORTED_PROBLEMS);
-    if (unlinkedCount > 0)
+    if (result.unlinked > 0) {
+        std::string unlinked;
+        for (int64_t index : result.firstUnlinked)
+            unlinked += (unlinked.empty() ? "" : ", ") + std::to_string(index);
         std::printf(
             "%s: note: %lld record%s not linked into the tree (%s%s); an interrupted "
             "update leaves such records behind, and they do no harm\n",
-            path, (long long)unlinkedCount, unlinkedCount == 1 ? " is" : "s are", unlinked.c_str(),
-            unlinkedCount > 10 ? ", ..." : "");
+            path, (long long)result.unlinked, result.unlinked == 1 ? " is" : "s are",
+            unlinked.c_str(),
+            result.unlinked > int64_t(result.firstUnlinked.size()) ? ", ..." : "");
+    }
     std::printf("%s: %lld records, %lld in the tree, %d plies deep: %s\n", path,
-                (long long)tree.records, (long long)reached, deepest,
+                (long long)tree.records, (long long)result.reached, result.deepest,
                 problems == 0 ? "no damage found" : "damaged");
     if (warnings > 0)
         std::printf("%s: %d warning%s: values no run of the program writes\n", path, warnings,
@@ -474,6 +303,5 @@ int RunTreeCommand(int argc, char** argv) {
     if (!check) return DumpTree(path, depth);
     TreeFile tree;
     if (!OpenTree(tree, path)) return TOOL_BAD_INPUT;
-    TreeChecker checker(tree, path);
-    return checker.Run();
+    return CheckTree(tree, path);
 }
