@@ -270,21 +270,11 @@ bool Searcher::CheckTimeIsUp() {
         return true;
     }
     if (!timedSearch) return false;
-    if (++timeCheckCounter < timeCheckInterval) return false;
-    timeCheckCounter = 0;
-    const int now = ElapsedHundredths();
-    if (now < stopTime) {
-        // The clock has hardly moved since the last read: read it less often.
-        if (now - lastTimeCheck < 5) timeCheckInterval += 100;
-        lastTimeCheck = now;
-        return false;
-    }
+    if (clock.Poll() != SearchClock::Reading::TIME_UP) return false;
     // Time is up. If the best top-level score has dropped by more than 30
     // for the side to move, the iteration in progress may finish without a
     // clock (the overrun); no further iteration starts.
-    const int drop = searchingWhite ? prevLevelBestScore - currentBestScore
-                                    : currentBestScore - prevLevelBestScore;
-    if (extendedSearch && drop > 30) {
+    if (Overruns(extendedSearch, searchingWhite, prevLevelBestScore, currentBestScore)) {
         savedTimeLimit = timeLimit;
         maxLevel = level;
         timedSearch = false;
@@ -292,8 +282,7 @@ bool Searcher::CheckTimeIsUp() {
         userInterface->ReportOvertime(level, prevLevelBestScore, currentBestScore);
         return false;
     }
-    // Read too late: read more often next time.
-    if (now - lastTimeCheck > 10) timeCheckInterval /= 2;
+    clock.Expire();
     searchAborted = true;
     return true;
 }

@@ -60,16 +60,21 @@ int Searcher::BeginMoveChoice(ChessBoard& board) {
     // The move's clock starts when everything is ready for the search.
     const int start = ElapsedHundredths();
     if (timedSearch) {
-        lastTimeCheck = start;
         // Held at the clock's end rather than wrapping round.
-        stopTime = timeLimit > INT_MAX - start ? INT_MAX : start + timeLimit;
-        timeCheckCounter = 0;
+        clock.Start(start, timeLimit > INT_MAX - start ? INT_MAX : start + timeLimit);
     }
     if (board.WhiteToMove())
         BeginMoveChoiceT<true>(board);
     else
         BeginMoveChoiceT<false>(board);
     return start;
+}
+
+void Searcher::ClearCounts() {
+    generatedCount = 0;
+    visitedCount = 0;
+    evaluatedCount = 0;
+    for (int p = 0; p < PER_PLY_COUNTERS; ++p) visitedPerPly[p] = generatedPerPly[p] = 0;
 }
 
 Score Searcher::StaticScore(ChessBoard& board) {
@@ -100,10 +105,8 @@ void Searcher::BeginMoveChoiceT(ChessBoard& board) {
     MovePicker picker = PickerAt(lastNodePly, false, lastTableMove);
     board.GenMovesOf<White>(rootMoves, &picker);
 
+    ClearCounts();
     generatedCount = rootMoves.count;
-    visitedCount = 0;
-    evaluatedCount = 0;
-    for (int p = 0; p < PER_PLY_COUNTERS; ++p) visitedPerPly[p] = generatedPerPly[p] = 0;
     // Old evidence fades: every history counter is halved at each move.
     for (int i = 0; i < HISTORY_SIZE; ++i) {
         whiteHistory[i] = Score(whiteHistory[i] / 2);

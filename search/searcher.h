@@ -16,6 +16,7 @@
 #include "eval/evalcounter.h"
 #include "play/chessui.h"
 #include "search/bestpath.h"
+#include "search/clock.h"
 #include "search/ordering.h"
 #include "search/scores.h"
 
@@ -94,6 +95,37 @@ public:
     // The line of the top-level move chosen last (after PredictReply), or
     // of the one being searched.
     const BestPath& FollowedLine() const { return followedPath; }
+    // The best line the node at ply has found so far (moves ply .. depth).
+    const BestPath& LineAt(int ply) const { return plyPaths[ply]; }
+    // The deepest iteration the last search completed.
+    int LastCompletedLevel() const { return lastCompletedLevel; }
+    // The hash code of the position expected at the next move choice (our
+    // move and the predicted reply played), 0 for none.
+    uint32_t ExpectedReplyHash() const { return expectedReplyHash; }
+    // A history counter (WhiteSquarePairIndex or BlackSquarePairIndex of a
+    // move), and one set as another search would have left it.
+    Score History(bool white, int index) const {
+        return (white ? whiteHistory : blackHistory)[index];
+    }
+    void SetHistory(bool white, int index, Score value) {
+        (white ? whiteHistory : blackHistory)[index] = value;
+    }
+    // The picker the next move choice scores its top-level moves with: off
+    // the followed line, at the ply of the last node searched, with the
+    // table's move of the last full-width node (quiescence nodes score their
+    // moves with that table move too).
+    MovePicker RootPicker() const { return PickerAt(lastNodePly, false, lastTableMove); }
+    Move LastTableMove() const { return lastTableMove; }
+    const SearchClock& Clock() const { return clock; }
+    // The time limit an overrun gives back at the end of its iteration; 0
+    // when no overrun is running.
+    int SavedTimeLimit() const { return savedTimeLimit; }
+    // The best top-level scores of the iteration before and of this one so
+    // far (an overrun compares them).
+    Score PreviousBestScore() const { return prevLevelBestScore; }
+    Score CurrentBestScore() const { return currentBestScore; }
+    Evaluator WhiteEvaluator() const { return whiteEvaluator; }
+    Evaluator BlackEvaluator() const { return blackEvaluator; }
     // The static score of the position with the evaluator the search would
     // use there (for a move chosen without a search).
     Score StaticScore(ChessBoard& board);
@@ -106,6 +138,23 @@ public:
     // first of RootMoves() is the move to play if nothing better is found.
     int BeginMoveChoice(ChessBoard& board);
     void PickEvaluators(const ChessBoard& board);
+    // The leaf evaluators until the next PickEvaluators.
+    void SetEvaluators(Evaluator white, Evaluator black) {
+        whiteEvaluator = white;
+        blackEvaluator = black;
+    }
+    // The counts of a move choice start again from 0.
+    void ClearCounts();
+    // The clock of a timed move choice: started at start, time up at stop
+    // (BeginMoveChoice starts it with the time limit).
+    void StartClock(int start, int stop) { clock.Start(start, stop); }
+    // Whether a search whose time is up goes on to the end of its iteration
+    // (the overrun): with the extended search on, when the best top-level
+    // score has dropped by more than 30 for the side being decided since the
+    // iteration before.
+    static bool Overruns(bool extended, bool white, Score previousBest, Score currentBest) {
+        return extended && (white ? previousBest - currentBest : currentBest - previousBest) > 30;
+    }
 
     // ---- Iterative deepening and the top level (after BeginMoveChoice;
     // move holds a legal move, and the chosen one afterwards)
@@ -116,7 +165,19 @@ public:
     Score RootSearchBlack(ChessBoard& board, Move& move);
     void PredictReply(ChessBoard& board, Move move);
 
-    // ---- Nodes below the top level
+    // ---- Nodes below the top level, of the iteration SetIteration names
+    // (the deepening sets its iterations itself); the position of the line
+    // at ply (the root's, and those of the nodes on the way down) is
+    // recorded by the nodes, or by SetLineHash for a node searched alone.
+    void SetIteration(int iteration) { level = iteration; }
+    void SetLineHash(int ply, uint32_t hash) { pathHashes[ply] = hash; }
+    // The best top-level scores of the iteration before and of this one so
+    // far, for the side being decided (the deepening keeps them itself).
+    void SetIterationScores(bool white, Score previousBest, Score currentBest) {
+        searchingWhite = white;
+        prevLevelBestScore = previousBest;
+        currentBestScore = currentBest;
+    }
     Score SearchWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
     Score SearchBlack(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
     Score QuiesceWhite(ChessBoard& board, int ply, Score alpha, Score beta, bool follow);
@@ -130,9 +191,8 @@ public:
         return CheckTimeIsUp();
     }
 
-protected:
+private:
     // ---- Fields (the base class adds evaluatedCount).
-    // Protected rather than private only so that the tests can open them.
     uint32_t nodeLimit = 0;
     IterationHook iterationHook = nullptr;
     void* iterationContext = nullptr;
@@ -152,11 +212,8 @@ protected:
     int savedTimeLimit = 0;
     bool timedSearch = false;
     bool searchAborted = false;
-    int stopTime = 0;
     int timeLimit = 0;
-    int timeCheckCounter = 0;
-    int timeCheckInterval = 100;
-    int lastTimeCheck = 0;
+    SearchClock clock;
     Evaluator whiteEvaluator;
     Evaluator blackEvaluator;
     int rootPathCount = 0;
@@ -186,7 +243,6 @@ protected:
                           blackHistory);
     }
 
-private:
     ChessUI* userInterface;
     template <bool White>
     void BeginMoveChoiceT(ChessBoard& board);

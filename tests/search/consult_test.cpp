@@ -28,7 +28,7 @@ TEST(Consult, OpeningLibraryAnswersWithoutSearch) {
     Move move = Choose(f, board);
     EXPECT_TRUE(Shown(f.ui, "opening"));
     EXPECT_EQ(move.score, 0);
-    EXPECT_EQ(f.searcher->visitedCount, 0u);
+    EXPECT_EQ(f.searcher->VisitedCount(), 0u);
     const std::string name = UciName(move, true);
     EXPECT_TRUE(name == "e2e4" || name == "d2d4" || name == "c2c4") << name;
 
@@ -37,7 +37,7 @@ TEST(Consult, OpeningLibraryAnswersWithoutSearch) {
     off.computer->SetUseOpeningBook(false);
     Choose(off, board);
     EXPECT_TRUE(off.ui.messages.empty());
-    EXPECT_GT(off.searcher->visitedCount, 0u);
+    EXPECT_GT(off.searcher->VisitedCount(), 0u);
 }
 
 struct TreeInTempDir : ::testing::Test {
@@ -69,14 +69,14 @@ TEST_F(TreeInTempDir, ExperienceMoveOnlyForATimedSearch) {
     EXPECT_EQ(UciName(move, true), "a2a3");
     EXPECT_TRUE(Shown(timed.ui, "experience (   123)"))
         << (timed.ui.messages.empty() ? "" : timed.ui.messages[0]);
-    EXPECT_EQ(timed.searcher->visitedCount, 0u);
+    EXPECT_EQ(timed.searcher->VisitedCount(), 0u);
 
     PlayerFixture untimed;
     untimed.computer->SetUseOpeningBook(false);
     untimed.searcher->SetMaxDepth(1);
     Choose(untimed, game);
     EXPECT_TRUE(untimed.ui.messages.empty());
-    EXPECT_GT(untimed.searcher->visitedCount, 0u);
+    EXPECT_GT(untimed.searcher->VisitedCount(), 0u);
 
     PlayerFixture noTree;
     noTree.computer->SetUseOpeningBook(false);
@@ -84,7 +84,7 @@ TEST_F(TreeInTempDir, ExperienceMoveOnlyForATimedSearch) {
     noTree.searcher->SetTimeLimit(10);
     Choose(noTree, game);
     EXPECT_TRUE(noTree.ui.messages.empty());
-    EXPECT_GT(noTree.searcher->visitedCount, 0u);
+    EXPECT_GT(noTree.searcher->VisitedCount(), 0u);
 }
 
 TEST_F(TreeInTempDir, TimedSearchIsRemembered) {
@@ -94,7 +94,7 @@ TEST_F(TreeInTempDir, TimedSearchIsRemembered) {
     timed.computer->SetUseOpeningBook(false);
     timed.searcher->SetTimeLimit(10);
     Move move = Choose(timed, game);
-    EXPECT_GT(timed.searcher->visitedCount, 0u);
+    EXPECT_GT(timed.searcher->VisitedCount(), 0u);
     // The tree knows the move already: 1, not 2 for a new branch.
     EXPECT_EQ(LearnTree().RememberMove(game, move, 10, 1), 1);
 }

@@ -9,6 +9,7 @@
 
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
+#include "search/clock.h"
 #include "search/transtable.h"
 #include "tests/search/fixture.h"
 
@@ -52,8 +53,8 @@ TEST_F(Deepen, FixedDepthRunsEveryIterationAndShowsProgressFromTheThird) {
     searcher->SetMaxDepth(3);
     Think(*board);
     EXPECT_EQ(Iterations(), 4);
-    EXPECT_EQ(searcher->level, 4);
-    EXPECT_EQ(searcher->lastCompletedLevel, 3);
+    EXPECT_EQ(searcher->Level(), 4);
+    EXPECT_EQ(searcher->LastCompletedLevel(), 3);
     ASSERT_FALSE(ui.currentMoveLevels.empty());
     for (int l : ui.currentMoveLevels) EXPECT_TRUE(l == 2 || l == 3);
     EXPECT_NE(std::find(ui.currentMoveLevels.begin(), ui.currentMoveLevels.end(), 2),
@@ -76,10 +77,10 @@ TEST_F(Deepen, FixedDepthRunsEveryIterationAndShowsProgressFromTheThird) {
     // Every iteration searched every top-level move.
     MoveList legal;
     EXPECT_EQ(ui.rootTrace.size(), size_t(4 * board->GenMoves(legal, nullptr)));
-    EXPECT_EQ(searcher->timeCheckCounter, 0) << "an untimed search never reads the clock";
+    EXPECT_EQ(searcher->Clock().Polls(), 0) << "an untimed search never polls the clock";
     ASSERT_EQ(ui.stats.size(), 1u);
     EXPECT_EQ(ui.stats[0].depth, 5);
-    EXPECT_EQ(ui.stats[0].visited, searcher->visitedCount);
+    EXPECT_EQ(ui.stats[0].visited, searcher->VisitedCount());
     EXPECT_EQ(ui.stats[0].evaluated, searcher->evaluatedCount);
     EXPECT_GT(ui.stats[0].generated, 0u);
 }
@@ -97,10 +98,10 @@ TEST_F(Deepen, BiasZeroIsRepeatable) {
         int time;
         fresh.computer->GetMove(*board, move, time);
 
-        visited[run] = fresh.searcher->visitedCount;
+        visited[run] = fresh.searcher->VisitedCount();
         chosen[run] = UciName(move, true);
         // With no bias the move is the first of the best.
-        EXPECT_TRUE(move.SameMove(fresh.searcher->rootMoves.m[0]));
+        EXPECT_TRUE(move.SameMove(fresh.searcher->RootMoves().m[0]));
     }
     EXPECT_EQ(visited[0], visited[1]);
     EXPECT_EQ(chosen[0], chosen[1]);
@@ -110,11 +111,11 @@ TEST_F(Deepen, BiasPicksAmongTheMovesThatTieWithTheBest) {
     auto board = BoardFromFen(MIDDLEGAME);
     searcher->SetMaxDepth(2);
     Move move = Think(*board);
-    int best = searcher->rootMoves.m[0].score;
-    for (int i = 0; i < searcher->rootMoves.count; ++i)
-        best = std::max(best, int(searcher->rootMoves.m[i].score));
+    int best = searcher->RootMoves().m[0].score;
+    for (int i = 0; i < searcher->RootMoves().count; ++i)
+        best = std::max(best, int(searcher->RootMoves().m[i].score));
     EXPECT_EQ(move.score, best);
-    const Move* same = FindMove(searcher->rootMoves, move);
+    const Move* same = FindMove(searcher->RootMoves(), move);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->score, best);
 }
@@ -170,10 +171,10 @@ TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
     // Most rook moves up the b-file allow ...Ra1 mate.
     auto board = BoardFromFen("r5k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1");
     searcher->SetMaxDepth(2);
-    searcher->iterationHook = SnapshotIterationOne;
+    searcher->SetIterationHook(SnapshotIterationOne, nullptr);
     std::vector<Move> lastIteration;
     ui.onTraceMove = [&](int ply, const ChessBoard&, Move m) {
-        if (ply == 0 && searcher->level == 2) lastIteration.push_back(m);
+        if (ply == 0 && searcher->Level() == 2) lastIteration.push_back(m);
     };
     Think(*board);
     ASSERT_FALSE(afterIterationOne.empty());
@@ -186,7 +187,7 @@ TEST_F(Deepen, MovesLosingToMateAreNotSearchedAgain) {
         EXPECT_EQ(searched, i == 0 || !lost) << UciName(m, true) << " " << m.score;
         if (lost && i > 0) {
             ++skipped;
-            const Move* now = FindMove(searcher->rootMoves, m);
+            const Move* now = FindMove(searcher->RootMoves(), m);
             ASSERT_NE(now, nullptr);
             EXPECT_EQ(now->score, m.score) << "keeps its score";
         }
@@ -203,32 +204,34 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
         auto board = BoardFromFen(MIDDLEGAME);
         std::map<std::string, int> afterFirst;
         std::vector<std::string> order;
-        f.searcher->iterationContext = &f;
         static std::map<std::string, int>* snapshot;
         static std::vector<std::string>* snapshotOrder;
         snapshot = &afterFirst;
         snapshotOrder = &order;
-        f.searcher->iterationHook = [](void*, const Searcher& p, Move) {
-            if (p.Level() != 1) return;
-            snapshotOrder->clear();
-            for (int i = 0; i < p.RootMoves().count; ++i) {
-                std::string name = UciName(p.RootMoves().m[i], true);
-                (*snapshot)[name] = p.RootMoves().m[i].score;
-                snapshotOrder->push_back(name);
-            }
-        };
+        f.searcher->SetIterationHook(
+            [](void*, const Searcher& p, Move) {
+                if (p.Level() != 1) return;
+                snapshotOrder->clear();
+                for (int i = 0; i < p.RootMoves().count; ++i) {
+                    std::string name = UciName(p.RootMoves().m[i], true);
+                    (*snapshot)[name] = p.RootMoves().m[i].score;
+                    snapshotOrder->push_back(name);
+                }
+            },
+            nullptr);
         int seen = 0;
         f.ui.onTraceMove = [&](int ply, const ChessBoard&, Move) {
-            if (ply == 0 && f.searcher->level == 2 && seen++ == abortAt) f.searcher->RequestStop();
+            if (ply == 0 && f.searcher->Level() == 2 && seen++ == abortAt)
+                f.searcher->RequestStop();
         };
         Move move;
         int time;
         f.computer->GetMove(*board, move, time);
-        EXPECT_EQ(f.searcher->lastCompletedLevel, 1);
-        EXPECT_TRUE(f.searcher->searchAborted);
-        ASSERT_EQ(order.size(), size_t(f.searcher->rootMoves.count));
-        for (int i = 0; i < f.searcher->rootMoves.count; ++i) {
-            Move m = f.searcher->rootMoves.m[i];
+        EXPECT_EQ(f.searcher->LastCompletedLevel(), 1);
+        EXPECT_TRUE(f.searcher->SearchAborted());
+        ASSERT_EQ(order.size(), size_t(f.searcher->RootMoves().count));
+        for (int i = 0; i < f.searcher->RootMoves().count; ++i) {
+            Move m = f.searcher->RootMoves().m[i];
             std::string name = UciName(m, true);
             int index = int(std::find(order.begin(), order.end(), name) - order.begin());
             if (abortAt == 0) {
@@ -254,16 +257,19 @@ TEST_F(Deepen, AbortedIterationKeepsTheScoresItCompleted) {
 TEST_F(Deepen, OverrunFinishesTheIterationAndRestoresTheTimeLimit) {
     auto board = BoardFromFen(MIDDLEGAME);
     searcher->SetTimeLimit(100000);
-    searcher->extendedSearch = true;
+    searcher->SetExtendedSearch(true);
     bool forced = false;
     ui.onTraceMove = [&](int ply, const ChessBoard&, Move) {
         // In iteration 2, pretend the time is up and the best score has
         // fallen by far since iteration 1.
-        if (ply == 0 && searcher->level == 2 && !forced) {
+        if (ply == 0 && searcher->Level() == 2 && !forced) {
             forced = true;
-            searcher->stopTime = -100000;
-            searcher->prevLevelBestScore = 20000;
-            searcher->timeCheckInterval = 1;
+            searcher->StartClock(ElapsedHundredths(), -100000);
+            searcher->SetIterationScores(true, 20000, searcher->CurrentBestScore());
+            // Polled as often as it takes the clock to be read, as the nodes
+            // would poll it.
+            const int polls = searcher->Clock().Interval();
+            for (int i = 0; i < polls; ++i) searcher->TimeIsUp();
         }
     };
     Think(*board);
@@ -271,20 +277,20 @@ TEST_F(Deepen, OverrunFinishesTheIterationAndRestoresTheTimeLimit) {
     ASSERT_EQ(ui.overtimes.size(), 1u);
     EXPECT_EQ(ui.overtimes[0].depth, 2);
     EXPECT_EQ(ui.overtimes[0].previous, 20000);
-    EXPECT_EQ(searcher->lastCompletedLevel, 2);
-    EXPECT_FALSE(searcher->searchAborted);
-    EXPECT_TRUE(searcher->timedSearch);
-    EXPECT_EQ(searcher->maxLevel, 99);
-    EXPECT_EQ(searcher->timeLimit, 100000);
-    EXPECT_EQ(searcher->savedTimeLimit, 0);
+    EXPECT_EQ(searcher->LastCompletedLevel(), 2);
+    EXPECT_FALSE(searcher->SearchAborted());
+    EXPECT_TRUE(searcher->TimedSearch());
+    EXPECT_EQ(searcher->MaxLevel(), 99);
+    EXPECT_EQ(searcher->TimeLimit(), 100000);
+    EXPECT_EQ(searcher->SavedTimeLimit(), 0);
 }
 
 TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
     auto board = BoardFromFen(MIDDLEGAME);
     searcher->SetMaxDepth(3);
     Move first = Think(*board);
-    ASSERT_NE(searcher->expectedReplyHash, 0u);
-    BestPath line = searcher->followedPath;
+    ASSERT_NE(searcher->ExpectedReplyHash(), 0u);
+    BestPath line = searcher->FollowedLine();
     ASSERT_GE(line.depth, 2);
     ASSERT_TRUE(line.m[0].SameMove(first));
 
@@ -292,7 +298,7 @@ TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
         UnmoveInfo info;
         board->MakeMoveForSide(m, info, true, true);
     }
-    EXPECT_EQ(board->hashCode, searcher->expectedReplyHash);
+    EXPECT_EQ(board->hashCode, searcher->ExpectedReplyHash());
     ui.scoreTrace.clear();
     ui.rootTrace.clear();
     Think(*board);
@@ -309,7 +315,7 @@ TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
     searcher->SetMaxDepth(3);
     searcher->SetSearchBias(0);
     Think(*board);
-    const BestPath line = searcher->followedPath;
+    const BestPath line = searcher->FollowedLine();
     ASSERT_GE(line.depth, 2);
     for (Move m : {line.m[0], line.m[1]}) {
         UnmoveInfo info;
@@ -317,7 +323,7 @@ TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
     }
     // The top-level moves as the next move choice scores them.
     MoveList ordered;
-    MovePicker picker = searcher->PickerAt(searcher->lastNodePly, false, searcher->lastTableMove);
+    MovePicker picker = searcher->RootPicker();
     board->GenMoves(ordered, &picker);
     const Move* listed = FindMove(ordered, line.m[2]);
     ASSERT_NE(listed, nullptr);
@@ -327,7 +333,7 @@ TEST_F(Deepen, ReusedLineMoveKeepsItsPredictedScore) {
     ui.rootTrace.clear();
     Move move = Think(*board);
     searcher->ClearStopRequest();
-    EXPECT_TRUE(searcher->searchAborted);
+    EXPECT_TRUE(searcher->SearchAborted());
     ASSERT_EQ(ui.rootTrace.size(), 1u);
     EXPECT_TRUE(move.SameMove(line.m[2]));
     EXPECT_EQ(move.score, line.m[2].score);
@@ -338,7 +344,7 @@ TEST_F(Deepen, AnyOtherReplyStartsFromTheFirstIteration) {
     auto board = BoardFromFen(MIDDLEGAME);
     searcher->SetMaxDepth(3);
     Move first = Think(*board);
-    BestPath line = searcher->followedPath;
+    BestPath line = searcher->FollowedLine();
     UnmoveInfo info;
     board->MakeMoveForSide(first, info, true, true);
     MoveList replies;
@@ -354,11 +360,11 @@ TEST_F(Deepen, ForcedMoveNeedsNoSearchAndPredictsNothing) {
     auto board = BoardFromFen(MIDDLEGAME);
     searcher->SetMaxDepth(2);
     Think(*board);
-    ASSERT_NE(searcher->expectedReplyHash, 0u);
+    ASSERT_NE(searcher->ExpectedReplyHash(), 0u);
     // Ageing of the history at every move choice.
-    searcher->whiteHistory[5] = 35;
-    searcher->whiteHistory[6] = 1;
-    searcher->blackHistory[7] = 2800;
+    searcher->SetHistory(true, 5, 35);
+    searcher->SetHistory(true, 6, 1);
+    searcher->SetHistory(false, 7, 2800);
 
     auto forced = BoardFromFen("k7/8/8/8/8/8/1q6/K7 w - - 0 1");
     ui.stats.clear();
@@ -370,11 +376,11 @@ TEST_F(Deepen, ForcedMoveNeedsNoSearchAndPredictsNothing) {
     EXPECT_EQ(ui.stats[0].visited, 0u);
     EXPECT_EQ(ui.stats[0].evaluated, 0u);
     EXPECT_EQ(Iterations(), 0);
-    EXPECT_EQ(searcher->expectedReplyHash, 0u)
+    EXPECT_EQ(searcher->ExpectedReplyHash(), 0u)
         << "lines of the last search are not this position's";
-    EXPECT_EQ(searcher->whiteHistory[5], 17);
-    EXPECT_EQ(searcher->whiteHistory[6], 0);
-    EXPECT_EQ(searcher->blackHistory[7], 1400);
+    EXPECT_EQ(searcher->History(true, 5), 17);
+    EXPECT_EQ(searcher->History(true, 6), 0);
+    EXPECT_EQ(searcher->History(false, 7), 1400);
 }
 
 // A user interface that writes one letter per call, in call order: T/t
@@ -454,11 +460,11 @@ TEST_F(Deepen, EvaluatorsForBareKings) {
         auto board = BoardFromFen(c.fen);
         searcher->PickEvaluators(*board);
         if (c.endgame) {
-            EXPECT_EQ(searcher->whiteEvaluator, &EndgameEval) << c.fen;
-            EXPECT_EQ(searcher->blackEvaluator, &EndgameEval) << c.fen;
+            EXPECT_EQ(searcher->WhiteEvaluator(), &EndgameEval) << c.fen;
+            EXPECT_EQ(searcher->BlackEvaluator(), &EndgameEval) << c.fen;
         } else {
-            EXPECT_EQ(searcher->whiteEvaluator, &EvaluateWhiteToMove) << c.fen;
-            EXPECT_EQ(searcher->blackEvaluator, &EvaluateBlackToMove) << c.fen;
+            EXPECT_EQ(searcher->WhiteEvaluator(), &EvaluateWhiteToMove) << c.fen;
+            EXPECT_EQ(searcher->BlackEvaluator(), &EvaluateBlackToMove) << c.fen;
         }
     }
 }
@@ -467,40 +473,47 @@ TEST_F(Deepen, SettingsAndTheirMessages) {
     // The settings print nothing; a refusal is the answer false.
     testing::internal::CaptureStdout();
     EXPECT_TRUE(searcher->SetTimeLimit(5));
-    EXPECT_TRUE(searcher->timedSearch);
-    EXPECT_EQ(searcher->timeLimit, 5);
-    EXPECT_EQ(searcher->maxLevel, 99);
+    EXPECT_TRUE(searcher->TimedSearch());
+    EXPECT_EQ(searcher->TimeLimit(), 5);
+    EXPECT_EQ(searcher->MaxLevel(), 99);
     EXPECT_TRUE(searcher->SetTimeLimit(1, 3));
-    EXPECT_EQ(searcher->timeLimit, 1);
-    EXPECT_EQ(searcher->maxLevel, 3);
+    EXPECT_EQ(searcher->TimeLimit(), 1);
+    EXPECT_EQ(searcher->MaxLevel(), 3);
     searcher->SetMaxDepth(2);
     for (int refused : {0, -100}) {
         EXPECT_FALSE(searcher->SetTimeLimit(refused)) << refused;
-        EXPECT_FALSE(searcher->timedSearch) << refused;
-        EXPECT_EQ(searcher->maxLevel, 2) << refused;
+        EXPECT_FALSE(searcher->TimedSearch()) << refused;
+        EXPECT_EQ(searcher->MaxLevel(), 2) << refused;
     }
     // A longer time than any reader of think times accepts is held at the
     // longest, whose hundredths still leave the clock room.
     searcher->SetTimeLimit(INT_MAX);
-    EXPECT_EQ(searcher->timeLimit, MAX_TIME_LIMIT);
+    EXPECT_EQ(searcher->TimeLimit(), MAX_TIME_LIMIT);
 
     EXPECT_TRUE(searcher->SetSearchBias(4));
     EXPECT_FALSE(searcher->SetSearchBias(-1));
-    EXPECT_EQ(searcher->searchBias, 4);
+    EXPECT_EQ(searcher->SearchBias(), 4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-    searcher->searchAborted = true;
+    auto board = BoardFromFen(MIDDLEGAME);
+    // A search stopped at once leaves its abort behind.
+    auto abortOnce = [&] {
+        searcher->RequestStop();
+        Think(*board);
+        searcher->ClearStopRequest();
+        ASSERT_TRUE(searcher->SearchAborted());
+    };
+    abortOnce();
     searcher->SetMaxDepth(2);
-    EXPECT_FALSE(searcher->timedSearch);
-    EXPECT_FALSE(searcher->searchAborted);
-    EXPECT_EQ(searcher->maxLevel, 2);
+    EXPECT_FALSE(searcher->TimedSearch());
+    EXPECT_FALSE(searcher->SearchAborted());
+    EXPECT_EQ(searcher->MaxLevel(), 2);
 
     // GetMove clears an abort left by the previous move.
-    auto board = BoardFromFen(MIDDLEGAME);
-    searcher->searchAborted = true;
+    abortOnce();
     Think(*board);
-    EXPECT_FALSE(searcher->searchAborted);
-    EXPECT_EQ(searcher->lastCompletedLevel, 2);
+    EXPECT_FALSE(searcher->SearchAborted());
+    EXPECT_EQ(searcher->LastCompletedLevel(), 2);
 }
 
 TEST_F(Deepen, PlayersSearchOnlyInTheTableTheyAreHanded) {

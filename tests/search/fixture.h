@@ -96,53 +96,6 @@ inline void PlayMove(ChessBoard& board, const char* text) {
     board.MakeMoveForSide(move, info, true, true);
 }
 
-// The searcher with its search state open to the tests, which set and read
-// it directly.
-class TestSearcher : public Searcher {
-public:
-    using Searcher::blackEvaluator;
-    using Searcher::blackHistory;
-    using Searcher::currentBestScore;
-    using Searcher::expectedReplyHash;
-    using Searcher::extendedSearch;
-    using Searcher::followedPath;
-    using Searcher::generatedCount;
-    using Searcher::generatedPerPly;
-    using Searcher::iterationContext;
-    using Searcher::iterationHook;
-    using Searcher::lastCompletedLevel;
-    using Searcher::lastNodePly;
-    using Searcher::lastTableMove;
-    using Searcher::lastTimeCheck;
-    using Searcher::level;
-    using Searcher::maxLevel;
-    using Searcher::nodeLimit;
-    using Searcher::pathHashes;
-    using Searcher::PickerAt;
-    using Searcher::plyPaths;
-    using Searcher::prevLevelBestScore;
-    using Searcher::quiescentCheckPlies;
-    using Searcher::rootMoves;
-    using Searcher::rootPathCount;
-    using Searcher::rootPaths;
-    using Searcher::savedTimeLimit;
-    using Searcher::searchAborted;
-    using Searcher::searchBias;
-    using Searcher::Searcher;
-    using Searcher::searchingWhite;
-    using Searcher::stopRequested;
-    using Searcher::stopTime;
-    using Searcher::table;
-    using Searcher::timeCheckCounter;
-    using Searcher::timeCheckInterval;
-    using Searcher::timedSearch;
-    using Searcher::timeLimit;
-    using Searcher::visitedCount;
-    using Searcher::visitedPerPly;
-    using Searcher::whiteEvaluator;
-    using Searcher::whiteHistory;
-};
-
 // The inputs of a move picker, all empty until a test sets them.
 struct PickerInputs {
     int ply = 0;
@@ -158,17 +111,17 @@ struct PickerInputs {
     }
 };
 
-// A computer player around a searcher open to the tests, with the table and
-// the user interface they report to.
+// A computer player, its searcher, the table they search in and the user
+// interface they report to.
 struct PlayerFixture {
     PlayerFixture() {
-        auto own = std::make_unique<TestSearcher>(ui, table);
+        auto own = std::make_unique<Searcher>(ui, table);
         searcher = own.get();
         computer = std::make_unique<ComputerChessPlayer>(ui, std::move(own));
     }
     TranspositionTable table;
     RecordingUI ui;
-    TestSearcher* searcher = nullptr;  // the computer's own
+    Searcher* searcher = nullptr;  // the computer's own
     std::unique_ptr<ComputerChessPlayer> computer;
 };
 

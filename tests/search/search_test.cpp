@@ -17,8 +17,7 @@ Score FixedEval(EvalCounter& counter, ChessBoard&, int, Score, Score) {
 
 struct Search : ::testing::Test, PlayerFixture {
     void SetUp() override {
-        searcher->whiteEvaluator = FixedEval;
-        searcher->blackEvaluator = FixedEval;
+        searcher->SetEvaluators(FixedEval, FixedEval);
         fixedScore = 0;
     }
     void UseRealEvaluators(const ChessBoard& board) { searcher->PickEvaluators(board); }
@@ -26,7 +25,7 @@ struct Search : ::testing::Test, PlayerFixture {
 
 TEST_F(Search, MatedSideScoresByPly) {
     auto whiteMated = BoardFromFen("k7/8/8/8/8/8/5PPP/r5K1 w - - 0 1");
-    searcher->level = 5;
+    searcher->SetIteration(5);
     EXPECT_EQ(searcher->SearchWhite(*whiteMated, 3, -31000, 31000, false), -29970);
     ASSERT_FALSE(ui.scoreTrace.empty());
     EXPECT_EQ(ui.scoreTrace.back().ply, 3);
@@ -65,14 +64,14 @@ TEST_F(Search, CutOffNeedsScoreBeyondTheWindowByTheBias) {
         const int n = board->GenMoves(legal, nullptr);
         ASSERT_GT(n, 2);
         fixedScore = Score(c.childScore);
-        searcher->visitedPerPly[1] = 0;
-        searcher->searchBias = Score(c.bias);
-        searcher->level = 1;
+        searcher->ClearCounts();
+        searcher->SetSearchBias(Score(c.bias));
+        searcher->SetIteration(1);
         table.Clear();
         Score result = board->WhiteToMove() ? searcher->SearchWhite(*board, 1, -100, 50, false)
                                             : searcher->SearchBlack(*board, 1, -50, 100, false);
         EXPECT_EQ(result, c.childScore);
-        EXPECT_EQ(searcher->visitedPerPly[1], c.cut ? 1u : uint32_t(n))
+        EXPECT_EQ(searcher->VisitedAtPly(1), c.cut ? 1u : uint32_t(n))
             << c.fen << " bias " << c.bias << " child " << c.childScore;
     }
 }
@@ -88,10 +87,10 @@ struct TableCutOff : Search {
     // answered from the table (no move searched).
     bool AnsweredFromTable(ChessBoard& board, int alpha, int beta, Score& result, int ply = 1,
                            int level = 1) {
-        searcher->visitedPerPly[ply] = 0;
-        searcher->level = level;
+        searcher->ClearCounts();
+        searcher->SetIteration(level);
         result = searcher->SearchWhite(board, ply, Score(alpha), Score(beta), false);
-        return searcher->visitedPerPly[ply] == 0;
+        return searcher->VisitedAtPly(ply) == 0;
     }
 };
 
@@ -114,7 +113,7 @@ TEST_F(TableCutOff, UsedOnlyWhenDeepEnoughLegalAndAnswering) {
     Store(*board, 1, illegal, 77, -31000, 31000);
     EXPECT_FALSE(AnsweredFromTable(*board, -100, 100, result));
     EXPECT_EQ(result, 7);
-    EXPECT_TRUE(searcher->lastTableMove.SameMove(illegal));
+    EXPECT_TRUE(searcher->LastTableMove().SameMove(illegal));
 
     // Not deep enough: stored with nothing left below, needed 1.
     table.Clear();
@@ -152,9 +151,9 @@ TEST_F(TableCutOff, NotUsedInAPositionThatOccurredTwice) {
 
 TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
     auto board = BoardFromFen(QUIET);
-    for (int i = 0; i < HISTORY_SIZE; ++i) searcher->whiteHistory[i] = 2799;
+    for (int i = 0; i < HISTORY_SIZE; ++i) searcher->SetHistory(true, i, 2799);
     table.Clear();
-    searcher->level = 1;
+    searcher->SetIteration(1);
     fixedScore = 5;
     searcher->SearchWhite(*board, 1, -100, 100, false);
     const TranspositionEntry* entry = table.LookupWhite(*board);
@@ -166,11 +165,11 @@ TEST_F(Search, NodeStoresItsBestMoveAndRaisesItsHistory) {
     EXPECT_EQ(entry->ply, 1);
     const int best = WhiteSquarePairIndex(entry->move);
     for (int i = 0; i < HISTORY_SIZE; ++i)
-        ASSERT_EQ(searcher->whiteHistory[i], i == best ? 2834 : 2799) << i;
+        ASSERT_EQ(searcher->History(true, i), i == best ? 2834 : 2799) << i;
 
-    for (int i = 0; i < HISTORY_SIZE; ++i) searcher->whiteHistory[i] = 2800;
+    for (int i = 0; i < HISTORY_SIZE; ++i) searcher->SetHistory(true, i, 2800);
     searcher->SearchWhite(*board, 1, -100, 100, false);
-    for (int i = 0; i < HISTORY_SIZE; ++i) ASSERT_EQ(searcher->whiteHistory[i], 2800);
+    for (int i = 0; i < HISTORY_SIZE; ++i) ASSERT_EQ(searcher->History(true, i), 2800);
 
     // Black stores alpha as received and beta as lowered.
     auto black = BoardFromFen(QUIET_BLACK);
@@ -199,27 +198,35 @@ TEST_F(Search, RepetitionAlongTheLine) {
         {&repeated, 2, false},  // two plies back is never compared
     };
     for (const Case& c : cases) {
-        searcher->level = 5;
-        searcher->pathHashes[0] = c.board->hashCode;
-        searcher->pathHashes[2] = 12345;
-        searcher->visitedCount = 0;
+        // A longer line left at this ply by an earlier node, in a line
+        // with no repetition; it leaves nothing in the table.
+        table.Clear();
+        searcher->SetIteration(c.ply + 2);
+        searcher->SetLineHash(0, 12345);
+        searcher->SetLineHash(2, 12345);
+        searcher->SearchWhite(*c.board, c.ply, -31000, 31000, false);
+        ASSERT_GT(searcher->LineAt(c.ply).depth, c.ply);
+        table.Clear();
+        searcher->SetIteration(5);
+        searcher->SetLineHash(0, c.board->hashCode);
+        searcher->SetLineHash(2, 12345);
+        searcher->ClearCounts();
         ui.scoreTrace.clear();
-        searcher->plyPaths[c.ply].depth = 40;
         Score s = searcher->SearchWhite(*c.board, c.ply, -31000, 31000, false);
         if (c.drawn) {
             EXPECT_EQ(s, 0);
-            EXPECT_EQ(searcher->visitedCount, 0u);
+            EXPECT_EQ(searcher->VisitedCount(), 0u);
             EXPECT_TRUE(ui.scoreTrace.empty()) << "no trace call";
-            EXPECT_EQ(searcher->plyPaths[c.ply].depth, c.ply - 1) << "the line ends here";
+            EXPECT_EQ(searcher->LineAt(c.ply).depth, c.ply - 1) << "the line ends here";
         } else {
-            EXPECT_GT(searcher->visitedCount, 0u) << c.ply;
+            EXPECT_GT(searcher->VisitedCount(), 0u) << c.ply;
         }
     }
 }
 
 TEST_F(Search, StandPatCut) {
     // White can capture on d5, Black on e4.
-    searcher->level = 0;
+    searcher->SetIteration(0);
     struct Case {
         bool white;
         int eval;
@@ -231,12 +238,11 @@ TEST_F(Search, StandPatCut) {
         auto b = c.white ? BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1")
                          : BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 b - - 0 1");
         fixedScore = Score(c.eval);
-        searcher->generatedCount = 0;
-        searcher->evaluatedCount = 0;
+        searcher->ClearCounts();
         Score s = c.white ? searcher->QuiesceWhite(*b, 3, -50, 50, false)
                           : searcher->QuiesceBlack(*b, 3, -50, 50, false);
         EXPECT_EQ(s, c.eval);
-        EXPECT_EQ(searcher->generatedCount == 0, c.standsPat) << c.eval;
+        EXPECT_EQ(searcher->GeneratedCount() == 0, c.standsPat) << c.eval;
         if (c.standsPat) {
             EXPECT_EQ(searcher->evaluatedCount, 1u);
         }
@@ -249,16 +255,16 @@ TEST_F(Search, StandPatCut) {
 
 TEST_F(Search, QuietChecksOnlyRightAfterTheFullWidthPlies) {
     auto board = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    searcher->level = 2;
+    searcher->SetIteration(2);
     fixedScore = 0;
     for (int ply : {3, 4}) {
-        for (auto& v : searcher->visitedPerPly) v = 0;
+        searcher->ClearCounts();
         searcher->QuiesceWhite(*board, ply, -50, 50, false);
         if (ply == 3) {
-            EXPECT_GT(searcher->visitedPerPly[3], 0u);  // Ra8+ (and only checks)
-            EXPECT_GT(searcher->visitedPerPly[4], 0u);  // Black in check: all replies
+            EXPECT_GT(searcher->VisitedAtPly(3), 0u);  // Ra8+ (and only checks)
+            EXPECT_GT(searcher->VisitedAtPly(4), 0u);  // Black in check: all replies
         } else {
-            EXPECT_EQ(searcher->visitedPerPly[4], 0u);
+            EXPECT_EQ(searcher->VisitedAtPly(4), 0u);
         }
     }
 }
@@ -267,31 +273,59 @@ TEST_F(Search, CheckingCaptureInQuiescenceFindsTheMate) {
     // Beyond the check ply only captures are tried; Rxa8 takes with check,
     // and the full-width node for Black finds no reply: mated at ply 4.
     auto board = BoardFromFen("r5k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-    searcher->level = 0;
+    searcher->SetIteration(0);
     fixedScore = 0;
     EXPECT_EQ(searcher->QuiesceWhite(*board, 3, -31000, 31000, false), 29960);
     auto black = BoardFromFen(MirrorFen("r5k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").c_str());
     EXPECT_EQ(searcher->QuiesceBlack(*black, 3, -31000, 31000, false), -29960);
 }
 
-TEST_F(Search, TimeTestReadsTheClockEveryIntervalAndAdapts) {
-    searcher->timedSearch = true;
-    const int now = ElapsedHundredths();
-    searcher->stopTime = now + 100000;
-    searcher->timeCheckInterval = 100;
-    searcher->timeCheckCounter = 0;
-    searcher->lastTimeCheck = now + 1000;  // the clock has not moved since
-    for (int i = 0; i < 99; ++i) ASSERT_FALSE(searcher->TimeIsUp());
-    EXPECT_EQ(searcher->timeCheckInterval, 100);
-    EXPECT_FALSE(searcher->TimeIsUp());
-    EXPECT_EQ(searcher->timeCheckInterval, 200);
-    EXPECT_EQ(searcher->timeCheckCounter, 0);
+// Polls the clock until it is read, as the nodes of a search would; the
+// number of polls it took.
+int PollsToARead(SearchClock& clock, SearchClock::Reading& reading) {
+    int polls = 0;
+    do {
+        reading = clock.Poll();
+        ++polls;
+    } while (reading == SearchClock::Reading::NOT_READ);
+    return polls;
+}
 
-    searcher->lastTimeCheck = now - 1000;  // read long ago: no change
-    searcher->timeCheckCounter = 199;
-    EXPECT_FALSE(searcher->TimeIsUp());
-    EXPECT_EQ(searcher->timeCheckInterval, 200);
-    EXPECT_GE(searcher->lastTimeCheck, now);
+TEST(SearchClock, ReadsEveryIntervalAndAdapts) {
+    SearchClock clock;
+    const int now = ElapsedHundredths();
+    // Last read "later" than now: the clock has not moved since.
+    clock.Start(now + 1000, now + 100000);
+    SearchClock::Reading reading;
+    EXPECT_EQ(PollsToARead(clock, reading), 100);
+    EXPECT_EQ(reading, SearchClock::Reading::TIME_LEFT);
+    EXPECT_EQ(clock.Interval(), 200);
+    EXPECT_EQ(clock.Polls(), 0);
+
+    // Read long ago: no change.
+    clock.Start(now - 1000, now + 100000);
+    EXPECT_EQ(PollsToARead(clock, reading), 200);
+    EXPECT_EQ(reading, SearchClock::Reading::TIME_LEFT);
+    EXPECT_EQ(clock.Interval(), 200);
+    EXPECT_GE(clock.LastRead(), now);
+}
+
+TEST(SearchClock, TimeUpHalvesTheIntervalOnlyWhenReadLate) {
+    struct Case {
+        int sinceLastRead;
+        int interval;
+    };
+    for (Case c : {Case{1000, 50}, Case{-1000, 100}}) {
+        SearchClock clock;
+        const int now = ElapsedHundredths();
+        clock.Start(now - c.sinceLastRead, now - 5000);
+        SearchClock::Reading reading;
+        EXPECT_EQ(PollsToARead(clock, reading), 100);
+        EXPECT_EQ(reading, SearchClock::Reading::TIME_UP);
+        EXPECT_EQ(clock.Interval(), 100) << "the search decides";
+        clock.Expire();
+        EXPECT_EQ(clock.Interval(), c.interval);
+    }
 }
 
 TEST_F(Search, TimeUpAbortsAndHalvesTheIntervalOnlyWhenReadLate) {
@@ -300,21 +334,24 @@ TEST_F(Search, TimeUpAbortsAndHalvesTheIntervalOnlyWhenReadLate) {
         int interval;
     };
     for (Case c : {Case{1000, 50}, Case{-1000, 100}}) {
-        searcher->timedSearch = true;
-        searcher->searchAborted = false;
-        searcher->extendedSearch = false;
+        PlayerFixture f;
+        Searcher& s = *f.searcher;
+        s.SetTimeLimit(300);
+        s.SetExtendedSearch(false);
         const int now = ElapsedHundredths();
-        searcher->stopTime = now - 5000;
-        searcher->lastTimeCheck = now - c.sinceLastRead;
-        searcher->timeCheckInterval = 100;
-        searcher->timeCheckCounter = 99;
-        EXPECT_TRUE(searcher->TimeIsUp());
-        EXPECT_TRUE(searcher->searchAborted);
-        EXPECT_EQ(searcher->timeCheckInterval, c.interval);
+        s.StartClock(now - c.sinceLastRead, now - 5000);
+        for (int i = 1; i < 100; ++i) ASSERT_FALSE(s.TimeIsUp()) << "not read before poll 100";
+        EXPECT_TRUE(s.TimeIsUp());
+        EXPECT_TRUE(s.SearchAborted());
+        EXPECT_EQ(s.Clock().Interval(), c.interval);
     }
     // Once aborted, every node returns its abort value at once.
+    searcher->SetTimeLimit(300);
+    searcher->StartClock(ElapsedHundredths() - 1000, ElapsedHundredths() - 5000);
+    while (!searcher->TimeIsUp()) {
+    }
     auto board = BoardFromFen(QUIET);
-    searcher->evaluatedCount = 0;
+    searcher->ClearCounts();
     EXPECT_EQ(searcher->SearchWhite(*board, 1, -100, 100, false), -32000);
     EXPECT_EQ(searcher->QuiesceWhite(*board, 1, -100, 100, false), -32000);
     EXPECT_EQ(searcher->SearchBlack(*board, 1, -100, 100, false), 32000);
@@ -334,43 +371,42 @@ TEST_F(Search, OverrunWhenTheBestScoreHasDropped) {
                           {false, -100, -70, false},
                           {true, 100, 200, false}};
     for (const Case& c : cases) {
-        searcher->timedSearch = true;
-        searcher->searchAborted = false;
-        searcher->extendedSearch = true;
-        searcher->searchingWhite = c.white;
-        searcher->prevLevelBestScore = Score(c.previous);
-        searcher->currentBestScore = Score(c.current);
-        searcher->timeLimit = 300;
-        searcher->savedTimeLimit = 0;
-        searcher->maxLevel = 99;
-        searcher->level = 4;
-        searcher->stopTime = ElapsedHundredths() - 5000;
-        searcher->timeCheckCounter = searcher->timeCheckInterval;
-        ui.overtimes.clear();
-        EXPECT_EQ(searcher->TimeIsUp(), !c.overrun);
+        EXPECT_EQ(Searcher::Overruns(true, c.white, Score(c.previous), Score(c.current)),
+                  c.overrun);
+        EXPECT_FALSE(Searcher::Overruns(false, c.white, Score(c.previous), Score(c.current)))
+            << "only an extended search overruns";
+
+        PlayerFixture f;
+        Searcher& s = *f.searcher;
+        s.SetTimeLimit(300);
+        s.SetExtendedSearch(true);
+        s.SetIterationScores(c.white, Score(c.previous), Score(c.current));
+        s.SetIteration(4);
+        s.StartClock(ElapsedHundredths() - 1000, ElapsedHundredths() - 5000);
+        for (int i = 1; i < s.Clock().Interval(); ++i) ASSERT_FALSE(s.TimeIsUp());
+        EXPECT_EQ(s.TimeIsUp(), !c.overrun);
         // The user hears of the overrun once, when it starts.
-        ASSERT_EQ(ui.overtimes.size(), c.overrun ? 1u : 0u);
+        ASSERT_EQ(f.ui.overtimes.size(), c.overrun ? 1u : 0u);
         if (c.overrun) {
-            EXPECT_EQ(ui.overtimes[0].depth, 4);
-            EXPECT_EQ(ui.overtimes[0].previous, c.previous);
-            EXPECT_EQ(ui.overtimes[0].current, c.current);
-            EXPECT_FALSE(searcher->TimeIsUp());
-            EXPECT_EQ(ui.overtimes.size(), 1u);
+            EXPECT_EQ(f.ui.overtimes[0].depth, 4);
+            EXPECT_EQ(f.ui.overtimes[0].previous, c.previous);
+            EXPECT_EQ(f.ui.overtimes[0].current, c.current);
+            EXPECT_FALSE(s.TimeIsUp());
+            EXPECT_EQ(f.ui.overtimes.size(), 1u);
         }
-        EXPECT_EQ(searcher->searchAborted, !c.overrun);
-        EXPECT_EQ(searcher->timedSearch, !c.overrun);
-        EXPECT_EQ(searcher->maxLevel, c.overrun ? 4 : 99);
-        EXPECT_EQ(searcher->savedTimeLimit, c.overrun ? 300 : 0);
+        EXPECT_EQ(s.SearchAborted(), !c.overrun);
+        EXPECT_EQ(s.TimedSearch(), !c.overrun);
+        EXPECT_EQ(s.MaxLevel(), c.overrun ? 4 : 99);
+        EXPECT_EQ(s.SavedTimeLimit(), c.overrun ? 300 : 0);
     }
-    searcher->extendedSearch = false;
 }
 
 TEST_F(Search, StopRequestEndsAnUntimedSearch) {
-    searcher->timedSearch = false;
+    searcher->SetMaxDepth(3);
     EXPECT_FALSE(searcher->TimeIsUp());
     searcher->RequestStop();
     EXPECT_TRUE(searcher->TimeIsUp());
-    EXPECT_TRUE(searcher->searchAborted);
+    EXPECT_TRUE(searcher->SearchAborted());
     searcher->ClearStopRequest();
 }
 
