@@ -58,7 +58,10 @@ TEST(ModernEval, MirroredPositionsScoreTheNegative) {
         ASSERT_EQ(EvaluateForSideToMove(*flipped), EvaluateForSideToMove(*board)) << fen;
         if (score != 0) ++nonZero;
     }
-    EXPECT_GT(nonZero, int(fens.size()) * 9 / 10);
+    // Most positions are not level: a mirror test of an evaluation that
+    // says 0 everywhere would prove nothing. The endings drawn by material
+    // (bare kings after random captures) are the zeros.
+    EXPECT_GT(nonZero, int(fens.size()) * 3 / 4);
 }
 
 TEST(ModernEval, TheTraceGivesTheScoreForAnyWeights) {
