@@ -27,6 +27,7 @@ ComputerChessPlayer::ComputerChessPlayer(ChessUI& ui, std::unique_ptr<Searcher> 
 
 bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent) {
     timeSpent = 0;
+    bool searchedModern = false;
     userInterface->ComputerIsThinking(true);
     const int start = searcher.BeginMoveChoice(board);
     move = searcher.RootMoves().m[0];
@@ -35,18 +36,51 @@ bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent)
         if (LookupOpening(board, move)) {
             userInterface->ShowMessage("opening");
         } else if (!ConsultExperience(board, move)) {
-            searcher.Deepen(board, move);
+            if (modernSearcher) {
+                DeepenModern(board, move);
+                searchedModern = true;
+            } else {
+                searcher.Deepen(board, move);
+            }
             RememberExperience(board, move);
         }
     }
     timeSpent = ElapsedHundredths() - start;
     userInterface->ComputerIsThinking(false);
     userInterface->ReportChosenMove(board, move);
-    userInterface->ReportComputerStats(timeSpent, searcher.VisitedCount(), searcher.evaluatedCount,
-                                       searcher.GeneratedCount(), searcher.Level() + 1,
-                                       searcher.VisitedPerPly(), searcher.GeneratedPerPly());
+    const uint32_t visited =
+        searchedModern ? uint32_t(modernSearcher->LastNodes()) : searcher.VisitedCount();
+    const int depth = searchedModern ? modernSearcher->LastDepth() : searcher.Level() + 1;
+    userInterface->ReportComputerStats(timeSpent, visited, searcher.evaluatedCount,
+                                       searcher.GeneratedCount(), depth, searcher.VisitedPerPly(),
+                                       searcher.GeneratedPerPly());
     searcher.PredictReply(board, move);
     return true;
+}
+
+void ComputerChessPlayer::UseModernSearch(int tableMegabytes) {
+    modernSearcher.reset(new (std::nothrow) modern::ModernUciSearcher(tableMegabytes));
+    if (!modernSearcher) FatalChessError("Out of memory creating ComputerChessPlayer");
+}
+
+void ComputerChessPlayer::DeepenModern(ChessBoard& board, Move& move) {
+    UciSearchLimits limits;
+    if (searcher.TimedSearch()) {
+        limits.moveTimeMs = searcher.TimeLimit() * 10;
+        limits.optimumMs = limits.moveTimeMs;
+        limits.fixedMoveTime = true;
+    } else {
+        limits.depth = searcher.MaxLevel() + 1;
+    }
+    // A stop asked for (RequestStop) ends this search and every later one,
+    // as it does the searcher's.
+    const Move found = modernSearcher->Search(board, limits, nullptr, nullptr);
+    searcher.evaluatedCount = modernSearcher->LastEvaluated();
+    if (found.IsNull()) return;
+    // The generator's own copy of the move, with its check mark.
+    const Move* listed = searcher.RootMoves().Find(found);
+    move = listed ? *listed : found;
+    move.score = modern::ClassicScore(modernSearcher->LastScore(), board.WhiteToMove());
 }
 
 bool ComputerChessPlayer::LookupOpening(const ChessBoard& board, Move& move) {

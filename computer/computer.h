@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "board/board.h"
+#include "computer/modern/ucimodern.h"
 #include "play/chessui.h"
 #include "search/searcher.h"
 
@@ -40,6 +41,18 @@ public:
     bool UseOpeningBook() const { return useOpeningBook; }
     bool UseLearnTree() const { return useLearnTree; }
 
+    // The modern search instead of the searcher's own whenever a move needs
+    // a search, in a table of its own of that many megabytes: a timed
+    // player thinks for its time limit whole, an untimed one to its depth.
+    // The library, the tree and the single legal move come first as always.
+    void UseModernSearch(int tableMegabytes);
+    bool ModernSearch() const { return modernSearcher != nullptr; }
+    // Ends a running search (any thread), whichever search it is.
+    void RequestStop() {
+        searcher.RequestStop();
+        if (modernSearcher) modernSearcher->Stop();
+    }
+
     // The searcher the player asks when it has to search.
     Searcher& GetSearcher() { return searcher; }
     const Searcher& GetSearcher() const { return searcher; }
@@ -51,9 +64,13 @@ private:
     bool ConsultExperience(ChessBoard& board, Move& move);
     // The learning tree hears of a search's result.
     void RememberExperience(ChessBoard& board, Move move);
+    // The modern search of the position; move holds a legal move, and the
+    // chosen one afterwards, its score as the searcher's would be.
+    void DeepenModern(ChessBoard& board, Move& move);
 
     std::unique_ptr<Searcher> ownSearcher;
     Searcher& searcher;
     bool useOpeningBook = true;
     bool useLearnTree = true;
+    std::unique_ptr<modern::ModernUciSearcher> modernSearcher;
 };

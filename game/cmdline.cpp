@@ -20,6 +20,12 @@ int SecondsAfterOption(const char* option) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine command;
+    if (argc >= 2 && argv[1][0] == '-' && argv[1][1] == 'm' && argv[1][2] == 0) {
+        // The rest of the command line as it would be without -m.
+        CommandLine rest = ParseCommandLine(argc - 1, argv + 1);
+        rest.modernSearch = true;
+        return rest;
+    }
     if (argc < 2) return command;
     const char* first = argv[1];
     if (first[0] != '-') {
@@ -46,4 +52,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 void PrintUsage(const char* programName) {
     fprintf(stderr, "Use:  %s [-s<time_per_move_in_seconds>]\n", programName);
     fprintf(stderr, "The option '-s' causes Zarvell to play against itself.\n");
+    fprintf(stderr,
+            "The option '-m' before the others makes the computer search the modern way.\n");
 }

@@ -7,6 +7,7 @@
 //   -s<seconds> ...     self-play; further arguments are ignored
 //   -t<seconds> FILE... training on the named game files
 //   any other -...      the usage text, exit status 1
+//   -m before any of these: the computer players use the modern search
 //
 // Only the first two characters of an option are looked at (-time is -t).
 // The seconds are read like atol; a value that is missing, not a number,
@@ -20,6 +21,7 @@ enum class RunMode { INTERACTIVE, SELF_PLAY, TRAINING, USAGE };
 
 struct CommandLine {
     RunMode mode = RunMode::INTERACTIVE;
+    bool modernSearch = false;  // -m: the computer players search the modern way
     // Interactive: the game file, and whether it is deleted first (new game).
     const char* gameFile = DEFAULT_GAME_FILE;
     bool deleteGameFile = true;

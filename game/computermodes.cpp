@@ -14,13 +14,22 @@
 
 namespace {
 
-// Both computer players, White's first, sharing the one table; false (and
+// The modern search's own table for each player that uses it.
+constexpr int MODERN_TABLE_MEGABYTES = 16;
+
+// Both computer players, White's first, sharing the one table (each with a
+// modern search of its own when the command line asks for it); false (and
 // nothing kept) when either cannot be created.
-bool CreateComputers(ChessUI& ui, TranspositionTable& table, ComputerChessPlayer*& white,
-                     ComputerChessPlayer*& black) {
+bool CreateComputers(ChessUI& ui, TranspositionTable& table, const CommandLine& command,
+                     ComputerChessPlayer*& white, ComputerChessPlayer*& black) {
     white = new (std::nothrow) ComputerChessPlayer(ui, table);
     black = white ? new (std::nothrow) ComputerChessPlayer(ui, table) : nullptr;
-    if (white && black) return true;
+    if (white && black) {
+        if (command.modernSearch)
+            for (ComputerChessPlayer* player : {white, black})
+                player->UseModernSearch(MODERN_TABLE_MEGABYTES);
+        return true;
+    }
     printf("Out of memory!\n");
     delete white;
     white = black = nullptr;
@@ -35,7 +44,7 @@ int RunSelfPlay(const CommandLine& command) {
     ChessUI_stdio ui;
     ComputerChessPlayer* white;
     ComputerChessPlayer* black;
-    if (!CreateComputers(ui, table, white, black)) return 1;
+    if (!CreateComputers(ui, table, command, white, black)) return 1;
     for (ComputerChessPlayer* player : {white, black}) {
         player->SetTimeLimit(command.secondsPerMove * 100);
         player->SetExtendedSearch(true);
@@ -60,7 +69,7 @@ int RunTraining(const CommandLine& command) {
     ChessUI_stdio ui;
     ComputerChessPlayer* white;
     ComputerChessPlayer* black;
-    if (!CreateComputers(ui, table, white, black)) return 1;
+    if (!CreateComputers(ui, table, command, white, black)) return 1;
     int timeLimit = command.secondsPerMove * 100;
     for (ComputerChessPlayer* player : {white, black}) {
         player->SetTimeLimit(timeLimit);

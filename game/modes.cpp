@@ -18,6 +18,7 @@ int RunInteractive(const CommandLine& command) {
     TranspositionTable table;
     ChessUI_stdio ui;
     ui.SetComputerTable(table);
+    ui.modernSearch = command.modernSearch;
     if (command.deleteGameFile) remove(command.gameFile);
     bool whole = true;
     bool autoSave = true;

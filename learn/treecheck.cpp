@@ -122,13 +122,13 @@ std::string TreeChecker::PathText() const {
 void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, bool boardValid) {
     const std::string link = LinkText(from, child);
     if (target < 0 || target >= count) {
-        Problem(Format("%s points to record %d, outside the file (records 0 to %lld)",
-                       link.c_str(), target, (long long)count - 1));
+        Problem(Format("%s points to record %d, outside the file (records 0 to %lld)", link.c_str(),
+                       target, (long long)count - 1));
         return;
     }
     if (state[size_t(target)] == OPEN) {
-        Problem(Format("%s points back to record %d, which leads to it: a loop", link.c_str(),
-                       target));
+        Problem(
+            Format("%s points back to record %d, which leads to it: a loop", link.c_str(), target));
         return;
     }
     if (state[size_t(target)] == DONE) {
@@ -155,10 +155,10 @@ void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, boo
         if (!f.legal) {
             char uci[UCI_MOVE_SIZE];
             WriteUciMove(f.branch.move, board->WhiteToMove(), uci);
-            Problem(Format("record %d: the move %s (bytes %02X %02X) is not legal in %s; the "
-                           "records below it are not checked for legality",
-                           target, uci, f.branch.move.source, f.branch.move.dest,
-                           PathText().c_str()));
+            Problem(
+                Format("record %d: the move %s (bytes %02X %02X) is not legal in %s; the "
+                       "records below it are not checked for legality",
+                       target, uci, f.branch.move.source, f.branch.move.dest, PathText().c_str()));
         }
     }
     stack.push_back(f);

@@ -108,6 +108,7 @@ const CommandHelp COMMAND_HELP[] = {
     {"", "scores", "show the search's scores and best lines"},
     {"", "combat", "all display switches on, single legal moves made for you"},
     {"time", "time 10", "seconds a move for the computer players"},
+    {"", "m10, mp8", "(as a think time) the modern search, 10 seconds or depth 8"},
     {"", "resign", "give up the game"},
     {"", "iwin", "claim the game won"},
     {"", "quit", "stop; the game stays saved and can be continued"},

@@ -52,10 +52,17 @@ bool ReadWholeDecimal(const char* text, double& number) {
     return true;
 }
 
+// The modern search's own table for each computer player that uses it.
+constexpr int MODERN_TABLE_MEGABYTES = 16;
+
 // The think-time answer, read whole: nothing gives the default time, "p"
 // and a depth (3 without one) a search of that depth, a plain number of
-// seconds in range a timed search. False for every other text.
-bool ReadThinkTime(const char* answer, bool& fixedDepth, long& depth, double& seconds) {
+// seconds in range a timed search; any of these after an "m" the same with
+// the modern search. False for every other text.
+bool ReadThinkTime(const char* answer, bool& modern, bool& fixedDepth, long& depth,
+                   double& seconds) {
+    modern = answer[0] == 'm';
+    if (modern) answer = SkipBlanks(answer + 1);
     fixedDepth = answer[0] == 'p';
     if (fixedDepth) {
         depth = DEFAULT_FIXED_DEPTH;
@@ -118,6 +125,7 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
     // Asked again until the answer is one the program can take whole; the
     // end of input leaves an empty answer, the default.
     char line[LINE_SIZE];
+    bool modern = false;
     bool fixedDepth = false;
     long depth = 0;
     double seconds = 0;
@@ -125,9 +133,10 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
         fprintf(out, "Enter think time in seconds [10]: ");
         fflush(out);
         ReadLine(line, sizeof line);
-        if (ReadThinkTime(line, fixedDepth, depth, seconds)) break;
+        if (ReadThinkTime(line, modern, fixedDepth, depth, seconds)) break;
         fprintf(out, "!!! Ignoring invalid think time\n");
     }
+    if (modern || modernSearch) computer->UseModernSearch(MODERN_TABLE_MEGABYTES);
     if (fixedDepth) {
         computer->SetMaxDepth(int(depth));
         computer->SetSearchBias(1);

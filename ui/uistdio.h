@@ -53,6 +53,9 @@ public:
     int whitePlayerType = 0;
     int blackPlayerType = 0;
     bool showScores = false;
+    // The computer players made at the questions use the modern search
+    // (the command line's -m); an answer starting with m asks for it too.
+    bool modernSearch = false;
     bool rotateBoard = false;
     bool beepOnPrompt = false;
     int playersCreated = 0;

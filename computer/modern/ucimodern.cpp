@@ -4,6 +4,7 @@
 
 #include "board/fatal.h"
 #include "board/ucimove.h"
+#include "eval/scores.h"
 #include "search/book.h"
 
 namespace modern {
@@ -113,6 +114,11 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
     const Move best = searcher->Think(report ? Forward : nullptr, this);
     lastNodes = searcher->Nodes();
     lastDepth = searcher->CompletedDepth();
+    {
+        const RootMove& rm = searcher->BestRoot();
+        lastScore = rm.score > -INFINITE_SCORE ? rm.score : rm.previousScore;
+        if (lastScore <= -INFINITE_SCORE) lastScore = 0;
+    }
     if (report != nullptr &&
         (!reported || !best.SameMove(reportedMove) || lastNodes != reportedNodes)) {
         // The answer's line with every node counted: the last iteration's
@@ -131,6 +137,19 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
         Forward(this, r);
     }
     return best;
+}
+
+Score ClassicScore(int score, bool whiteToMove) {
+    int classic;
+    if (IsMateScore(score)) {
+        const int plies = MATE - (score > 0 ? score : -score);
+        classic = score > 0 ? MATE_SCORE - 10 * plies : -(MATE_SCORE - 10 * plies);
+    } else {
+        classic = score >= MATE_THRESHOLD    ? MATE_THRESHOLD - 1
+                  : score <= -MATE_THRESHOLD ? -MATE_THRESHOLD + 1
+                                             : score;
+    }
+    return Score(whiteToMove ? classic : -classic);
 }
 
 BenchResult RunModernBench(int depth) {

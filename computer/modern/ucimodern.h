@@ -32,6 +32,10 @@ public:
     int TableMegabytes() const { return table->Megabytes(); }
     uint64_t LastNodes() const { return lastNodes; }
     int LastDepth() const { return lastDepth; }
+    // The last search's score of its answer, from the side to move's point
+    // of view (see ModernSearcher).
+    int LastScore() const { return lastScore; }
+    uint32_t LastEvaluated() const { return searcher->Evaluated(); }
     // Where the searcher's messages ("opening") go (nowhere when null).
     void SetMessageReport(UciMessageReport report, void* context) {
         messageReport = report;
@@ -54,12 +58,17 @@ private:
     void* messageContext = nullptr;
     uint64_t lastNodes = 0;
     int lastDepth = 0;
+    int lastScore = 0;
     // The last line reported: the answer's own line follows it when the
     // answer or the counts differ.
     bool reported = false;
     Move reportedMove;
     uint64_t reportedNodes = 0;
 };
+
+// A modern score (side to move's view) as the classic search would give it:
+// from White's point of view, a mate at ply p as MatedScore has it.
+Score ClassicScore(int score, bool whiteToMove);
 
 // The modern search's bench: the bench positions, each searched by a new
 // searcher to the given depth. The node total is its signature.

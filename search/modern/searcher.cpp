@@ -699,6 +699,7 @@ void SortRoot(RootMove* moves, int count) {
 
 Move ModernSearcher::Think(ModernReportFn report, void* context) {
     nodes = 0;
+    counter.evaluatedCount = 0;
     completedDepth = 0;
     aborted = false;
     nullMinPly = 0;

@@ -96,6 +96,8 @@ public:
     Move Think(ModernReportFn report, void* context);
 
     uint64_t Nodes() const { return nodes; }
+    // The evaluations of the last search.
+    uint32_t Evaluated() const { return counter.evaluatedCount; }
     int CompletedDepth() const { return completedDepth; }
     const RootMove& BestRoot() const { return rootMoves[0]; }
     int RootCount() const { return rootCount; }

@@ -66,7 +66,41 @@ TEST(CommandLine, UsageNamesTheProgramAndTheSelfPlayOption) {
     PrintUsage("./zarvell");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Use:  ./zarvell [-s<time_per_move_in_seconds>]\n"
-              "The option '-s' causes Zarvell to play against itself.\n");
+              "The option '-s' causes Zarvell to play against itself.\n"
+              "The option '-m' before the others makes the computer search the modern way.\n");
+}
+
+// -m first: the rest of the command line means what it means without it,
+// with the modern search; anywhere else, or spelled otherwise, it is what
+// it was (a game file's name, the usage).
+TEST(CommandLine, ModernSearchFirst) {
+    struct Case {
+        std::vector<const char*> args;
+        RunMode mode;
+        bool modern;
+        int seconds;
+    };
+    const Case cases[] = {
+        {{"zarvell", "-m"}, RunMode::INTERACTIVE, true, DEFAULT_SECONDS_PER_MOVE},
+        {{"zarvell", "-m", "-s5"}, RunMode::SELF_PLAY, true, 5},
+        {{"zarvell", "-m", "-t3", "a.gam"}, RunMode::TRAINING, true, 3},
+        {{"zarvell", "-s5"}, RunMode::SELF_PLAY, false, 5},
+        {{"zarvell", "-s5", "-m"}, RunMode::SELF_PLAY, false, 5},
+        {{"zarvell", "-mx"}, RunMode::USAGE, false, DEFAULT_SECONDS_PER_MOVE},
+    };
+    for (const Case& c : cases) {
+        const CommandLine command = ParseCommandLine(int(c.args.size()), c.args.data());
+        EXPECT_EQ(command.mode, c.mode) << c.args.size();
+        if (c.mode != RunMode::USAGE) {
+            EXPECT_EQ(command.modernSearch, c.modern) << c.args.size();
+        }
+        EXPECT_EQ(command.secondsPerMove, c.seconds) << c.args.size();
+    }
+    const char* named[] = {"zarvell", "-m", "game.gam"};
+    const CommandLine game = ParseCommandLine(3, named);
+    EXPECT_TRUE(game.modernSearch);
+    EXPECT_STREQ(game.gameFile, "game.gam");
+    EXPECT_FALSE(game.deleteGameFile);
 }
 
 }  // namespace

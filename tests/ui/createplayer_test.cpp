@@ -74,6 +74,39 @@ TEST(CreatePlayer, ThinkTimeAnswers) {
     }
 }
 
+// An answer starting with "m" is any other answer with the modern search;
+// without it the player searches the classic way, unless the console was
+// told (-m) to make modern players.
+TEST(CreatePlayer, ModernSearchAnswers) {
+    struct {
+        const char* answer;
+        bool runModern;  // the console's own choice for the run
+        bool modern;
+        bool timed;
+        int limit;  // hundredths, or the depth
+    } cases[] = {
+        {"m\n", false, true, true, 1000},     {"m2.5\n", false, true, true, 250},
+        {"m 7\n", false, true, true, 700},    {"mp\n", false, true, false, 3},
+        {"mp8\n", false, true, false, 8},     {"m p 4\n", false, true, false, 4},
+        {"5\n", false, false, true, 500},     {"p4\n", false, false, false, 4},
+        {"5\n", true, true, true, 500},       {"mx\n4\n", false, false, true, 400},
+        {"mm\n4\n", false, false, true, 400},
+    };
+    for (const auto& c : cases) {
+        Console console(std::string("c\n") + c.answer);
+        console.ui->modernSearch = c.runModern;
+        std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_WHITE));
+        auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
+        ASSERT_NE(computer, nullptr) << c.answer;
+        EXPECT_EQ(computer->ModernSearch(), c.modern) << c.answer;
+        EXPECT_EQ(computer->GetSearcher().TimedSearch(), c.timed) << c.answer;
+        EXPECT_EQ(
+            c.timed ? computer->GetSearcher().TimeLimit() : computer->GetSearcher().MaxLevel(),
+            c.limit)
+            << c.answer;
+    }
+}
+
 // A refused answer at the end of input: the default time, not another
 // question for ever.
 TEST(CreatePlayer, RefusedThinkTimeAtTheEndOfInputTakesTheDefault) {

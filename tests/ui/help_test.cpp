@@ -27,12 +27,12 @@ TEST(Help, ListsTheCommandsAndMoveFormsAndChangesNothing) {
     EXPECT_EQ(out, "Black move> " + list + "Black move> " + list + "Black move> ");
     // Every command of the prompt and every move form, each with an example.
     for (const char* entry :
-         {"help, ?",   "undo, redo", "new ",       "load FILE", "load FILE N", "fen FEN",
-          "save FILE", "pgn FILE",   "edit Pe4",   "edit .e4",  "clear",       "rotate",
-          "color",     "beep",       "scores",     "combat",    "time 10",     "resign",
-          "iwin",      "quit",       "e2e4",       "e4 ",       "N-f3",        "e2-e4",
-          "NxB",       "e4xd5",      "o-o, o-o-o", "ep ",       "Nf3",         "exd5",
-          "Nbd2",      "e8=Q",       "Qxf7#",      "Ng1-f3",    "0-0, 0-0-0"})
+         {"help, ?",   "undo, redo", "new ",     "load FILE",  "load FILE N", "fen FEN",
+          "save FILE", "pgn FILE",   "edit Pe4", "edit .e4",   "clear",       "rotate",
+          "color",     "beep",       "scores",   "combat",     "time 10",     "m10, mp8",
+          "resign",    "iwin",       "quit",     "e2e4",       "e4 ",         "N-f3",
+          "e2-e4",     "NxB",        "e4xd5",    "o-o, o-o-o", "ep ",         "Nf3",
+          "exd5",      "Nbd2",       "e8=Q",     "Qxf7#",      "Ng1-f3",      "0-0, 0-0-0"})
         EXPECT_NE(list.find(std::string("\n  ") + entry), std::string::npos) << entry;
 
     // Nothing changed, nothing recorded, no setting switched.

@@ -1,7 +1,7 @@
 // zarvell-tool train: training mode's absorption and training, with several
 // searchers on the cores of the machine.
 //
-//   train -t SECONDS [-j JOBS] [GAMEFILE|PGNFILE...]
+//   train -t SECONDS [-j JOBS] [--search modern|classic] [GAMEFILE|PGNFILE...]
 //
 // The files are taken in first, in command-line order: a game file as
 // training mode absorbs it, a PGN file (its name ends in ".pgn") as learn
@@ -9,7 +9,8 @@
 // searched for SECONDS, depth by depth; JOBS searchers (the number of cores
 // unless given), each with two computer players and a transposition table
 // of its own, work on different positions of one depth at once, and this
-// thread alone stores their results in the tree.
+// thread alone stores their results in the tree. The players search with
+// the classic search unless --search modern asks for the modern one.
 //
 // After each position a line gives the whole run's progress, and a summary
 // ends the run. SIGINT and SIGTERM end it early and cleanly: the searches
@@ -42,13 +43,16 @@ namespace {
 // The searchers report to nobody (a SilentUI each); the trainer prints the
 // progress.
 struct TrainingPair {
-    explicit TrainingPair(int timeLimit) : white(ui, table), black(ui, table) {
+    TrainingPair(int timeLimit, bool modernSearch) : white(ui, table), black(ui, table) {
         for (ComputerChessPlayer* player : {&white, &black}) {
             player->SetTimeLimit(timeLimit);
             player->SetUseOpeningBook(false);
             player->SetUseLearnTree(false);
+            if (modernSearch) player->UseModernSearch(MODERN_TABLE_MEGABYTES);
         }
     }
+    // Each modern player's own table.
+    static constexpr int MODERN_TABLE_MEGABYTES = 16;
     SilentUI ui;
     TranspositionTable table;
     ComputerChessPlayer white;
@@ -106,8 +110,8 @@ public:
     bool StopRequested() override { return stopSignal != 0; }
     void StopSearches() override {
         for (auto& s : searchers) {
-            s->white.GetSearcher().RequestStop();
-            s->black.GetSearcher().RequestStop();
+            s->white.RequestStop();
+            s->black.RequestStop();
         }
     }
 
@@ -184,15 +188,20 @@ int RunTrainCommand(int argc, char** argv) {
     int jobs = cores > 0 ? int(cores) : 1;
     int first = 0;
     bool haveTime = false;
+    bool modernSearch = false;
     while (first < argc && argv[first][0] == '-') {
         const char* option = argv[first];
         const char* value = first + 1 < argc ? argv[first + 1] : nullptr;
         if (std::strcmp(option, "-t") == 0 && value && ParseSeconds(value, timeLimit)) {
             haveTime = true;
         } else if (std::strcmp(option, "-j") == 0 && value && ParseJobs(value, jobs)) {
+        } else if (std::strcmp(option, "--search") == 0 && value &&
+                   (std::strcmp(value, "modern") == 0 || std::strcmp(value, "classic") == 0)) {
+            modernSearch = std::strcmp(value, "modern") == 0;
         } else {
             ToolError(
-                "train: '%.40s%s%.40s' is not -t SECONDS (0.01 to 86400) or -j JOBS (1 to 256)",
+                "train: '%.40s%s%.40s' is not -t SECONDS (0.01 to 86400), -j JOBS (1 to 256) "
+                "or --search modern|classic",
                 option, value ? " " : "", value ? value : "");
             PrintUsage(stderr);
             return TOOL_USAGE;
@@ -228,7 +237,7 @@ int RunTrainCommand(int argc, char** argv) {
     std::vector<std::unique_ptr<TrainingPair>> searchers;
     std::vector<TrainerPlayers> players;
     for (int k = 0; k < jobs; ++k) {
-        searchers.push_back(std::make_unique<TrainingPair>(timeLimit));
+        searchers.push_back(std::make_unique<TrainingPair>(timeLimit, modernSearch));
         TrainingPair& s = *searchers.back();
         players.push_back(
             TrainerPlayers{s.white, s.white.GetSearcher(), s.black, s.black.GetSearcher()});
