@@ -3,7 +3,7 @@
 #include "board/lines.h"
 #include "eval/endgame.h"
 
-namespace modern {
+namespace moderneval {
 
 namespace {
 
@@ -609,4 +609,4 @@ int ScoreOfTrace(const Trace& t, const WeightPair* weights) {
     return Blend(mg, eg, t.phase, t.scale, t.mating);
 }
 
-}  // namespace modern
+}  // namespace moderneval

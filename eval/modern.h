@@ -14,7 +14,7 @@
 #include "board/board.h"
 #include "eval/modernweights.h"
 
-namespace modern {
+namespace moderneval {
 
 // The score of the position from White's point of view (positive is good for
 // White, whichever side is to move), in hundredths of a pawn. The board is
@@ -54,4 +54,4 @@ void TraceOf(const ChessBoard& board, Trace& trace);
 // the evaluation, so that it equals EvaluateWith(board, weights).
 int ScoreOfTrace(const Trace& trace, const WeightPair* weights);
 
-}  // namespace modern
+}  // namespace moderneval

@@ -4,7 +4,7 @@
 
 #include "eval/modernweights.h"
 
-namespace modern {
+namespace moderneval {
 
 namespace {
 
@@ -169,4 +169,4 @@ static_assert(std::size(TABLE) == WEIGHT_COUNT, "one pair for every weight");
 
 const WeightPair* const MODERN_WEIGHTS = TABLE;
 
-}  // namespace modern
+}  // namespace moderneval

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace modern {
+namespace moderneval {
 
 struct WeightPair {
     int16_t mg;
@@ -154,4 +154,4 @@ inline constexpr WeightGroup WEIGHT_GROUPS[] = {
 // Whether a weight is a king-attack unit (summed, then squared).
 constexpr bool IsAttackUnit(int w) { return w >= ATTACK_UNITS && w < WEIGHT_COUNT; }
 
-}  // namespace modern
+}  // namespace moderneval

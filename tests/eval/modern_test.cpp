@@ -11,7 +11,7 @@
 #include "evalfixture.h"
 #include "tests/board/board_testutil.h"
 
-using namespace modern;
+using namespace moderneval;
 
 namespace {
 
