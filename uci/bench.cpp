@@ -22,7 +22,9 @@ void CmdBench(UciSession& session, UciArgs& args) {
         return;
     }
     // The search the Search option selects.
-    BenchResult result = modernSearch ? modern::RunModernBench(int(depth)) : RunBench(int(depth));
+    BenchResult result = modernSearch
+                             ? modern::RunModernBench(int(depth), session.options.modernEvaluation)
+                             : RunBench(int(depth));
     // A search after the bench starts a new game, as it always has.
     session.engine.NewGame();
     for (int i = 0; i < BENCH_POSITIONS; ++i)

@@ -49,6 +49,8 @@ void UciEngine::UseModernSearch(bool useModern) {
     ResizeHash(tableMegabytes);
 }
 
+void UciEngine::UseModernEvaluation(bool on) { modernSearcher->UseModernEvaluation(on); }
+
 UciEngine::~UciEngine() {
     Stop();
     Wait();

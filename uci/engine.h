@@ -31,6 +31,8 @@ public:
     // Which search answers "go": the modern one (the default) or the
     // classic one. The search not chosen keeps only a small table.
     void UseModernSearch(bool modern);
+    // The evaluation of the modern search: the modern one or the classic terms.
+    void UseModernEvaluation(bool on);
     bool ModernSearch() const { return modern; }
 
     // A fresh player (history, predicted line) and an empty table.

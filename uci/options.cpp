@@ -37,6 +37,10 @@ void ApplySearch(UciSession& session) {
     session.engine.UseModernSearch(session.options.modernSearch);
 }
 
+void ApplyEvaluation(UciSession& session) {
+    session.engine.UseModernEvaluation(session.options.modernEvaluation);
+}
+
 const UciOption OPTIONS[] = {
     {"Hash", OptionKind::SPIN, HASH_MIN_MB, HASH_MAX_MB, &UciOptions::hashMegabytes, nullptr,
      ApplyHash},
@@ -52,6 +56,14 @@ const UciOption OPTIONS[] = {
      nullptr,
      &UciOptions::modernSearch,
      ApplySearch,
+     {"Modern", "Classic"}},
+    {"Evaluation",
+     OptionKind::COMBO,
+     0,
+     0,
+     nullptr,
+     &UciOptions::modernEvaluation,
+     ApplyEvaluation,
      {"Modern", "Classic"}},
 };
 

@@ -53,6 +53,8 @@ struct UciOptions {
     bool learning = false;  // consult and extend zarvell.tre in timed searches
     int moveOverhead = OVERHEAD_DEFAULT_MS;  // kept back from the clock for the GUI's delays
     bool modernSearch = true;                // the Search option: Modern (true) or Classic
+    // The Evaluation option of the modern search: Modern (true) or Classic.
+    bool modernEvaluation = modern::MODERN_EVALUATION_DEFAULT;
 };
 
 // The commands read but not yet carried out, shared by the input thread and

@@ -17,6 +17,7 @@ ModernUciSearcher::ModernUciSearcher(int hashMegabytes)
     if (!made) FatalChessError("Out of memory creating the modern searcher");
     searcher = std::move(made);
     searcher->SetSwitches(SwitchesFromEnvironment());
+    searcher->UseModernEvaluation(MODERN_EVALUATION_DEFAULT);
 }
 
 ModernUciSearcher::~ModernUciSearcher() = default;
@@ -152,7 +153,7 @@ Score ClassicScore(int score, bool whiteToMove) {
     return Score(whiteToMove ? classic : -classic);
 }
 
-BenchResult RunModernBench(int depth) {
+BenchResult RunModernBench(int depth, bool modernEvaluation) {
     BenchResult result;
     auto owned = MakeOrFatal<ChessBoard>("Out of memory creating the bench's board");
     ChessBoard& board = *owned;
@@ -161,6 +162,7 @@ BenchResult RunModernBench(int depth) {
         board.Reset();
         if (!board.SetupFromFen(BENCH_FENS[i]).ok) continue;
         ModernUciSearcher searcher(16);
+        searcher.UseModernEvaluation(modernEvaluation);
         UciSearchLimits limits;
         limits.depth = depth > 0 ? depth : 1;
         searcher.Search(board, limits, nullptr, nullptr);

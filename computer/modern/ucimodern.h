@@ -43,6 +43,8 @@ public:
     }
     // Development switches for every search from now on.
     void SetSwitches(const Switches& s) { searcher->SetSwitches(s); }
+    // The modern evaluation (true) or the program's own terms.
+    void UseModernEvaluation(bool modernTerms) { searcher->UseModernEvaluation(modernTerms); }
 
 private:
     static void Forward(void* context, const ModernReport& report);
@@ -70,9 +72,14 @@ private:
 // from White's point of view, a mate at ply p as MatedScore has it.
 Score ClassicScore(int score, bool whiteToMove);
 
+// The Evaluation option's default: whether the modern search uses the
+// modern evaluation.
+constexpr bool MODERN_EVALUATION_DEFAULT = false;
+
 // The modern search's bench: the bench positions, each searched by a new
-// searcher to the given depth. The node total is its signature.
+// searcher to the given depth with the evaluation chosen. The node total is
+// its signature.
 constexpr int MODERN_BENCH_DEFAULT_DEPTH = 11;
-BenchResult RunModernBench(int depth);
+BenchResult RunModernBench(int depth, bool modernEvaluation = MODERN_EVALUATION_DEFAULT);
 
 }  // namespace modern

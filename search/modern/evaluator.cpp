@@ -3,6 +3,7 @@
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
+#include "eval/modern.h"
 #include "eval/scores.h"
 
 namespace modern {
@@ -35,7 +36,13 @@ int BareKingEval(EvalCounter& counter, ChessBoard& board) {
     return s;
 }
 
-StaticEvaluator EvaluatorFor(const ChessBoard& root) {
+int ModernTermsEval(EvalCounter& counter, ChessBoard& board) {
+    ++counter.evaluatedCount;
+    return moderneval::Evaluate(board);
+}
+
+StaticEvaluator EvaluatorFor(const ChessBoard& root, bool modernEvaluation) {
+    if (modernEvaluation) return ModernTermsEval;
     return UseEndgameEval(root) ? BareKingEval : ClassicTermsEval;
 }
 

@@ -19,7 +19,12 @@ int ClassicTermsEval(EvalCounter& counter, ChessBoard& board);
 // The mating evaluator of a bare king against a rook or a queen.
 int BareKingEval(EvalCounter& counter, ChessBoard& board);
 
-// The evaluator for a search from this root position.
-StaticEvaluator EvaluatorFor(const ChessBoard& root);
+// The modern evaluation (eval/modern), which drives a bare king to the
+// corner itself.
+int ModernTermsEval(EvalCounter& counter, ChessBoard& board);
+
+// The evaluator for a search from this root position: the modern evaluation,
+// or the program's own terms (with the mating evaluator against a bare king).
+StaticEvaluator EvaluatorFor(const ChessBoard& root, bool modernEvaluation);
 
 }  // namespace modern

@@ -123,7 +123,7 @@ int ModernSearcher::RootEval() {
 
 int ModernSearcher::SetRoot(const ChessBoard& root, const MoveList* only) {
     board = root;
-    evaluate = EvaluatorFor(board);
+    evaluate = EvaluatorFor(board, modernEvaluation);
     // The positions since the last capture or pawn move, replayed from the
     // game's start, so that the search sees a return to any of them.
     keyCount = 0;

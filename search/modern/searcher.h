@@ -82,6 +82,8 @@ public:
     // Forgets what was learnt in earlier games (history, counter-moves).
     void NewGame();
     void SetEvaluator(StaticEvaluator e) { evaluate = e; }
+    // Which evaluation the searches from now on choose at their root.
+    void UseModernEvaluation(bool modern) { modernEvaluation = modern; }
     void SetSwitches(const Switches& s) { on = s; }
     const Switches& GetSwitches() const { return on; }
 
@@ -128,6 +130,7 @@ private:
     bool mainThread;
     Switches on;
     StaticEvaluator evaluate = ClassicTermsEval;
+    bool modernEvaluation = false;
     EvalCounter counter;
     ChessBoard board;
 

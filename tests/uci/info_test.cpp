@@ -107,6 +107,8 @@ TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
         "option name Learning type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
         "option name Search type combo default Modern var Modern var Classic",
+        std::string("option name Evaluation type combo default ") +
+            (modern::MODERN_EVALUATION_DEFAULT ? "Modern" : "Classic") + " var Modern var Classic",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(engine.Finish(), 0);
