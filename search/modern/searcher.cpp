@@ -74,19 +74,22 @@ int TieOrder(Move m, bool white) {
            m.PromotionPiece();
 }
 
+// A move's place in the picking order: its score, then its squares.
+int64_t OrderKey(int score, Move m, bool white) {
+    return (int64_t(score) << 16) | (0xFFFF - TieOrder(m, white));
+}
+int ScoreOf(int64_t key) { return int(key >> 16); }
+
 // The best of the moves not yet tried goes to position i.
-void PickNext(MoveList& list, int* scores, int i, bool white) {
+void PickNext(MoveList& list, int64_t* scores, int i) {
     int best = i;
     for (int j = i + 1; j < list.count; ++j)
-        if (scores[j] > scores[best] ||
-            (scores[j] == scores[best] &&
-             TieOrder(list.m[j], white) < TieOrder(list.m[best], white)))
-            best = j;
+        if (scores[j] > scores[best]) best = j;
     if (best != i) {
         const Move m = list.m[i];
         list.m[i] = list.m[best];
         list.m[best] = m;
-        const int s = scores[i];
+        const int64_t s = scores[i];
         scores[i] = scores[best];
         scores[best] = s;
     }
@@ -151,10 +154,10 @@ int ModernSearcher::SetRoot(const ChessBoard& root, const MoveList* only) {
     board.GenMoves(list, nullptr);
     // The first iteration's order: captures by what they win, then the rest
     // by their squares (the same for both colours).
-    int scores[MOVE_LIST_CAPACITY];
+    int64_t scores[MOVE_LIST_CAPACITY];
     for (Frame& f : stack) f.killers[0] = f.killers[1] = Move();
     ScoreMoves(list, Move(), 0, scores);
-    for (int i = 0; i < list.count; ++i) PickNext(list, scores, i, board.WhiteToMove());
+    for (int i = 0; i < list.count; ++i) PickNext(list, scores, i);
     rootCount = 0;
     for (int i = 0; i < list.count; ++i) {
         if (only != nullptr && only->count > 0 && !only->ContainsMove(list.m[i])) continue;
@@ -240,7 +243,7 @@ void ModernSearcher::UnmakeNull() {
     board.lastMove = nullSaved[--nullDepth];
 }
 
-void ModernSearcher::ScoreMoves(MoveList& list, Move ttMove, int ply, int* scores) {
+void ModernSearcher::ScoreMoves(MoveList& list, Move ttMove, int ply, int64_t* scores) {
     const int side = board.WhiteToMove() ? 0 : 1;
     const Frame& f = stack[ply];
     Move counterMove;
@@ -260,7 +263,7 @@ void ModernSearcher::ScoreMoves(MoveList& list, Move ttMove, int ply, int* score
             } else {
                 const int mvv =
                     victimValue * 16 + (promoted ? 900 * 16 : 0) - PieceKind(board.board[m.From()]);
-                s = StaticExchange(board, m) >= 0 ? (1 << 28) + mvv : -(1 << 20) + mvv;
+                s = ExchangeIsSafe(board, m) ? (1 << 28) + mvv : -(1 << 20) + mvv;
             }
         } else if (on.killers && m.SameMove(f.killers[0])) {
             s = 1 << 26;
@@ -271,7 +274,7 @@ void ModernSearcher::ScoreMoves(MoveList& list, Move ttMove, int ply, int* score
         } else {
             s = history[side][Square64Of(m.From())][LandingSquare(m, side == 0)];
         }
-        scores[i] = s;
+        scores[i] = OrderKey(s, m, side == 0);
     }
 }
 
@@ -343,7 +346,7 @@ int ModernSearcher::Quiesce(int alpha, int beta, int ply) {
     }
     const int staticEval = inCheck ? 0 : (found ? hit.eval : standPat);
 
-    int scores[MOVE_LIST_CAPACITY];
+    int64_t scores[MOVE_LIST_CAPACITY];
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.m[i];
         const PieceWord victim = CapturedBy(board, m);
@@ -352,17 +355,17 @@ int ModernSearcher::Quiesce(int alpha, int beta, int ply) {
         if (m.PromotionPiece() == PROMOTE_QUEEN) s += 900 * 16;
         if (found && m.SameMove(hit.move)) s = 1 << 30;
         if (inCheck && !IsTactical(board, m)) s = -(1 << 20);
-        scores[i] = s;
+        scores[i] = OrderKey(s, m, board.WhiteToMove());
     }
 
     Move bestMove;
     for (int i = 0; i < list.count; ++i) {
-        PickNext(list, scores, i, board.WhiteToMove());
+        PickNext(list, scores, i);
         Move m = list.m[i];
         if (!inCheck) {
             const int promoted = m.PromotionPiece();
             if (promoted != 0 && promoted != PROMOTE_QUEEN) continue;
-            if (on.seePruning && StaticExchange(board, m) < 0) continue;
+            if (on.seePruning && !ExchangeIsSafe(board, m)) continue;
         }
         UnmoveInfo info;
         MakeMove(m, info, ply);
@@ -485,7 +488,7 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
     if (board.GenMoves(list, nullptr) == 0) return inCheck ? MatedIn(ply) : DRAW_SCORE;
     if (board.HalfmoveClock() >= 100) return DRAW_SCORE;  // in check, not mated
 
-    int scores[MOVE_LIST_CAPACITY];
+    int64_t scores[MOVE_LIST_CAPACITY];
     ScoreMoves(list, ttMove, ply, scores);
 
     const int oldAlpha = alpha;
@@ -495,7 +498,7 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
     int quietCount = 0;
     int moveCount = 0;
     for (int i = 0; i < list.count; ++i) {
-        PickNext(list, scores, i, board.WhiteToMove());
+        PickNext(list, scores, i);
         Move m = list.m[i];
         const bool tactical = IsTactical(board, m);
         const bool givesCheck = m.GivesCheck();
@@ -509,7 +512,7 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
                     quietCount >= (3 + depth * depth) / (improving ? 1 : 2))
                     continue;
                 if (on.futility && depth <= 6 && eval + 100 + 100 * depth <= alpha) continue;
-            } else if (on.seePruning && depth <= 6 && scores[i] < (1 << 26) &&
+            } else if (on.seePruning && depth <= 6 && ScoreOf(scores[i]) < (1 << 26) &&
                        StaticExchange(board, m) < -100 * depth) {
                 continue;
             }
@@ -532,10 +535,10 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
                 if (cutNode) ++r;
                 if (improving) --r;
                 if (inCheck || givesCheck) --r;
-                if (scores[i] >= (1 << 25))
+                if (ScoreOf(scores[i]) >= (1 << 25))
                     --r;  // killers and the counter-move
                 else
-                    r -= scores[i] / 6000;
+                    r -= ScoreOf(scores[i]) / 6000;
                 if (r < 0) r = 0;
                 if (r > newDepth - 1) r = newDepth - 1 > 0 ? newDepth - 1 : 0;
             }

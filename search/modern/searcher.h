@@ -121,7 +121,7 @@ private:
     void MakeNull(int ply);
     void UnmakeNull();
     void UpdateQuietStats(Move best, int ply, int depth, const Move* quiets, int quietCount);
-    void ScoreMoves(MoveList& list, Move ttMove, int ply, int* scores);
+    void ScoreMoves(MoveList& list, Move ttMove, int ply, int64_t* scores);
     void CompleteLine(RootMove& rm);
     int ElapsedMs() const;
     void Report(ModernReportFn report, void* context, int depth, bool final);

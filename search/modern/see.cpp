@@ -89,6 +89,17 @@ PieceWord CapturedBy(const ChessBoard& board, Move move) {
     return board.board[landing];
 }
 
+bool ExchangeIsSafe(const ChessBoard& board, Move move) {
+    if (!move.IsPromotion()) {
+        // Taken back at once, the piece taken still pays for the one lost.
+        const PieceWord victim = CapturedBy(board, move);
+        if (victim != EMPTY_SQUARE &&
+            SEE_VALUE[PieceKind(victim)] >= SEE_VALUE[PieceKind(board.board[move.From()])])
+            return true;
+    }
+    return StaticExchange(board, move) >= 0;
+}
+
 int StaticExchange(const ChessBoard& board, Move move) {
     if (move.IsCastle() || move.IsEditRecord()) return 0;
     const bool white = board.WhiteToMove();

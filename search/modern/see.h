@@ -14,6 +14,10 @@ constexpr int SEE_VALUE[8] = {100, 310, 330, 500, 900, 20000, 0, 0};
 // loses if the piece can be taken), from its own point of view.
 int StaticExchange(const ChessBoard& board, Move move);
 
+// Whether the move loses no material by the exchange (StaticExchange >= 0),
+// answered at once when it takes a piece worth at least the one it moves.
+bool ExchangeIsSafe(const ChessBoard& board, Move move);
+
 // The piece the move takes (EMPTY_SQUARE for none): en passant takes a pawn.
 PieceWord CapturedBy(const ChessBoard& board, Move move);
 
