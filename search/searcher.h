@@ -231,6 +231,7 @@ private:
     int lastNodePly = 0;
     Move lastTableMove;
     TranspositionTable& table;
+    ChessUI* userInterface;
     Score* whiteHistory = nullptr;
     Score* blackHistory = nullptr;
 
@@ -243,7 +244,6 @@ private:
                           blackHistory);
     }
 
-    ChessUI* userInterface;
     template <bool White>
     void BeginMoveChoiceT(ChessBoard& board);
     template <bool White>

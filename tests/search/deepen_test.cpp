@@ -307,6 +307,46 @@ TEST_F(Deepen, PredictedReplyStartsTheNextSearchDeeper) {
     EXPECT_TRUE(ui.rootTrace[0].SameMove(line.m[2])) << "the predicted line is searched first";
 }
 
+// The top-level moves of a move choice are scored as the last node of the
+// search before left the ordering: at its ply, off the followed line, with
+// the table's move of the last full-width node and the history as it stands
+// before it is aged.
+TEST_F(Deepen, TopLevelMovesAreScoredByThePickerTheLastSearchLeft) {
+    auto board = BoardFromFen("r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 2 6");
+    searcher->SetMaxDepth(4);
+    searcher->SetSearchBias(0);
+    Think(*board);
+    const BestPath line = searcher->FollowedLine();
+    ASSERT_GE(line.depth, 1);
+    for (Move m : {line.m[0], line.m[1]}) {
+        UnmoveInfo info;
+        board->MakeMoveForSide(m, info, true, true);
+    }
+    MoveList expected, plain;
+    MovePicker picker = searcher->RootPicker();
+    board->GenMoves(expected, &picker);
+    // The same history at ply 0 with no table move scores them otherwise.
+    PickerInputs in;
+    for (int i = 0; i < HISTORY_SIZE; ++i) {
+        in.whiteHistory[size_t(i)] = searcher->History(true, i);
+        in.blackHistory[size_t(i)] = searcher->History(false, i);
+    }
+    MovePicker fresh = in.Picker();
+    board->GenMoves(plain, &fresh);
+    int differ = 0;
+    for (int i = 0; i < plain.count; ++i)
+        differ += plain.m[i].score != expected.m[i].score || !plain.m[i].SameMove(expected.m[i]);
+    ASSERT_GT(differ, 0) << "the fixture must tell the two pickers apart";
+
+    searcher->BeginMoveChoice(*board);
+    const MoveList& root = searcher->RootMoves();
+    ASSERT_EQ(root.count, expected.count);
+    for (int i = 0; i < root.count; ++i) {
+        EXPECT_TRUE(root.m[i].SameMove(expected.m[i])) << i;
+        EXPECT_EQ(root.m[i].score, expected.m[i].score) << i;
+    }
+}
+
 // The predicted line's move goes to the front of the top-level moves as the
 // line holds it, with the score the last search gave it: a search stopped
 // before that move is done answers with that score, not an ordering score.
