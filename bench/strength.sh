@@ -48,10 +48,11 @@ match sf2100 "$games" --b /usr/games/stockfish --b-name "Stockfish 15.1 UCI_Elo 
   --b-option UCI_LimitStrength=true --b-option UCI_Elo=2100
 match sf1850 "$games" --b /usr/games/stockfish --b-name "Stockfish 15.1 UCI_Elo 1850" \
   --b-option UCI_LimitStrength=true --b-option UCI_Elo=1850
-# Phalanx speaks xboard; its "st" time is an average a move, not a limit, so
-# it may pass it: a second of grace, and its own average is reported.
-match phalanx "$games_others" --b "/usr/games/phalanx -l- -b-" --b-protocol xboard --b-name "Phalanx XXV" \
-  --b-margin 1
+# Phalanx speaks xboard, and reads its "st" time as an average a move over
+# the game, not a limit: it may spend on one move what it saved on others.
+# No book (-b-) and no learning file (-l-).
+match phalanx "$games_others" --b "/usr/games/phalanx -l- -b-" --b-protocol xboard \
+  --b-name "Phalanx XXV" --b-average
 match toga "$games_others" --b /usr/games/toga2 --b-name "Toga II"
 
 if [[ $skip != *" wac "* ]]; then

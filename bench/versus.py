@@ -282,6 +282,7 @@ def play(game, engines, args):
     white, black = ("A", "B") if game.a_white else ("B", "A")
     by_colour = {chess.WHITE: white, chess.BLACK: black}
     clocks = [args.base, args.base]
+    saved = {"A": 0.0, "B": 0.0}  # time a move not spent so far, for averaged sides
     adjudicator = Adjudicator(args.adjudicate_win, args.adjudicate_draw, args.adjudicate_plies,
                               args.adjudicate_draw_from) if args.adjudicate else None
     for side in "AB":
@@ -302,8 +303,10 @@ def play(game, engines, args):
             limit = Limit(movetime=args.movetime)
         else:
             limit = Limit(clocks=tuple(clocks), inc=args.inc)
+        banked = saved[side] if args.movetime is not None and args.averaged[side] else 0.0
         try:
-            reply = engine.think(board, limit, grace=max(args.margins[side], 1.0) + 4.0)
+            reply = engine.think(board, limit,
+                                 grace=max(0.0, banked) + max(args.margins[side], 1.0) + 4.0)
         except EngineDied as error:
             game.fault, game.fault_side = "crash", side
             verdict = (loses, "crash")
@@ -313,7 +316,11 @@ def play(game, engines, args):
             game.fault, game.fault_side = "crash", side
             verdict = (loses, "crash")
             break
-        allowed = args.movetime if args.movetime is not None else clocks[0 if colour else 1]
+        if args.movetime is not None:
+            allowed = args.movetime + banked
+            saved[side] += args.movetime - reply.seconds
+        else:
+            allowed = clocks[0 if colour else 1]
         over = reply.seconds - allowed
         game.late[side] = max(game.late[side], over)
         game.thinking[side][0] += reply.seconds
@@ -422,9 +429,11 @@ def parse_args(argv):
                             metavar="NAME=VALUE", help="an option for it, repeatable")
         parser.add_argument(f"--{letter}-protocol", choices=("uci", "xboard"), default="uci")
         parser.add_argument(f"--{letter}-name", help="its name in the results and the PGN")
-        parser.add_argument(f"--{letter}-margin", type=float,
-                            help="its own --margin, for an engine that takes a time a move "
-                                 "as an average (Phalanx's xboard st)")
+        parser.add_argument(f"--{letter}-margin", type=float, help="its own --margin")
+        parser.add_argument(f"--{letter}-average", action="store_true",
+                            help="with --movetime: the time a move is an average over the "
+                                 "game, so the engine may spend what it saved on earlier "
+                                 "moves (how Phalanx reads xboard's st)")
     parser.add_argument("--openings", default=DEFAULT_OPENINGS,
                         help="EPD/FEN or PGN file of first positions (default bench/openings.epd)")
     parser.add_argument("--games", type=int,
@@ -468,6 +477,7 @@ def parse_args(argv):
             assert len(args.sprt) == 2
         except (ValueError, AssertionError):
             parser.error("--sprt is ELO0,ELO1")
+    args.averaged = {"A": args.a_average, "B": args.b_average}
     args.margins = {"A": args.margin if args.a_margin is None else args.a_margin,
                     "B": args.margin if args.b_margin is None else args.b_margin}
     if args.concurrency < 1:

@@ -252,6 +252,17 @@ class GamesTest(unittest.TestCase):
         self.assertIn("0 illegal moves, 0 time losses, 0 crashes",
                       next(l for l in out.splitlines() if l.startswith("B ")))
 
+    def test_an_averaged_side_may_spend_what_it_saved(self):
+        # At 0.2 s a move, the late move (0.6 s) comes after two quick ones,
+        # which saved about 0.4 s between them.
+        args = ("--movetime", "0.2", "--margin", "0.3", "--max-plies", "7")
+        late = fake("--sleep-at", "3:0.6")
+        status, out, _ = self.match(fake(), late, "--b-average", *args)
+        self.assertIn("endings: 2 ply limit", out)
+        self.assertIn("0 time losses", next(l for l in out.splitlines() if l.startswith("B ")))
+        status, out, _ = self.match(fake(), late, *args)
+        self.assertIn("endings: 2 time loss", out)
+
     def test_xboard_engine_plays_whole_games(self):
         status, out, games = self.match(fake(), fake("--xboard"), "--b-protocol", "xboard",
                                         "--max-plies", "6")
