@@ -317,10 +317,13 @@ TEST(FenCommand, SetsUpTheGameAndHandsTheMoveToTheSideToMove) {
     } cases[] = {
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
         {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", true},
-        // longer than the 79 characters of an ordinary line
         {"r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", false},
+        // longer than the 79 characters of an ordinary line
+        {"r1b1k1nr/p1p1p1p1/1p1p1p1p/1n1b1q2/2B1N1Q1/P1P1P1P1/1P1P1P1P/R3K2R w KQkq - 10 20",
+         false},
         {"rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", true},
     };
+    ASSERT_GT(std::strlen(cases[3].fen) + 4, 79u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         auto board = std::make_unique<ChessBoard>();
