@@ -750,14 +750,18 @@ Move ModernSearcher::Think(ModernReportFn report, void* context) {
         }
         if (aborted) {
             // A new best move whose search ended counts; otherwise the last
-            // iteration's answer stands.
+            // iteration's answer stands, with its score and line (not the
+            // bound of a window that failed).
             if (!rootMoves[0].move.SameMove(firstBest) && rootMoves[0].score > -INFINITE_SCORE) {
                 Report(report, context, rootDepth, true);
                 reportedLast = true;
+            } else if (completedDepth > 0 && rootMoves[0].move.SameMove(lastCompleted.move)) {
+                rootMoves[0] = lastCompleted;
             }
             break;
         }
         completedDepth = rootDepth;
+        lastCompleted = rootMoves[0];
         Report(report, context, rootDepth, false);
         reportedLast = true;
 

@@ -157,6 +157,7 @@ private:
     Move counterMoves[PIECE_INDEX_COUNT][64];
 
     RootMove rootMoves[256];
+    RootMove lastCompleted;  // the best root move as the last whole iteration left it
     int rootCount = 0;
     int rootDepth = 0;
     int completedDepth = 0;

@@ -133,18 +133,31 @@ TEST(ModernSearch, DrawsByRuleAndPositionsWithoutMoves) {
 }
 
 // Every info line of depth 6 or more carries at least six moves, unless
-// the line ends in a mate or a draw.
+// the line ends in a mate or a draw: the lines of whole iterations, and the
+// answer's own line after a search stopped in an iteration (here by a node
+// limit, at points where the stopped iteration had just failed low: its
+// line then is the last whole iteration's, not the failed window's).
 TEST(ModernSearch, LinesAreLongEnough) {
-    const char* fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 6 8",
-        "8/5pk1/6p1/3R4/1r5P/6P1/5PK1/8 w - - 0 40",
+    struct Case {
+        const char* fen;
+        int depth;
+        uint32_t nodes;
     };
-    for (const char* fen : fens) {
+    const char* const STOPPED = "r4rk1/p1p1bppp/1pn5/3q4/3P2b1/2PB1N2/P4PPP/1RBQ1RK1 w - - 0 1";
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 12, 0},
+        {"r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 6 8", 12, 0},
+        {"8/5pk1/6p1/3R4/1r5P/6P1/5PK1/8 w - - 0 40", 12, 0},
+        {STOPPED, 0, 450000},
+        {STOPPED, 0, 600000},
+    };
+    for (const Case& c : cases) {
+        const char* fen = c.fen;
         auto board = BoardFromFen(fen);
         modern::ModernUciSearcher searcher(16);
         UciSearchLimits limits;
-        limits.depth = 12;
+        limits.depth = c.depth;
+        limits.nodes = c.nodes;
         std::vector<UciIteration> lines;
         auto keep = [](void* context, const UciIteration& it) {
             static_cast<std::vector<UciIteration>*>(context)->push_back(it);
