@@ -7,16 +7,13 @@
 
 #include "board/side.h"
 #include "eval/material.h"
+#include "search/orderingweights.h"
+
+using namespace ordering;
 
 namespace {
 
 constexpr int FOLLOW_PLY_LIMIT = 50;
-constexpr int FOLLOWED_LINE_SCORE = 20000;
-constexpr int TABLE_MOVE_SCORE = 10000;
-constexpr int PARENT_LINE_BONUS = 45;
-constexpr int CHECK_BONUS = 45;
-constexpr int RECAPTURE_BONUS = 210;
-constexpr int FORWARD_BONUS = 5;
 
 // The node at ply is on the line being followed, whose move there leads.
 bool OnFollowedLine(const BestPath& line, int ply, bool follow) {
@@ -120,14 +117,14 @@ int MovePicker::ScoreMoves(const ChessBoard& board, Move* moves, int count) cons
             // either way).
             const PieceWord p = b[source];
             // Cheaper pieces move first.
-            s -= sign * PieceKind(p);
+            s -= sign * PIECE_KIND_COST * PieceKind(p);
             if (p == S::PAWN) {
                 // A pawn capture.
                 if (dest - source == S::CAPTURE_EAST || dest - source == S::CAPTURE_WEST)
-                    s -= sign * 3;
+                    s += sign * PAWN_CAPTURE;
             } else if (b[dest + S::CAPTURE_EAST] == S::ENEMY_PAWN ||
                        b[dest + S::CAPTURE_WEST] == S::ENEMY_PAWN) {
-                s -= sign * 1;  // the square is attacked by an enemy pawn
+                s += sign * PAWN_ATTACKED_DESTINATION;
             }
             // A move of at least nearly a rank forward from the side's own
             // half.
@@ -138,13 +135,13 @@ int MovePicker::ScoreMoves(const ChessBoard& board, Move* moves, int count) cons
             }
         }
         if constexpr (HistorySaved) {
-            s += sign * (move.score >> 4);
+            s += sign * (move.score >> HISTORY_SHIFT);
         } else {
             // The square-pair index, read directly for an ordinary move.
             const int index = !move.IsSpecial() ? 64 * Square64[source] + Square64[dest]
                               : White           ? WhiteSquarePairIndex(move)
                                                 : BlackSquarePairIndex(move);
-            s += sign * (history[index] >> 4);
+            s += sign * (history[index] >> HISTORY_SHIFT);
         }
         move.score = Score(s);  // 16-bit arithmetic, wrapping
     };
@@ -169,7 +166,8 @@ int MovePicker::ScoreMoves(const ChessBoard& board, Move* moves, int count) cons
                 if (leads(i)) continue;
                 const int source = move.From();
                 const int dest = move.dest;
-                int best = FORWARD_BONUS + (history[64 * Square64[source] + Square64[dest]] >> 4);
+                int best = FORWARD_BONUS +
+                           (history[64 * Square64[source] + Square64[dest]] >> HISTORY_SHIFT);
                 if (parentLine && move.SameMove(parentReply)) best += PARENT_LINE_BONUS;
                 if (dest == lastDest) best += RECAPTURE_BONUS;
                 move.score = Score(balance + sign * best);

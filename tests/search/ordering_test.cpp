@@ -3,7 +3,10 @@
 #include <random>
 
 #include "eval/material.h"
+#include "search/orderingweights.h"
 #include "tests/search/fixture.h"
+
+using namespace ordering;
 
 namespace {
 
@@ -28,10 +31,11 @@ struct Ordering : ::testing::Test {
 TEST_F(Ordering, InitialPositionScores) {
     auto board = BoardFromFen(START);
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e2e4"), 5);
-    EXPECT_EQ(ScoreOf(*board, "a2a3"), 5);
-    EXPECT_EQ(ScoreOf(*board, "g1f3"), 4);
-    EXPECT_EQ(ScoreOf(*board, "b1a3"), 4);
+    // Material level, a pawn (kind 0) or a knight (kind 1), a move forward.
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), FORWARD_BONUS);
+    EXPECT_EQ(ScoreOf(*board, "a2a3"), FORWARD_BONUS);
+    EXPECT_EQ(ScoreOf(*board, "g1f3"), FORWARD_BONUS - PIECE_KIND_COST);
+    EXPECT_EQ(ScoreOf(*board, "b1a3"), FORWARD_BONUS - PIECE_KIND_COST);
     for (int i = 1; i < list.count; ++i) EXPECT_GE(list.m[i - 1].score, list.m[i].score);
 }
 
@@ -43,35 +47,36 @@ TEST_F(Ordering, FollowedLineThenTableMove) {
     in.tableMove = e4;
     in.follow = true;
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e2e4"), 20000);
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), FOLLOWED_LINE_SCORE);
     EXPECT_TRUE(list.m[0].SameMove(e4));
     in.follow = false;
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e2e4"), 10000);
-    // Black's twins: -20000 and -10000.
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), TABLE_MOVE_SCORE);
+    // Black's twins, negated.
     PlayMove(*board, "e2e4");
     Move e5 = UciMove(*board, "e7e5");
     in.tableMove = e5;
     in.followed.m[0] = e5;
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e7e5"), -10000);
+    EXPECT_EQ(ScoreOf(*board, "e7e5"), -TABLE_MOVE_SCORE);
     in.follow = true;
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e7e5"), -20000);
+    EXPECT_EQ(ScoreOf(*board, "e7e5"), -FOLLOWED_LINE_SCORE);
     EXPECT_TRUE(list.m[0].SameMove(e5));
 }
 
 TEST_F(Ordering, CapturesPawnAttacksAndRecaptures) {
     auto board = BoardFromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e4d5"), MaterialBalance(45, 35) - 3);
+    EXPECT_EQ(ScoreOf(*board, "e4d5"), MaterialBalance(45, 35) + PAWN_CAPTURE);
     EXPECT_EQ(ScoreOf(*board, "e4e5"), 0);
 
-    // A knight going where a Black pawn attacks loses one point.
+    // A knight going where a Black pawn attacks.
     auto attacked = BoardFromFen("rnbqkbnr/pppp1ppp/8/8/4p3/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Generate(*attacked);
-    EXPECT_EQ(ScoreOf(*attacked, "g1f3"), 3);
-    EXPECT_EQ(ScoreOf(*attacked, "g1h3"), 4);
+    EXPECT_EQ(ScoreOf(*attacked, "g1f3"),
+              FORWARD_BONUS - PIECE_KIND_COST + PAWN_ATTACKED_DESTINATION);
+    EXPECT_EQ(ScoreOf(*attacked, "g1h3"), FORWARD_BONUS - PIECE_KIND_COST);
 
     // exd5 right after ...d5 is a recapture on the square of the last move.
     ChessBoard recapture;
@@ -81,39 +86,40 @@ TEST_F(Ordering, CapturesPawnAttacksAndRecaptures) {
     ChessBoard later;
     for (const char* m : {"e2e4", "d7d5", "b1c3", "g8f6", "c3b1", "f6g8"}) PlayMove(later, m);
     Generate(later);
-    EXPECT_EQ(withRecapture - ScoreOf(later, "e4d5"), 210);
+    EXPECT_EQ(withRecapture - ScoreOf(later, "e4d5"), RECAPTURE_BONUS);
 }
 
 TEST_F(Ordering, HistoryAndParentLine) {
     auto board = BoardFromFen(START);
     Move e4 = UciMove(*board, "e2e4");
     in.whiteHistory[WhiteSquarePairIndex(e4)] = 2800;
+    const int history = 2800 >> HISTORY_SHIFT;
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e2e4"), 5 + 175);
+    EXPECT_EQ(ScoreOf(*board, "e2e4"), FORWARD_BONUS + history);
 
     PlayMove(*board, "e2e4");
     Move e5 = UciMove(*board, "e7e5");
     in.blackHistory[BlackSquarePairIndex(e5)] = 2800;
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "e7e5"), -5 - 175);
-    EXPECT_EQ(ScoreOf(*board, "d7d5"), -5);
+    EXPECT_EQ(ScoreOf(*board, "e7e5"), -FORWARD_BONUS - history);
+    EXPECT_EQ(ScoreOf(*board, "d7d5"), -FORWARD_BONUS);
 
-    // The reply the parent found best against its best move: 45 more.
+    // The reply the parent found best against its best move.
     in.ply = 1;
     in.lines[0].depth = 1;
     in.lines[0].m[1] = UciMove(*board, "d7d5");
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "d7d5"), -5 - 45);
+    EXPECT_EQ(ScoreOf(*board, "d7d5"), -FORWARD_BONUS - PARENT_LINE_BONUS);
     in.lines[0].depth = 0;  // the line stops before ply 1
     Generate(*board);
-    EXPECT_EQ(ScoreOf(*board, "d7d5"), -5);
+    EXPECT_EQ(ScoreOf(*board, "d7d5"), -FORWARD_BONUS);
 }
 
 TEST_F(Ordering, CheckBonus) {
     auto board = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     Generate(*board);
     // Ra1-a8+ gives check, Ra1-a7 does not; both are rook moves up the board.
-    EXPECT_EQ(ScoreOf(*board, "a1a8") - ScoreOf(*board, "a1a7"), 45);
+    EXPECT_EQ(ScoreOf(*board, "a1a8") - ScoreOf(*board, "a1a7"), CHECK_BONUS);
 }
 
 // The twins mirror each other term by term: a mirrored position gives every
@@ -293,35 +299,35 @@ int ScoreAfterMove(const PickerInputs& in, ChessBoard& board, Move move, bool wh
     const int sign = white ? 1 : -1;
     const int ply = in.ply;
     if (in.follow && ply <= in.followed.depth && ply < 50 && move.SameMove(in.followed.m[ply]))
-        return Score(sign * 20000);
-    if (move.SameMove(in.tableMove)) return Score(sign * 10000);
+        return Score(sign * FOLLOWED_LINE_SCORE);
+    if (move.SameMove(in.tableMove)) return Score(sign * TABLE_MOVE_SCORE);
     Move made = move;
     UnmoveInfo info;
     board.MakeMoveForSide(made, info, true, true);
     int s = MaterialBalance(board.whiteMaterial, board.blackMaterial);
     if (ply >= 1 && ply <= 49 && ply <= in.lines[ply - 1].depth &&
         move.SameMove(in.lines[ply - 1].m[ply]))
-        s += sign * 45;
-    if (white ? board.BlackInCheck() : board.WhiteInCheck()) s += sign * 45;
-    if (move.dest == info.lastMove.dest) s += sign * 210;
+        s += sign * PARENT_LINE_BONUS;
+    if (white ? board.BlackInCheck() : board.WhiteInCheck()) s += sign * CHECK_BONUS;
+    if (move.dest == info.lastMove.dest) s += sign * RECAPTURE_BONUS;
     const int from = move.From(), dest = move.dest;
     if (dest <= 117) {
         const PieceWord p = board.board[dest];
-        s -= sign * PieceKind(p);
+        s -= sign * PIECE_KIND_COST * PieceKind(p);
         const PieceWord ownPawn = white ? W_PAWN : B_PAWN;
         const PieceWord enemyPawn = white ? B_PAWN : W_PAWN;
         const int ahead = white ? 1 : -1;
         if (p == ownPawn) {
-            if (dest - from == 11 * ahead || dest - from == 13 * ahead) s -= sign * 3;
+            if (dest - from == 11 * ahead || dest - from == 13 * ahead) s += sign * PAWN_CAPTURE;
         } else if (board.board[dest + 11 * ahead] == enemyPawn ||
                    board.board[dest + 13 * ahead] == enemyPawn) {
-            s -= sign * 1;
+            s += sign * PAWN_ATTACKED_DESTINATION;
         }
         if (white ? (from <= 57 && dest >= from + 10) : (from >= 86 && dest <= from - 10))
-            s += sign * 5;
+            s += sign * FORWARD_BONUS;
     }
-    s += white ? in.whiteHistory[size_t(WhiteSquarePairIndex(move))] >> 4
-               : -(in.blackHistory[size_t(BlackSquarePairIndex(move))] >> 4);
+    s += white ? in.whiteHistory[size_t(WhiteSquarePairIndex(move))] >> HISTORY_SHIFT
+               : -(in.blackHistory[size_t(BlackSquarePairIndex(move))] >> HISTORY_SHIFT);
     board.UnmakeMoveForSide(made, info);
     return Score(s);
 }
