@@ -90,6 +90,27 @@ void ReportIteration(void* context, const Searcher& searcher, Move best) {
     progress.reportedNodes = searcher.VisitedCount();
 }
 
+struct ProgressTarget {
+    UciProgressReport report;
+    void* context;
+    const ChessBoard* board;
+};
+
+// The counts so far and the top-level move under way, on the search's own
+// thread.
+void ReportProgress(void* context, const Searcher& searcher) {
+    const ProgressTarget& target = *static_cast<const ProgressTarget*>(context);
+    UciProgress progress;
+    progress.nodes = searcher.VisitedCount();
+    progress.hashFull = searcher.Table().HashFull();
+    const int index = searcher.CurrentRootIndex();
+    if (index >= 0 && index < searcher.RootMoves().count) {
+        WriteUciMove(searcher.RootMoves().m[index], target.board->WhiteToMove(), progress.currMove);
+        progress.currMoveNumber = index + 1;
+    }
+    target.report(target.context, progress);
+}
+
 // The last line: the one the answer comes from, unless the last line
 // reported already is it, with every move searched counted.
 void ReportAnswer(Progress& progress, Searcher& searcher, ChessBoard& board, Move move) {
@@ -142,6 +163,8 @@ uint32_t UciSearcher::TableSize() const { return table->Size(); }
 
 void UciSearcher::Stop() { player->GetSearcher().RequestStop(); }
 
+void UciSearcher::RequestProgress() { player->GetSearcher().RequestProgress(); }
+
 void UciSearcher::ForgetStop() { player->GetSearcher().ClearStopRequest(); }
 
 void UciSearcher::SetMessageReport(UciMessageReport report, void* context) {
@@ -178,10 +201,13 @@ Move UciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits, Score
     progress.lineBoard = lineBoard.get();
     progress.start = std::chrono::steady_clock::now();
     searcher.SetIterationHook(report ? ReportIteration : nullptr, &progress);
+    ProgressTarget target{progressReport, progressContext, &board};
+    searcher.SetProgressHook(progressReport ? ReportProgress : nullptr, &target);
     Move move;
     int time = 0;
     p.GetMove(board, move, time);
     searcher.SetIterationHook(nullptr, nullptr);
+    searcher.SetProgressHook(nullptr, nullptr);
     lastNodes = searcher.VisitedCount();
     if (report) ReportAnswer(progress, searcher, board, move);
     return move;

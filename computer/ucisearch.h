@@ -37,6 +37,18 @@ struct UciIteration {
 
 using UciIterationReport = void (*)(void* context, const UciIteration& iteration);
 
+// How far a running search has come, asked for between its iterations: what
+// a GUI shows while a long iteration runs, and the engine's sign of life.
+struct UciProgress {
+    uint64_t nodes = 0;
+    int hashFull = 0;  // per mille of the table filled in this search
+    // The top-level move being searched, in coordinates, and its place among
+    // them (1 for the first); "" and 0 when the search has none (yet).
+    char currMove[8] = {};
+    int currMoveNumber = 0;
+};
+using UciProgressReport = void (*)(void* context, const UciProgress& progress);
+
 // What one "go" asks for, from the parser through the engine to the
 // searcher, every number already within its range. A search with a time is
 // timed (and also ends at the depth, when one is given); a search with only
@@ -91,8 +103,18 @@ public:
     // Where the player's messages go (nowhere when null).
     void SetMessageReport(UciMessageReport report, void* context);
     uint32_t LastNodes() const { return lastNodes; }
+    // Where the progress of a search goes (nowhere when null), and asking
+    // for it from any thread: the search reports on its own thread at its
+    // next look at the clock, and searches on.
+    void SetProgressReport(UciProgressReport report, void* context) {
+        progressReport = report;
+        progressContext = context;
+    }
+    void RequestProgress();
 
 private:
+    UciProgressReport progressReport = nullptr;
+    void* progressContext = nullptr;
     std::unique_ptr<ChessUI> silent;
     std::unique_ptr<TranspositionTable> table;
     std::unique_ptr<ComputerChessPlayer> player;

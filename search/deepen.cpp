@@ -113,6 +113,7 @@ Score Searcher::RootSearchT(ChessBoard& board, Move& move) {
         for (int i = 0; i < rootMoves.count; ++i) {
             // A move already known to lose to a mate is not searched again.
             if (i > 0 && S::Lost(rootMoves.m[i].score)) continue;
+            currentRootIndex = i;
             Move m = rootMoves.m[i];
             ++visitedCount;
             ++visitedPerPly[0];

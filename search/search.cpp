@@ -264,8 +264,12 @@ template void Searcher::SaveHistoryOfPending<false>();
 
 bool Searcher::CheckTimeIsUp() {
     if (searchAborted) return true;
-    if (stopRequested.load(std::memory_order_relaxed) ||
-        (nodeLimit != 0 && visitedCount >= nodeLimit)) {
+    const uint8_t wanted = attention.load(std::memory_order_relaxed);
+    if (wanted & PROGRESS_WANTED) {
+        attention.fetch_and(uint8_t(~PROGRESS_WANTED), std::memory_order_relaxed);
+        if (progressHook) progressHook(progressContext, *this);
+    }
+    if ((wanted & STOP_WANTED) || (nodeLimit != 0 && visitedCount >= nodeLimit)) {
         searchAborted = true;
         return true;
     }

@@ -54,6 +54,7 @@ bool Searcher::SetSearchBias(Score bias) {
 
 int Searcher::BeginMoveChoice(ChessBoard& board) {
     searchAborted = false;
+    currentRootIndex = -1;
     PickEvaluators(board);
     // Results of earlier searches stay usable but give way first to new ones.
     table.MarkAllStale();

@@ -56,8 +56,23 @@ public:
 
     // Stopping from outside (another thread): the search polls the flag with
     // the clock and ends as if its time were up. Never set by the console.
-    void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
-    void ClearStopRequest() { stopRequested.store(false, std::memory_order_relaxed); }
+    void RequestStop() { attention.fetch_or(STOP_WANTED, std::memory_order_relaxed); }
+    void ClearStopRequest() {
+        attention.fetch_and(uint8_t(~STOP_WANTED), std::memory_order_relaxed);
+    }
+    // A report of how far the search has come, asked for from another
+    // thread (the UCI front end, once a second): at its next poll the search
+    // calls the hook on its own thread, where the counts may be read, and
+    // goes on. Nothing is called while no search runs or when no hook is set.
+    using ProgressHook = void (*)(void* context, const Searcher& searcher);
+    void SetProgressHook(ProgressHook hook, void* context) {
+        progressHook = hook;
+        progressContext = context;
+    }
+    void RequestProgress() { attention.fetch_or(PROGRESS_WANTED, std::memory_order_relaxed); }
+    // The top-level move being searched (its place in RootMoves()), -1
+    // before the first of an iteration.
+    int CurrentRootIndex() const { return currentRootIndex; }
     // A limit on the visited count of one move choice (UCI "go nodes"): the
     // search ends there as if its time were up. 0, the console's value, for
     // none.
@@ -186,7 +201,7 @@ public:
     // or the node limit reached. Most calls find none of them possible.
     bool TimeIsUp() {
         if (!searchAborted && !timedSearch && nodeLimit == 0 &&
-            !stopRequested.load(std::memory_order_relaxed))
+            attention.load(std::memory_order_relaxed) == 0)
             return false;
         return CheckTimeIsUp();
     }
@@ -235,7 +250,14 @@ private:
     Score* whiteHistory = nullptr;
     Score* blackHistory = nullptr;
 
-    std::atomic<bool> stopRequested{false};
+    // What other threads ask of the search, in one flag so that the test
+    // of every node stays one load.
+    static constexpr uint8_t STOP_WANTED = 1;
+    static constexpr uint8_t PROGRESS_WANTED = 2;
+    std::atomic<uint8_t> attention{0};
+    ProgressHook progressHook = nullptr;
+    void* progressContext = nullptr;
+    int currentRootIndex = -1;
 
     // The picker of a node at ply: its inputs are the searcher's lines and
     // history, and those given.

@@ -30,9 +30,11 @@ T* NewOrDie(T* made) {
 UciEngine::UciEngine(int hashMegabytes) {
     searcher.reset(NewOrDie(new (std::nothrow) UciSearcher));
     searcher->SetMessageReport(ReportMessage, this);
+    searcher->SetProgressReport(ReportProgress, this);
     board.reset(NewOrDie(new (std::nothrow) ChessBoard));
     modernSearcher.reset(NewOrDie(new (std::nothrow) modern::ModernUciSearcher(1)));
     modernSearcher->SetMessageReport(ReportMessage, this);
+    modernSearcher->SetProgressReport(ReportProgress, this);
     // Without the memory the console's table stays, which always fits.
     ResizeHash(hashMegabytes);
 }
@@ -84,6 +86,8 @@ void UciEngine::Start(const ChessBoard& position, const UciSearchLimits& newLimi
     *board = position;
     limits = newLimits;
     goTime = start;
+    lastLine[0] = 0;
+    progressLast = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = searching = true;
@@ -94,7 +98,7 @@ void UciEngine::Start(const ChessBoard& position, const UciSearchLimits& newLimi
         modernSearcher->ForgetStop();
     }
     searchThread = std::thread(&UciEngine::Run, this);
-    if (limits.hardMs > 0) watchThread = std::thread(&UciEngine::Watch, this);
+    watchThread = std::thread(&UciEngine::Watch, this);
 }
 
 void UciEngine::Stop() {
@@ -158,6 +162,9 @@ void UciEngine::Run() {
         UciReply("info string the search gave no legal move; playing the first one");
         move = legal.m[0];
     }
+    // The bestmove follows the line it comes from: a progress line written
+    // after that line is followed by the line again.
+    if (progressLast && lastLine[0] != 0) UciReply("%s", lastLine);
     char text[UCI_MOVE_SIZE];
     WriteUciMove(move, board->WhiteToMove(), text);
     {
@@ -172,16 +179,55 @@ void UciEngine::Run() {
     changed.notify_all();
 }
 
-// The watchdog: asleep until the hard limit or the answer, whichever comes
-// first; at the limit it stops the search, which then answers within a
-// node or two.
+// The watchdog: asleep until the hard limit, the next progress line or the
+// end of the search, whichever comes first. Every second it asks the search
+// for its progress (a line the search writes from its own thread); at the
+// limit it stops the search, which then answers within a node or two.
 void UciEngine::Watch() {
     std::unique_lock<std::mutex> lock(mutex);
-    auto deadline = goTime + std::chrono::milliseconds(limits.hardMs);
-    if (changed.wait_until(lock, deadline, [this] { return !running; })) return;
-    stopped = true;
-    searcher->Stop();
-    modernSearcher->Stop();
+    const auto never = UciClock::time_point::max();
+    const auto deadline =
+        limits.hardMs > 0 ? goTime + std::chrono::milliseconds(limits.hardMs) : never;
+    auto nextProgress = goTime + PROGRESS_INTERVAL;
+    for (;;) {
+        const auto wake = deadline < nextProgress ? deadline : nextProgress;
+        if (changed.wait_until(lock, wake, [this] { return !searching; })) return;
+        const auto now = UciClock::now();
+        if (now >= deadline) {
+            stopped = true;
+            searcher->Stop();
+            modernSearcher->Stop();
+            return;
+        }
+        if (now >= nextProgress) {
+            if (modern)
+                modernSearcher->RequestProgress();
+            else
+                searcher->RequestProgress();
+            // A machine too busy to wake on time gets no burst of lines.
+            nextProgress += PROGRESS_INTERVAL;
+            if (nextProgress <= now) nextProgress = now + PROGRESS_INTERVAL;
+        }
+    }
+}
+
+void FormatProgressLine(const UciProgress& progress, int elapsedMs, char* out, size_t size) {
+    const unsigned long long nodes = progress.nodes;
+    const unsigned long long nps = nodes * 1000 / unsigned(elapsedMs > 0 ? elapsedMs : 1);
+    int used = std::snprintf(out, size, "info nodes %llu nps %llu hashfull %d time %d", nodes, nps,
+                             progress.hashFull, elapsedMs);
+    if (progress.currMove[0] != 0 && used > 0 && size_t(used) < size)
+        std::snprintf(out + used, size - size_t(used), " currmove %s currmovenumber %d",
+                      progress.currMove, progress.currMoveNumber);
+}
+
+// On the search's thread, between two of its nodes.
+void UciEngine::ReportProgress(void* context, const UciProgress& progress) {
+    UciEngine& engine = *static_cast<UciEngine*>(context);
+    char line[160];
+    FormatProgressLine(progress, engine.ElapsedMs(), line, sizeof line);
+    engine.progressLast = true;
+    UciReply("%s", line);
 }
 
 // One line per completed iteration, and the line the answer comes from: the
@@ -197,9 +243,13 @@ void UciEngine::ReportIteration(void* context, const UciIteration& it) {
         std::snprintf(score, sizeof score, "cp %d", it.scoreCp);
     int ms = engine.ElapsedMs();
     unsigned long long nodes = it.nodes;
-    UciReply("info depth %d seldepth %d score %s nodes %llu nps %llu hashfull %d time %d pv %s",
-             it.depth, it.selDepth, score, nodes, nodes * 1000 / unsigned(ms > 0 ? ms : 1),
-             it.hashFull, ms, it.pv);
+    std::snprintf(
+        engine.lastLine, sizeof engine.lastLine,
+        "info depth %d seldepth %d score %s nodes %llu nps %llu hashfull %d time %d pv %s",
+        it.depth, it.selDepth, score, nodes, nodes * 1000 / unsigned(ms > 0 ? ms : 1), it.hashFull,
+        ms, it.pv);
+    engine.progressLast = false;
+    UciReply("%s", engine.lastLine);
 }
 
 void UciEngine::ReportMessage(void*, const char* text) { UciReply("info string %s", text); }

@@ -17,6 +17,16 @@
 
 using UciClock = std::chrono::steady_clock;
 
+// A search that runs longer writes a progress line this often (counted from
+// "go"), so that a GUI sees the engine alive between iterations and the
+// engine finds out soon when nobody reads it any more.
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{1000};
+
+// The progress line: "info nodes N nps N hashfull N time MS", then
+// "currmove M currmovenumber K" when the search has a top-level move under
+// way.
+void FormatProgressLine(const UciProgress& progress, int elapsedMs, char* out, size_t size);
+
 class UciEngine {
 public:
     // With a table of the given size in megabytes.
@@ -65,6 +75,7 @@ private:
     void Join();
     static void ReportIteration(void* context, const UciIteration& iteration);
     static void ReportMessage(void* context, const char* text);
+    static void ReportProgress(void* context, const UciProgress& progress);
     int ElapsedMs() const;
 
     std::unique_ptr<UciSearcher> searcher;
@@ -74,6 +85,11 @@ private:
     std::unique_ptr<ChessBoard> board;  // the searched copy
     UciSearchLimits limits;
     UciClock::time_point goTime;
+
+    // Written on the search thread only: the last iteration's line, and
+    // whether a progress line came after it.
+    char lastLine[MAX_PATH_MOVES * 6 + 200] = {};
+    bool progressLast = false;
 
     std::thread searchThread;
     std::thread watchThread;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "learn/lrntree.h"
@@ -83,5 +84,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     ServeUci(session, ReadLine, MAX_LINE_BYTES);
+    // The GUI has gone: the search has ended and written what it learned;
+    // the input thread may still wait for a line that never comes.
+    if (UciOutputLost()) std::_Exit(1);
     return 0;
 }

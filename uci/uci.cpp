@@ -1,6 +1,7 @@
 // Command dispatch, the output stream, and the protocol's own commands.
 #include "uci/uci.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -51,6 +52,18 @@ const UciCommand COMMANDS[] = {
 
 std::FILE* output = nullptr;
 std::mutex outputMutex;
+// Set at the first line that could not be written: the reader has gone.
+std::atomic<bool> outputLost{false};
+void (*outputLostHook)(void* context) = nullptr;
+void* outputLostContext = nullptr;
+
+// Nobody reads the engine any more (the GUI has gone): the search is
+// stopped, the commands still queued are dropped, and the engine ends.
+void AbandonSession(void* context) {
+    UciSession& session = *static_cast<UciSession*>(context);
+    session.queue.Abandon();
+    session.engine.Stop();
+}
 
 // Plain text for the protocol: blanks and the printable characters of
 // ASCII. Control bytes and bytes beyond ASCII are not.
@@ -138,6 +151,16 @@ void UciQueue::StopQueued() {
     std::lock_guard<std::mutex> lock(mutex);
     for (Entry& entry : entries) entry.stopped = true;
     if (busy) currentStopped = true;
+}
+
+void UciQueue::Abandon() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.clear();
+        ended = true;
+        quitting = true;
+    }
+    changed.notify_all();
 }
 
 void UciQueue::End(bool quit) {
@@ -247,16 +270,24 @@ void UciReply(const char* format, ...) {
     va_end(again);
     if (n < 0) n = 0;
 
-    std::lock_guard<std::mutex> lock(outputMutex);
-    std::FILE* out = UciOutput();
-    // Input quoted back can hold no byte that would upset the GUI's reader.
-    for (const char* c = text; c < text + n; ++c) {
-        unsigned char byte = static_cast<unsigned char>(*c);
-        std::fputc(IsPrintable(byte) ? byte : '?', out);
+    bool lostNow = false;
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        std::FILE* out = UciOutput();
+        // Input quoted back can hold no byte that would upset the GUI's reader.
+        for (const char* c = text; c < text + n; ++c) {
+            unsigned char byte = static_cast<unsigned char>(*c);
+            std::fputc(IsPrintable(byte) ? byte : '?', out);
+        }
+        std::fputc('\n', out);
+        if ((std::fflush(out) != 0 || std::ferror(out)) && !outputLost.exchange(true))
+            lostNow = true;
     }
-    std::fputc('\n', out);
-    std::fflush(out);
+    // Outside the lock: stopping the search waits for no line.
+    if (lostNow && outputLostHook) outputLostHook(outputLostContext);
 }
+
+bool UciOutputLost() { return outputLost.load(); }
 
 void WriteUciText(void (*write)(std::FILE* out, void* context), void* context) {
     std::lock_guard<std::mutex> lock(outputMutex);
@@ -303,6 +334,8 @@ void RunUciLine(UciSession& session, char* line) {
 }
 
 void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine) {
+    outputLostContext = &session;
+    outputLostHook = AbandonSession;
     std::thread input(ReadCommands, std::ref(session), readLine, longestLine);
     UciQueue::Entry entry;
     while (session.queue.Pop(entry)) {
@@ -318,7 +351,13 @@ void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine) {
     }
     if (session.queue.Quitting()) session.engine.Stop();
     FinishSearch(session);
-    input.join();
+    // With nobody reading, the input may never end: the process ends
+    // without waiting for it (UciOutputLost).
+    if (UciOutputLost())
+        input.detach();
+    else
+        input.join();
+    outputLostHook = nullptr;
 }
 
 void FinishSearch(UciSession& session) {

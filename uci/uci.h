@@ -78,6 +78,9 @@ public:
     void StopQueued();
     // No more commands: the end of input, or "quit".
     void End(bool quit);
+    // Nobody reads the answers any more: the commands still queued are
+    // dropped and no more are taken.
+    void Abandon();
 
     // The main thread's side: the next command, or false once the input has
     // ended and nothing is left.
@@ -125,6 +128,11 @@ std::FILE* UciOutput();
 // GUI on the other end of a pipe sees it at once. Safe from both threads:
 // lines never interleave.
 void UciReply(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line could not be written: the reader (the GUI) has gone. While ServeUci
+// runs, the first such line stops the search and drops the queued commands,
+// and ServeUci returns without waiting for the end of the input; the
+// program then ends at once (zarvell-uci with exit status 1).
+bool UciOutputLost();
 // Longer output written by a function of its own, under the same lock.
 void WriteUciText(void (*write)(std::FILE* out, void* context), void* context);
 

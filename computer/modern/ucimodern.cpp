@@ -32,6 +32,19 @@ bool ModernUciSearcher::ResizeTable(int megabytes) {
     return table->Resize(megabytes);
 }
 
+void ModernUciSearcher::ForwardProgress(void* context, const ModernSearcher& searcher) {
+    ModernUciSearcher& self = *static_cast<ModernUciSearcher*>(context);
+    UciProgress progress;
+    progress.nodes = searcher.Nodes();
+    progress.hashFull = self.table->HashFull();
+    const int index = searcher.CurrentRootIndex();
+    if (index >= 0 && index < searcher.RootCount()) {
+        WriteUciMove(searcher.RootMoveAt(index), self.root->WhiteToMove(), progress.currMove);
+        progress.currMoveNumber = index + 1;
+    }
+    self.progressReport(self.progressContext, progress);
+}
+
 void ModernUciSearcher::Forward(void* context, const ModernReport& r) {
     ModernUciSearcher& self = *static_cast<ModernUciSearcher*>(context);
     UciIteration it;
@@ -112,7 +125,10 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
     uciReport = report;
     uciContext = context;
     reported = false;
+    shared.progress = progressReport ? ForwardProgress : nullptr;
+    shared.progressContext = this;
     const Move best = searcher->Think(report ? Forward : nullptr, this);
+    shared.progress = nullptr;
     lastNodes = searcher->Nodes();
     lastDepth = searcher->CompletedDepth();
     {

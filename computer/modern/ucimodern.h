@@ -41,6 +41,12 @@ public:
         messageReport = report;
         messageContext = context;
     }
+    // As UciSearcher: where the progress goes, and asking for it.
+    void SetProgressReport(UciProgressReport report, void* context) {
+        progressReport = report;
+        progressContext = context;
+    }
+    void RequestProgress() { shared.progressWanted.store(true); }
     // Development switches for every search from now on.
     void SetSwitches(const Switches& s) { searcher->SetSwitches(s); }
     // The modern evaluation (true) or the program's own terms.
@@ -48,6 +54,9 @@ public:
 
 private:
     static void Forward(void* context, const ModernReport& report);
+    static void ForwardProgress(void* context, const ModernSearcher& searcher);
+    UciProgressReport progressReport = nullptr;
+    void* progressContext = nullptr;
 
     std::unique_ptr<ModernTable> table;
     ModernShared shared;

@@ -126,6 +126,7 @@ int ModernSearcher::RootEval() {
 
 int ModernSearcher::SetRoot(const ChessBoard& root, const MoveList* only) {
     board = root;
+    currentRoot = -1;
     evaluate = EvaluatorFor(board, modernEvaluation);
     // The positions since the last capture or pawn move, replayed from the
     // game's start, so that the search sees a return to any of them.
@@ -178,6 +179,10 @@ bool ModernSearcher::CheckStop() {
         return true;
     }
     if ((nodes & 1023) == 0) {
+        if (shared.progressWanted.load(std::memory_order_relaxed)) {
+            shared.progressWanted.store(false, std::memory_order_relaxed);
+            if (shared.progress) shared.progress(shared.progressContext, *this);
+        }
         // The first iteration always ends: its answer is the fallback.
         if (l.timed && rootDepth > 1 && ElapsedMs() >= l.stopMs) shared.stop.store(true);
         return shared.stop.load(std::memory_order_relaxed);
@@ -590,6 +595,7 @@ int ModernSearcher::SearchRoot(int alpha, int beta, int depth) {
     for (int i = 0; i < rootCount; ++i) rootMoves[i].score = -INFINITE_SCORE;
     for (int i = 0; i < rootCount; ++i) {
         RootMove& rm = rootMoves[i];
+        currentRoot = i;
         Move m = rm.move;
         const bool givesCheck = m.GivesCheck();
         const int newDepth = depth - 1 + (on.checkExtension && givesCheck ? 1 : 0);

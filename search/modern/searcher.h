@@ -44,9 +44,18 @@ struct ModernLimits {
     int stopMs = 0;          // never thought beyond (from the start)
 };
 
+class ModernSearcher;
+// Called on the main search thread when another thread asked for progress.
+using ModernProgressFn = void (*)(void* context, const ModernSearcher& searcher);
+
 struct ModernShared {
     ModernTable* table = nullptr;
     std::atomic<bool> stop{false};
+    // Asked for from any thread; the main search thread answers at its next
+    // look at the clock by calling progress (when set).
+    std::atomic<bool> progressWanted{false};
+    ModernProgressFn progress = nullptr;
+    void* progressContext = nullptr;
     ModernLimits limits;
     std::chrono::steady_clock::time_point start;
 };
@@ -103,6 +112,10 @@ public:
     int CompletedDepth() const { return completedDepth; }
     const RootMove& BestRoot() const { return rootMoves[0]; }
     int RootCount() const { return rootCount; }
+    // The root move being searched and its place (0 for the first), -1
+    // before the first of the search.
+    int CurrentRootIndex() const { return currentRoot; }
+    Move RootMoveAt(int index) const { return rootMoves[index].move; }
     // The static score of the root from White's point of view.
     int RootEval();
 
@@ -159,6 +172,7 @@ private:
     RootMove rootMoves[256];
     RootMove lastCompleted;  // the best root move as the last whole iteration left it
     int rootCount = 0;
+    int currentRoot = -1;
     int rootDepth = 0;
     int completedDepth = 0;
     int selDepth = 0;

@@ -313,3 +313,71 @@ TEST(UciStop, StopRightBehindGoIsNeverLost) {
     for (const std::string& line : before) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
     EXPECT_EQ(engine.Finish(), 0);
 }
+
+namespace {
+
+// A GUI that is killed closes both ends of its pipes: whatever the "go"
+// asked for, the engine finds out at its next line (a progress line comes
+// at least once a second) and ends within a few seconds, with either search.
+TEST(UciStop, AnEngineWhoseGuiHasGoneEnds) {
+    const char* searches[] = {"Modern", "Classic"};
+    const char* gos[] = {"go depth 100", "go mate 50", "go infinite",
+                         "go wtime 100000000 btime 100000000"};
+    for (const char* search : searches) {
+        for (const char* go : gos) {
+            UciProcess engine;
+            ASSERT_TRUE(engine.Started());
+            engine.Send(std::string("setoption name Search value ") + search);
+            engine.Send("setoption name OwnBook value false");
+            engine.Send("position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4");
+            engine.Send(go);
+            // The search is under way: its first lines have come.
+            ASSERT_TRUE(engine.WaitFor("info depth 2", 20000)) << search << " " << go;
+            const int status = engine.Abandon(boardtest::Sanitized() ? 30000 : 10000);
+            EXPECT_EQ(status, 1) << search << " " << go;
+        }
+    }
+}
+
+// A search longer than a second writes a progress line at least once a
+// second: the counts so far, the time since "go" and the top-level move
+// under way; the bestmove still follows the line it comes from.
+TEST(UciStop, LongSearchesWriteProgressLines) {
+    static const std::regex progress(
+        "info nodes ([0-9]+) nps [0-9]+ hashfull [0-9]+ time ([0-9]+)"
+        "( currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber [1-9][0-9]*)?");
+    for (const char* search : {"Modern", "Classic"}) {
+        UciProcess engine;
+        ASSERT_TRUE(engine.Started());
+        engine.Send(std::string("setoption name Search value ") + search);
+        engine.Send(
+            "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        engine.Send("go depth 100");
+        std::vector<std::string> lines;
+        unsigned long long lastNodes = 0;
+        int seen = 0;
+        std::string line;
+        while (seen < 2 && engine.ReadLine(line, 30000)) {
+            std::smatch match;
+            if (!std::regex_match(line, match, progress)) continue;
+            ++seen;
+            // Asked for a second after "go" at the earliest, a second apart.
+            EXPECT_GE(std::stoi(match[2]), 1000 * seen) << search << ": " << line;
+            const unsigned long long nodes = std::stoull(match[1]);
+            EXPECT_GE(nodes, lastNodes) << line;
+            lastNodes = nodes;
+            if (std::string(search) == "Classic") {
+                EXPECT_TRUE(match[3].matched) << line;
+            }
+        }
+        EXPECT_EQ(seen, 2) << search;
+        engine.Send("stop");
+        std::string answer;
+        std::vector<std::string> before;
+        ASSERT_TRUE(engine.WaitFor("bestmove", 20000, &answer, &before));
+        EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << search;
+        EXPECT_EQ(engine.Finish(), 0);
+    }
+}
+
+}  // namespace

@@ -147,6 +147,25 @@ public:
         return -1;
     }
 
+    // As a GUI that has gone: both pipes closed at once, the engine not
+    // told anything. Its exit status once it has ended, or -1 when it has
+    // not ended normally within the time.
+    int Abandon(int timeoutMs) {
+        if (toEngine >= 0) close(toEngine);
+        if (fromEngine >= 0) close(fromEngine);
+        toEngine = fromEngine = -1;
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                return status;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return all; }
 
