@@ -214,8 +214,9 @@ inline std::string AnswerHeadsLastLine(const std::vector<std::string>& before,
 // margin can grow with it: another build or a busy loop on every core keeps
 // the engine's threads waiting for a core, and a margin that fits an idle
 // machine fails there for nothing. A thread of its own samples, every few
-// milliseconds, the threads the kernel has ready to run and how late its own
-// short sleeps come back; the busiest moment seen counts.
+// milliseconds, the threads the kernel has ready to run, how late its own
+// short sleeps come back, and, computing for a moment as a search does, the
+// longest it was kept off the processor; the busiest moment seen counts.
 class LoadWatch {
 public:
     LoadWatch() : sampler([this] { Sample(); }) {}
@@ -227,12 +228,12 @@ public:
     LoadWatch& operator=(const LoadWatch&) = delete;
 
     // baseMs, the margin on an idle machine, stretched by the most threads
-    // seen ready per core (when more than one), plus the longest that a
-    // sleeping thread here was kept past its time, twice over.
+    // seen ready per core (when more than one), plus twice the longest that
+    // a thread here was kept waiting, asleep or computing.
     int MarginMs(int baseMs) const {
         const double cores = std::max(1u, std::thread::hardware_concurrency());
         const double perCore = std::max(1.0, double(busiestRunnable.load()) / cores);
-        return int(baseMs * perCore) + 2 * worstLateMs.load();
+        return int(baseMs * perCore) + 2 * std::max(worstLateMs.load(), worstGapMs.load());
     }
 
 private:
@@ -254,6 +255,17 @@ private:
         while (!stop) {
             const int runnable = RunnableNow();
             if (runnable > busiestRunnable) busiestRunnable = runnable;
+            // A few milliseconds of computing: the longest step between two
+            // looks at the clock is time spent waiting for a core.
+            Clock::time_point last = Clock::now();
+            const Clock::time_point spinEnd = last + std::chrono::milliseconds(3);
+            while (last < spinEnd) {
+                const Clock::time_point now = Clock::now();
+                const int gap =
+                    int(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+                if (gap > worstGapMs) worstGapMs = gap;
+                last = now;
+            }
             const Clock::time_point before = Clock::now();
             std::this_thread::sleep_for(nap);
             const int late = int(
@@ -266,5 +278,6 @@ private:
     std::atomic<bool> stop{false};
     std::atomic<int> busiestRunnable{0};
     std::atomic<int> worstLateMs{0};
+    std::atomic<int> worstGapMs{0};
     std::thread sampler;
 };
