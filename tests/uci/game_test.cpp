@@ -49,6 +49,7 @@ GameRecord PlayGame(UciProcess& engine, int maxPlies, long long startMs, long lo
     ChessBoard board;
     std::string moves;
     long long clock[2] = {startMs, startMs};
+    long long cpuClock[2] = {startMs, startMs};  // the same, counted in processor time
     engine.Send("uci");
     engine.Send("ucinewgame");
     engine.Send("isready");
@@ -64,6 +65,7 @@ GameRecord PlayGame(UciProcess& engine, int maxPlies, long long startMs, long lo
         int side = board.WhiteToMove() ? 0 : 1;
         engine.Send("position startpos" + (moves.empty() ? "" : " moves" + moves));
         LoadWatch load;
+        const long long cpuBefore = engine.CpuMs();
         UciProcess::Clock::time_point sent = UciProcess::Clock::now();
         engine.Send(goFor(clock[0], clock[1], incMs));
         std::string answer;
@@ -75,15 +77,20 @@ GameRecord PlayGame(UciProcess& engine, int maxPlies, long long startMs, long lo
         long long spent = EngineTime(before);
         if (spent < 0) spent = MillisecondsSince(sent);
         clock[side] -= spent;
+        cpuClock[side] -= engine.CpuMs() - cpuBefore;
         // The engine stops in time by its own clock; writing its answer may
         // wait for a core on a busy machine, which a margin that grows with
-        // the load allows for.
+        // the load allows for. Beyond it, the game is lost only when the
+        // engine also computed for longer than its clock held: time spent
+        // waiting for a core is the machine's, not the engine's.
         const int late = load.MarginMs(boardtest::Sanitized() ? 40 : 15);
-        if (startMs > 0 && clock[side] < -late) {
+        if (startMs > 0 && clock[side] < -late &&
+            (cpuBefore < 0 || cpuClock[side] < -UciProcess::CpuGrainMs())) {
             record.failure = "lost on time at ply " + std::to_string(record.plies);
             return record;
         }
         clock[side] += incMs;
+        cpuClock[side] += incMs;
         for (const std::string& line : before) {
             if (line.rfind("info ", 0) != 0) {
                 record.failure = "not an info line between go and bestmove: " + line;

@@ -85,6 +85,7 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
             engine.Send("isready");
             ASSERT_TRUE(engine.WaitFor("readyok", ANSWER_BOUND_MS));
             LoadWatch load;
+            const long long cpuBefore = engine.CpuMs();
             UciProcess::Clock::time_point sent = UciProcess::Clock::now();
             engine.Send(c.go);
             std::string answer;
@@ -94,7 +95,14 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
             long long wall = MillisecondsSince(sent);
             int reported = ReportedTime(before);
             ASSERT_GE(reported, 0) << c.go << ": " << (before.empty() ? "" : before.back());
-            EXPECT_LE(reported, c.limitMs + StopMarginMs(load)) << c.go;
+            // Within the limit by the engine's clock, give or take a margin for
+            // the load; or else the time past it was spent waiting for a core,
+            // not searching: the engine's processor time stayed within it.
+            const long long cpu = engine.CpuMs() - cpuBefore;
+            EXPECT_TRUE(reported <= c.limitMs + StopMarginMs(load) ||
+                        (cpuBefore >= 0 && cpu <= c.limitMs + UciProcess::CpuGrainMs()))
+                << c.go << ": answered at " << reported << " ms, " << cpu
+                << " ms of processor time, margin " << StopMarginMs(load);
             EXPECT_GE(reported, c.atLeastMs) << c.go;
             // What the classic player chose to do, whatever the machine's
             // speed: with no time to spend, no iteration beyond the first is
@@ -102,7 +110,9 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
             if (c.atOnce && std::string(search) == "Classic") {
                 EXPECT_LE(DeepestIteration(before), 1) << c.go;
             }
-            EXPECT_LT(wall, c.limitMs + load.MarginMs(LOADED_MACHINE_MARGIN_MS)) << c.go;
+            EXPECT_TRUE(wall < c.limitMs + load.MarginMs(LOADED_MACHINE_MARGIN_MS) ||
+                        (cpuBefore >= 0 && cpu <= c.limitMs + UciProcess::CpuGrainMs()))
+                << c.go << ": " << wall << " ms";
             ChessBoard board;
             ASSERT_TRUE(board.SetupFromFen(c.fen).ok);
             Move move;

@@ -166,6 +166,34 @@ public:
         return -1;
     }
 
+    // The processor time the engine has used so far, in milliseconds, its
+    // threads together (counted by the system in ticks of 10 ms or so);
+    // -1 when the system does not tell. A busy machine makes an engine
+    // wait, which takes time on the clock but none of this.
+    long long CpuMs() const {
+        std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        if (file == nullptr) return -1;
+        char text[1024];
+        const size_t n = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        text[n] = 0;
+        // After the name in parentheses: state, then fields 4 to 13, then
+        // utime and stime.
+        const char* after = std::strrchr(text, ')');
+        unsigned long long user = 0, system = 0;
+        if (after == nullptr ||
+            std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                        &system) != 2)
+            return -1;
+        const long ticks = sysconf(_SC_CLK_TCK);
+        return ticks > 0 ? (long long)((user + system) * 1000 / (unsigned long long)ticks) : -1;
+    }
+    // How coarse CpuMs is: two ticks.
+    static long long CpuGrainMs() {
+        const long ticks = sysconf(_SC_CLK_TCK);
+        return ticks > 0 ? 2 * 1000 / ticks : 20;
+    }
+
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return all; }
 
