@@ -50,9 +50,10 @@ match sf1850 "$games" --b /usr/games/stockfish --b-name "Stockfish 15.1 UCI_Elo 
   --b-option UCI_LimitStrength=true --b-option UCI_Elo=1850
 # Phalanx speaks xboard, and reads its "st" time as an average a move over
 # the game, not a limit: it may spend on one move what it saved on others.
-# No book (-b-) and no learning file (-l-).
+# Even so it passes its saving by up to 0.15 s now and then: half a second of
+# grace. No book (-b-) and no learning file (-l-).
 match phalanx "$games_others" --b "/usr/games/phalanx -l- -b-" --b-protocol xboard \
-  --b-name "Phalanx XXV" --b-average
+  --b-name "Phalanx XXV" --b-average --b-margin 0.5
 match toga "$games_others" --b /usr/games/toga2 --b-name "Toga II"
 
 if [[ $skip != *" wac "* ]]; then
