@@ -129,6 +129,7 @@ class Tally:
         self.faults = {"A": collections.Counter(), "B": collections.Counter()}
         self.late = {"A": 0.0, "B": 0.0}  # the most time over the limit, seconds
         self.thinking = {"A": [0.0, 0], "B": [0.0, 0]}  # seconds and moves
+        self.depths = {"A": [0, 0], "B": [0, 0]}  # sum of reported depths, moves
 
     def add(self, game):
         self.points.append(game.a_points)
@@ -140,6 +141,8 @@ class Tally:
             self.late[side] = max(self.late[side], game.late[side])
             self.thinking[side][0] += game.thinking[side][0]
             self.thinking[side][1] += game.thinking[side][1]
+            self.depths[side][0] += game.depths[side][0]
+            self.depths[side][1] += game.depths[side][1]
 
     def wdl(self):
         return (self.points.count(1.0), self.points.count(0.5), self.points.count(0.0))
@@ -158,6 +161,18 @@ class Tally:
         n = len(self.points)
         mean = sum(self.points) / n
         variance = sum((p - mean) ** 2 for p in self.points) / n
+        margin = 1.96 * math.sqrt(variance / n)
+        return elo_of(mean), elo_of(mean - margin), elo_of(mean + margin)
+
+    def pair_elo(self):
+        """Elo difference and its 95% interval from the complete pairs: the
+        two games of an opening share its bias, so their mean is the unit."""
+        units = [sum(pair.values()) / 2 for pair in self.pairs.values() if len(pair) == 2]
+        n = len(units)
+        if n < 2:
+            return None
+        mean = sum(units) / n
+        variance = sum((u - mean) ** 2 for u in units) / n
         margin = 1.96 * math.sqrt(variance / n)
         return elo_of(mean), elo_of(mean - margin), elo_of(mean + margin)
 
@@ -220,6 +235,7 @@ class Game:
         self.a_points = 0.5
         self.late = {"A": 0.0, "B": 0.0}
         self.thinking = {"A": [0.0, 0], "B": [0.0, 0]}
+        self.depths = {"A": [0, 0], "B": [0, 0]}
         self.comment = ""
 
 
@@ -325,6 +341,9 @@ def play(game, engines, args):
         game.late[side] = max(game.late[side], over)
         game.thinking[side][0] += reply.seconds
         game.thinking[side][1] += 1
+        if reply.depth is not None:
+            game.depths[side][0] += reply.depth
+            game.depths[side][1] += 1
         if reply.move is None or over > args.margins[side]:
             game.fault, game.fault_side = "time loss", side
             verdict = (loses, "time loss")
@@ -398,16 +417,23 @@ def summary(tally, names, args, games_planned, stopped=None):
            f"(95%: {low} .. {high}), LOS {100 * tally.los():.1f}%"]
     penta = tally.pentanomial()
     if sum(penta):
-        out.append(f"pairs by A's points 0/0.5/1/1.5/2: {' '.join(map(str, penta))}")
+        line = f"pairs by A's points 0/0.5/1/1.5/2: {' '.join(map(str, penta))}"
+        paired = tally.pair_elo()
+        if paired:
+            p_elo, p_low, p_high = (_elo_text(x) for x in paired)
+            line += f"; from the pairs, Elo {p_elo} (95%: {p_low} .. {p_high})"
+        out.append(line)
     out.append("endings: " + ", ".join(f"{count} {ending}" for ending, count
                                        in tally.endings.most_common()))
     for side in "AB":
         f = tally.faults[side]
         seconds, moves = tally.thinking[side]
+        depth_sum, depth_moves = tally.depths[side]
+        depth = f", depth {depth_sum / depth_moves:.1f}" if depth_moves else ""
         out.append(f"{side} {names[side]}: {f['illegal move']} illegal moves, "
                    f"{f['time loss']} time losses, {f['crash']} crashes; "
-                   f"{1000 * seconds / max(1, moves):.0f} ms a move on average, at most "
-                   f"{1000 * max(0.0, tally.late[side]):.0f} ms over the time")
+                   f"{1000 * seconds / max(1, moves):.0f} ms{depth} a move on average, at "
+                   f"most {1000 * max(0.0, tally.late[side]):.0f} ms over the time")
     if args.sprt:
         elo0, elo1 = args.sprt
         lower, upper = sprt_bounds(args.alpha, args.beta)
@@ -583,6 +609,7 @@ def main(argv=None):
                        "score": sum(tally.points) / len(tally.points),
                        "elo": elo, "elo_low": low, "elo_high": high, "los": tally.los(),
                        "pentanomial": tally.pentanomial(),
+                       "pair_elo": tally.pair_elo(),
                        "endings": dict(tally.endings),
                        "faults": {k: dict(v) for k, v in tally.faults.items()},
                        "sprt": stopped[0]}, f, indent=1)

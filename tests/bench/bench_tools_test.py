@@ -116,6 +116,12 @@ class StatisticsTest(unittest.TestCase):
         self.assertGreater(low, 0)  # 10 wins, no loss in 40 games: significant
         self.assertEqual(t.wdl(), (10, 30, 0))
         self.assertEqual(t.pentanomial(), [0, 0, 10, 10, 0])
+        # The pairs give the same mean and a narrower interval here: each
+        # pair's two games are alike, the spread is between pairs.
+        p_elo, p_low, p_high = t.pair_elo()
+        self.assertAlmostEqual(p_elo, elo, places=6)
+        self.assertLess(p_high - p_low, high - low)
+        self.assertIsNone(self.tally([(1, 0)]).pair_elo())
 
     def test_los(self):
         self.assertAlmostEqual(self.tally([(1, 0)] * 5).los(), 0.5)
