@@ -39,7 +39,8 @@ test-asan: asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ZARVELL_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
 
 # The tests of the code with threads under the thread sanitizer: the UCI
-# engine, which searches on a thread of its own, and the learning tree's
+# engine, which searches on a thread of its own (and the modern search on
+# several), the parallel modern search itself, and the learning tree's
 # trainer, which searches on several. Only their test programs and the
 # programs those run are built. A race ends the program at once, which fails
 # the test that met it.
@@ -47,7 +48,7 @@ $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVELL_TSAN=ON
 
 test-tsan: $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_uci test_learn
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_uci test_learn test_parallel
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1" ZARVELL_SANITIZED=1 \
 	  ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'
 

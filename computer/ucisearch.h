@@ -25,7 +25,7 @@ struct UciIteration {
     Score score = 0;     // from White's point of view, as the search keeps it
     int scoreCp = 0;     // from the side to move's point of view
     int mateIn = 0;      // moves to mate, negative when the side to move is mated; 0 none
-    uint32_t nodes = 0;  // top-level and interior moves searched so far
+    uint64_t nodes = 0;  // top-level and interior moves searched so far
     int hashFull = 0;    // per mille of the table filled in this search
     int elapsedMs = 0;
     // The line before the answer, when the lines before it do not already

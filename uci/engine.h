@@ -45,6 +45,10 @@ public:
     void UseModernEvaluation(bool on);
     bool ModernSearch() const { return modern; }
 
+    // Searchers of the modern search on one root (the classic search
+    // always searches alone).
+    void SetThreads(int count) { modernSearcher->SetThreads(count); }
+
     // A fresh player (history, predicted line) and an empty table.
     void NewGame();
     void ClearHash();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "uci/commands.h"
 
@@ -41,10 +42,21 @@ void ApplyEvaluation(UciSession& session) {
     session.engine.UseModernEvaluation(session.options.modernEvaluation);
 }
 
+void ApplyThreads(UciSession& session) { session.engine.SetThreads(session.options.threads); }
+
+// One searcher per core the machine reports, and never more than the
+// search can hold.
+int ThreadsMaximum() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 1) return 1;
+    return cores < unsigned(THREADS_MAX) ? int(cores) : THREADS_MAX;
+}
+
 const UciOption OPTIONS[] = {
     {"Hash", OptionKind::SPIN, HASH_MIN_MB, HASH_MAX_MB, &UciOptions::hashMegabytes, nullptr,
      ApplyHash},
     {"Clear Hash", OptionKind::BUTTON, 0, 0, nullptr, nullptr, ClearHash},
+    {"Threads", OptionKind::SPIN, 1, ThreadsMaximum(), &UciOptions::threads, nullptr, ApplyThreads},
     {"OwnBook", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::ownBook, nullptr},
     {"Learning", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::learning, nullptr},
     {"Move Overhead", OptionKind::SPIN, 0, OVERHEAD_MAX_MS, &UciOptions::moveOverhead, nullptr,

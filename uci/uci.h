@@ -46,9 +46,13 @@ constexpr int HASH_MAX_MB = 4096;
 constexpr int HASH_DEFAULT_MB = 16;
 constexpr int OVERHEAD_MAX_MS = 5000;
 constexpr int OVERHEAD_DEFAULT_MS = 30;
+// Searchers of the modern search at most (the option's maximum is the
+// machine's cores, if fewer).
+constexpr int THREADS_MAX = 256;
 
 struct UciOptions {
     int hashMegabytes = HASH_DEFAULT_MB;
+    int threads = 1;        // searchers of the modern search; the classic one searches alone
     bool ownBook = true;    // the opening library, in games from the initial position
     bool learning = false;  // consult and extend zarvell.tre in timed searches
     int moveOverhead = OVERHEAD_DEFAULT_MS;  // kept back from the clock for the GUI's delays

@@ -13,18 +13,18 @@ ModernUciSearcher::ModernUciSearcher(int hashMegabytes)
     : table(std::make_unique<ModernTable>(hashMegabytes)),
       lineBoard(MakeOrFatal<ChessBoard>("Out of memory creating the modern searcher")) {
     shared.table = table.get();
-    auto made = std::unique_ptr<ModernSearcher>(new (std::nothrow) ModernSearcher(shared, true));
+    auto made = std::unique_ptr<ModernThreads>(new (std::nothrow) ModernThreads(shared));
     if (!made) FatalChessError("Out of memory creating the modern searcher");
-    searcher = std::move(made);
-    searcher->SetSwitches(SwitchesFromEnvironment());
-    searcher->UseModernEvaluation(MODERN_EVALUATION_DEFAULT);
+    threads = std::move(made);
+    threads->SetSwitches(SwitchesFromEnvironment());
+    threads->UseModernEvaluation(MODERN_EVALUATION_DEFAULT);
 }
 
 ModernUciSearcher::~ModernUciSearcher() = default;
 
 void ModernUciSearcher::NewGame() {
-    searcher->NewGame();
-    table->Clear();
+    threads->NewGame();
+    table->Clear(threads->Count());
 }
 
 bool ModernUciSearcher::ResizeTable(int megabytes) {
@@ -35,7 +35,7 @@ bool ModernUciSearcher::ResizeTable(int megabytes) {
 void ModernUciSearcher::ForwardProgress(void* context, const ModernSearcher& searcher) {
     ModernUciSearcher& self = *static_cast<ModernUciSearcher*>(context);
     UciProgress progress;
-    progress.nodes = searcher.Nodes();
+    progress.nodes = searcher.AllNodes();
     progress.hashFull = self.table->HashFull();
     const int index = searcher.CurrentRootIndex();
     if (index >= 0 && index < searcher.RootCount()) {
@@ -55,7 +55,7 @@ void ModernUciSearcher::Forward(void* context, const ModernReport& r) {
     it.scoreCp = r.score;
     if (r.score >= MATE_BOUND) it.mateIn = (MATE - r.score + 1) / 2;
     if (r.score <= -MATE_BOUND) it.mateIn = -((MATE + r.score) / 2);
-    it.nodes = uint32_t(r.nodes);
+    it.nodes = r.nodes;
     it.hashFull = self.table->HashFull();
     it.elapsedMs = r.elapsedMs;
     it.last = r.final;
@@ -96,8 +96,9 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
             if (messageReport) messageReport(messageContext, "opening");
             if (report != nullptr) {
                 // The move's line: depth 0, the position's own evaluation.
-                searcher->SetRoot(board);
-                const int s = searcher->RootEval();
+                ModernSearcher& searcher = threads->Main();
+                searcher.SetRoot(board);
+                const int s = searcher.RootEval();
                 UciIteration it;
                 it.last = true;
                 it.score = Score(s);
@@ -120,27 +121,30 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
         l.optimumMs = limits.optimumMs > 0 ? limits.optimumMs : limits.moveTimeMs;
     }
     table->NewSearch();
-    searcher->SetRoot(board);
+    threads->SetRoot(board);
     root = &board;
     uciReport = report;
     uciContext = context;
     reported = false;
     shared.progress = progressReport ? ForwardProgress : nullptr;
     shared.progressContext = this;
-    const Move best = searcher->Think(report ? Forward : nullptr, this);
+    const Move best = threads->Think(report ? Forward : nullptr, this);
     shared.progress = nullptr;
-    lastNodes = searcher->Nodes();
-    lastDepth = searcher->CompletedDepth();
+    ModernSearcher& answer = threads->Best();
+    lastNodes = threads->Nodes();
+    lastDepth = answer.CompletedDepth();
     {
-        const RootMove& rm = searcher->BestRoot();
+        const RootMove& rm = answer.BestRoot();
         lastScore = rm.score > -INFINITE_SCORE ? rm.score : rm.previousScore;
         if (lastScore <= -INFINITE_SCORE) lastScore = 0;
     }
     if (report != nullptr &&
         (!reported || !best.SameMove(reportedMove) || lastNodes != reportedNodes)) {
         // The answer's line with every node counted: the last iteration's
-        // (or, stopped before one ended, the first move's) line.
-        const RootMove& rm = searcher->BestRoot();
+        // (or, stopped before one ended, the first move's) line, of the
+        // searcher the answer comes from.
+        if (&answer != &threads->Main()) answer.CompleteBestLine();
+        const RootMove& rm = answer.BestRoot();
         ModernReport r;
         r.depth = lastDepth > 0 ? lastDepth : 1;
         r.selDepth = rm.selDepth > r.depth ? rm.selDepth : r.depth;
@@ -169,7 +173,7 @@ Score ClassicScore(int score, bool whiteToMove) {
     return Score(whiteToMove ? classic : -classic);
 }
 
-BenchResult RunModernBench(int depth, bool modernEvaluation) {
+BenchResult RunModernBench(int depth, bool modernEvaluation, int threads) {
     BenchResult result;
     auto owned = MakeOrFatal<ChessBoard>("Out of memory creating the bench's board");
     ChessBoard& board = *owned;
@@ -179,6 +183,7 @@ BenchResult RunModernBench(int depth, bool modernEvaluation) {
         if (!board.SetupFromFen(BENCH_FENS[i]).ok) continue;
         ModernUciSearcher searcher(16);
         searcher.UseModernEvaluation(modernEvaluation);
+        searcher.SetThreads(threads);
         UciSearchLimits limits;
         limits.depth = depth > 0 ? depth : 1;
         searcher.Search(board, limits, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "computer/ucisearch.h"
 #include "search/modern/searcher.h"
+#include "search/modern/threads.h"
 
 namespace modern {
 
@@ -27,7 +28,7 @@ public:
     void Stop() { shared.stop.store(true); }
     void ForgetStop() { shared.stop.store(false); }
     void NewGame();
-    void ClearTable() { table->Clear(); }
+    void ClearTable() { table->Clear(threads->Count()); }
     bool ResizeTable(int megabytes);
     int TableMegabytes() const { return table->Megabytes(); }
     uint64_t LastNodes() const { return lastNodes; }
@@ -35,7 +36,7 @@ public:
     // The last search's score of its answer, from the side to move's point
     // of view (see ModernSearcher).
     int LastScore() const { return lastScore; }
-    uint32_t LastEvaluated() const { return searcher->Evaluated(); }
+    uint32_t LastEvaluated() const { return threads->Evaluated(); }
     // Where the searcher's messages ("opening") go (nowhere when null).
     void SetMessageReport(UciMessageReport report, void* context) {
         messageReport = report;
@@ -48,9 +49,13 @@ public:
     }
     void RequestProgress() { shared.progressWanted.store(true); }
     // Development switches for every search from now on.
-    void SetSwitches(const Switches& s) { searcher->SetSwitches(s); }
+    void SetSwitches(const Switches& s) { threads->SetSwitches(s); }
     // The modern evaluation (true) or the program's own terms.
-    void UseModernEvaluation(bool modernTerms) { searcher->UseModernEvaluation(modernTerms); }
+    void UseModernEvaluation(bool modernTerms) { threads->UseModernEvaluation(modernTerms); }
+    // Searchers on the same root, this thread's included (never during a
+    // search).
+    void SetThreads(int count) { threads->SetCount(count); }
+    int Threads() const { return threads->Count(); }
 
 private:
     static void Forward(void* context, const ModernReport& report);
@@ -60,7 +65,7 @@ private:
 
     std::unique_ptr<ModernTable> table;
     ModernShared shared;
-    std::unique_ptr<ModernSearcher> searcher;
+    std::unique_ptr<ModernThreads> threads;
     std::unique_ptr<ChessBoard> lineBoard;
     const ChessBoard* root = nullptr;
     UciIterationReport uciReport = nullptr;
@@ -87,8 +92,10 @@ constexpr bool MODERN_EVALUATION_DEFAULT = false;
 
 // The modern search's bench: the bench positions, each searched by a new
 // searcher to the given depth with the evaluation chosen. The node total is
-// its signature.
+// its signature (with one thread: several searchers on one root never
+// search alike twice).
 constexpr int MODERN_BENCH_DEFAULT_DEPTH = 11;
-BenchResult RunModernBench(int depth, bool modernEvaluation = MODERN_EVALUATION_DEFAULT);
+BenchResult RunModernBench(int depth, bool modernEvaluation = MODERN_EVALUATION_DEFAULT,
+                           int threads = 1);
 
 }  // namespace modern

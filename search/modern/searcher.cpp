@@ -5,6 +5,7 @@
 
 #include "search/modern/key.h"
 #include "search/modern/see.h"
+#include "search/modern/threads.h"
 
 namespace modern {
 
@@ -170,15 +171,25 @@ int ModernSearcher::SetRoot(const ChessBoard& root, const MoveList* only) {
     return rootCount;
 }
 
+uint64_t ModernSearcher::AllNodes() const {
+    uint64_t total = Nodes();
+    for (int i = 0; i < shared.helperCount; ++i) total += shared.helpers[i]->Nodes();
+    return total;
+}
+
 bool ModernSearcher::CheckStop() {
     if (shared.stop.load(std::memory_order_relaxed)) return true;
-    if (!mainThread) return false;
+    if (!mainThread) return shared.helpersDone.load(std::memory_order_relaxed);
     const ModernLimits& l = shared.limits;
-    if (l.nodes != 0 && nodes >= l.nodes) {
+    const uint64_t own = Nodes();
+    // Alone, the node limit is exact; with helpers their counts are
+    // gathered only now and then.
+    if (l.nodes != 0 &&
+        (shared.helperCount == 0 ? own >= l.nodes : (own & 255) == 0 && AllNodes() >= l.nodes)) {
         shared.stop.store(true);
         return true;
     }
-    if ((nodes & 1023) == 0) {
+    if ((own & 1023) == 0) {
         if (shared.progressWanted.load(std::memory_order_relaxed)) {
             shared.progressWanted.store(false, std::memory_order_relaxed);
             if (shared.progress) shared.progress(shared.progressContext, *this);
@@ -306,7 +317,7 @@ void ModernSearcher::UpdateQuietStats(Move best, int ply, int depth, const Move*
 
 template <bool PvNode>
 int ModernSearcher::Quiesce(int alpha, int beta, int ply) {
-    ++nodes;
+    CountNode();
     if (PvNode) lineLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (CheckStop()) {
@@ -401,7 +412,7 @@ int ModernSearcher::Quiesce(int alpha, int beta, int ply) {
 template <bool PvNode>
 int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     if (depth <= 0) return Quiesce<PvNode>(alpha, beta, ply);
-    ++nodes;
+    CountNode();
     if (PvNode) lineLength[ply] = ply;
     if (ply > selDepth) selDepth = ply;
     if (CheckStop()) {
@@ -586,7 +597,7 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
 
 int ModernSearcher::SearchRoot(int alpha, int beta, int depth) {
     const int ply = 0;
-    ++nodes;
+    CountNode();
     lineLength[0] = 0;
     int best = -INFINITE_SCORE;
     // Only the moves searched in this pass have scores: the ones after an
@@ -681,7 +692,7 @@ void ModernSearcher::Report(ModernReportFn report, void* context, int depth, boo
     r.depth = depth;
     r.selDepth = rm.selDepth > depth ? rm.selDepth : depth;
     r.score = rm.score;
-    r.nodes = nodes;
+    r.nodes = AllNodes();
     r.elapsedMs = ElapsedMs();
     r.line = rm.line;
     r.lineLength = rm.lineLength;
@@ -707,7 +718,7 @@ void SortRoot(RootMove* moves, int count) {
 }  // namespace
 
 Move ModernSearcher::Think(ModernReportFn report, void* context) {
-    nodes = 0;
+    nodes.store(0, std::memory_order_relaxed);
     counter.evaluatedCount = 0;
     completedDepth = 0;
     aborted = false;
@@ -722,13 +733,17 @@ Move ModernSearcher::Think(ModernReportFn report, void* context) {
             for (int& h : from) h /= 2;
 
     const ModernLimits& l = shared.limits;
-    const int lastDepth = l.depth > 0 ? (l.depth < MAX_DEPTH ? l.depth : MAX_DEPTH) : MAX_DEPTH;
+    // Helpers go on past the depth asked for until the main searcher has
+    // its answer: idle, they would help it no more.
+    const int lastDepth =
+        l.depth > 0 && mainThread ? (l.depth < MAX_DEPTH ? l.depth : MAX_DEPTH) : MAX_DEPTH;
     int previousScore = 0;
     Move previousBest;
     int stableIterations = 0;
     double changes = 0;
     bool reportedLast = false;
     for (rootDepth = 1; rootDepth <= lastDepth; ++rootDepth) {
+        if (HelperSkipsDepth(helperIndex, rootDepth)) continue;
         for (int i = 0; i < rootCount; ++i) rootMoves[i].previousScore = rootMoves[i].score;
         int delta = 20;
         int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;

@@ -56,8 +56,15 @@ struct ModernShared {
     std::atomic<bool> progressWanted{false};
     ModernProgressFn progress = nullptr;
     void* progressContext = nullptr;
+    // Raised by the main searcher once it has its answer: the helpers end
+    // their iterations. Lowered before they start again.
+    std::atomic<bool> helpersDone{false};
     ModernLimits limits;
     std::chrono::steady_clock::time_point start;
+    // The other searchers on the same root (none when one thread searches),
+    // whose nodes the main searcher counts with its own.
+    ModernSearcher* const* helpers = nullptr;
+    int helperCount = 0;
 };
 
 // A completed iteration as the search reports it.
@@ -93,6 +100,7 @@ public:
     void SetEvaluator(StaticEvaluator e) { evaluate = e; }
     // Which evaluation the searches from now on choose at their root.
     void UseModernEvaluation(bool modern) { modernEvaluation = modern; }
+    bool ModernEvaluation() const { return modernEvaluation; }
     void SetSwitches(const Switches& s) { on = s; }
     const Switches& GetSwitches() const { return on; }
 
@@ -106,11 +114,21 @@ public:
     // (the null move when the root has none).
     Move Think(ModernReportFn report, void* context);
 
-    uint64_t Nodes() const { return nodes; }
+    // This searcher's nodes (any thread may read them during a search).
+    uint64_t Nodes() const { return nodes.load(std::memory_order_relaxed); }
+    // Its own and every helper's.
+    uint64_t AllNodes() const;
+    // Helpers are numbered from 1 (the main searcher is 0); the number
+    // decides which iterations a helper leaves out.
+    void SetHelperIndex(int index) { helperIndex = index; }
+    // Counts from zero before a search starts (Think does so too).
+    void ForgetNodes() { nodes.store(0, std::memory_order_relaxed); }
     // The evaluations of the last search.
     uint32_t Evaluated() const { return counter.evaluatedCount; }
     int CompletedDepth() const { return completedDepth; }
     const RootMove& BestRoot() const { return rootMoves[0]; }
+    // Carries the best root move's line on with the table's moves.
+    void CompleteBestLine() { CompleteLine(rootMoves[0]); }
     int RootCount() const { return rootCount; }
     // The root move being searched and its place (0 for the first), -1
     // before the first of the search.
@@ -128,6 +146,11 @@ private:
     int Evaluate();
 
     bool CheckStop();
+    // Written by this thread alone, read by the main thread: relaxed loads
+    // and stores, which cost what a plain increment does.
+    void CountNode() {
+        nodes.store(nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     bool IsRepetition(int ply) const;
     void MakeMove(Move& m, UnmoveInfo& info, int ply);
     void UnmakeMove(Move m, const UnmoveInfo& info);
@@ -141,6 +164,7 @@ private:
 
     ModernShared& shared;
     bool mainThread;
+    int helperIndex = 0;
     Switches on;
     StaticEvaluator evaluate = ClassicTermsEval;
     bool modernEvaluation = false;
@@ -176,7 +200,7 @@ private:
     int rootDepth = 0;
     int completedDepth = 0;
     int selDepth = 0;
-    uint64_t nodes = 0;
+    std::atomic<uint64_t> nodes{0};
     bool aborted = false;
     int nullMinPly = 0;           // null moves only from this ply on (verification)
     Move nullSaved[MAX_PLY + 4];  // the last moves that the passes hid

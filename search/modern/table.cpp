@@ -1,5 +1,7 @@
 #include "search/modern/table.h"
 
+#include <thread>
+
 #include "board/fatal.h"
 #include "board/zeroedmemory.h"
 
@@ -45,12 +47,31 @@ bool ModernTable::Resize(int mb) {
     return true;
 }
 
-void ModernTable::Clear() {
-    for (size_t i = 0; i < clusterCount; ++i)
+void ModernTable::ClearClusters(size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i)
         for (Entry& e : clusters[i].entries) {
             e.check.store(0, std::memory_order_relaxed);
             e.data.store(0, std::memory_order_relaxed);
         }
+}
+
+void ModernTable::Clear(int threads) {
+    // Below this many clusters (64 MB) a thread of its own costs more than
+    // it saves.
+    constexpr size_t SHARE_FROM = size_t(1) << 20;
+    if (threads > MAX_CLEARING_THREADS) threads = MAX_CLEARING_THREADS;
+    if (threads <= 1 || clusterCount < SHARE_FROM) {
+        ClearClusters(0, clusterCount);
+    } else {
+        std::thread helpers[MAX_CLEARING_THREADS];
+        const size_t share = clusterCount / size_t(threads);
+        for (int t = 1; t < threads; ++t) {
+            const size_t end = t + 1 == threads ? clusterCount : share * size_t(t + 1);
+            helpers[t] = std::thread(&ModernTable::ClearClusters, this, share * size_t(t), end);
+        }
+        ClearClusters(0, share);
+        for (int t = 1; t < threads; ++t) helpers[t].join();
+    }
     generation = 0;
 }
 

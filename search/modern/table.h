@@ -41,7 +41,9 @@ public:
     // search); false, the old one kept, when the memory is missing.
     bool Resize(int megabytes);
     int Megabytes() const { return megabytes; }
-    void Clear();
+    // Empties the table; a large one is cleared by that many threads at
+    // once (never during a search).
+    void Clear(int threads = 1);
     // A new move choice: older entries give way first.
     void NewSearch() { generation = uint8_t((generation + 1) & GENERATION_MASK); }
 
@@ -57,6 +59,7 @@ public:
 
 private:
     static constexpr int CLUSTER = 4;
+    static constexpr int MAX_CLEARING_THREADS = 64;
     static constexpr uint8_t GENERATION_MASK = 0x3F;
     struct Entry {
         std::atomic<uint64_t> check;  // key ^ data
@@ -71,6 +74,8 @@ private:
     Cluster* ClusterOf(uint64_t key) const {
         return &clusters[size_t((unsigned __int128)(key >> 16) * clusterCount >> 48)];
     }
+
+    void ClearClusters(size_t first, size_t end);
 
     Cluster* clusters = nullptr;
     size_t clusterCount = 0;

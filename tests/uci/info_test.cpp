@@ -90,6 +90,12 @@ bool LegalLine(const std::string& fen, const std::vector<std::string>& pv) {
     return true;
 }
 
+// The Threads option goes up to the machine's cores, 256 at most.
+int MostThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : (cores < 256 ? int(cores) : 256);
+}
+
 }  // namespace
 
 TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
@@ -103,6 +109,7 @@ TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
         "id author the Zarvell developers",
         "option name Hash type spin default 16 min 1 max 4096",
         "option name Clear Hash type button",
+        "option name Threads type spin default 1 min 1 max " + std::to_string(MostThreads()),
         "option name OwnBook type check default true",
         "option name Learning type check default false",
         "option name Move Overhead type spin default 30 min 0 max 5000",
