@@ -35,6 +35,11 @@ bool ComputerChessPlayer::GetMove(ChessBoard& board, Move& move, int& timeSpent)
     if (searcher.RootMoves().count > 1) {
         if (LookupOpening(board, move)) {
             userInterface->ShowMessage("opening");
+        } else if (levelElo > 0) {
+            // A weaker player's moves are its own: the tree neither gives
+            // them nor hears of them.
+            DeepenModern(board, move);
+            searchedModern = true;
         } else if (!ConsultExperience(board, move)) {
             if (modernSearcher) {
                 DeepenModern(board, move);
@@ -63,9 +68,29 @@ void ComputerChessPlayer::UseModernSearch(int tableMegabytes) {
     if (!modernSearcher) FatalChessError("Out of memory creating ComputerChessPlayer");
 }
 
+// The table of a player that searches the modern way only for its level.
+constexpr int LEVEL_TABLE_MEGABYTES = 16;
+
+void ComputerChessPlayer::SetLevel(int elo) {
+    levelElo = elo > 0 ? elo : 0;
+    if (levelElo > 0 && !modernSearcher) {
+        UseModernSearch(LEVEL_TABLE_MEGABYTES);
+        modernForLevel = true;
+    } else if (levelElo == 0 && modernForLevel) {
+        // Full strength again with the search it was made with.
+        modernSearcher.reset();
+        modernForLevel = false;
+    }
+}
+
 void ComputerChessPlayer::DeepenModern(ChessBoard& board, Move& move) {
     UciSearchLimits limits;
-    if (searcher.TimedSearch()) {
+    limits.elo = levelElo;
+    if (searcher.TimedSearch() && levelElo > 0) {
+        // The level's nodes end its search, mostly long before the time.
+        limits.moveTimeMs = searcher.TimeLimit() * 10;
+        limits.optimumMs = limits.moveTimeMs / 2;
+    } else if (searcher.TimedSearch()) {
         limits.moveTimeMs = searcher.TimeLimit() * 10;
         limits.optimumMs = limits.moveTimeMs;
         limits.fixedMoveTime = true;

@@ -52,6 +52,12 @@ public:
         searcher.RequestStop();
         if (modernSearcher) modernSearcher->Stop();
     }
+    // Plays as a weaker player of about this rating (0: full strength, by
+    // the player's own search): the modern search at that level, never
+    // thinking longer than the player's time limit, the opening library as
+    // set, the learning tree never.
+    void SetLevel(int elo);
+    int Level() const { return levelElo; }
 
     // The searcher the player asks when it has to search.
     Searcher& GetSearcher() { return searcher; }
@@ -73,4 +79,6 @@ private:
     bool useOpeningBook = true;
     bool useLearnTree = true;
     std::unique_ptr<modern::ModernUciSearcher> modernSearcher;
+    int levelElo = 0;
+    bool modernForLevel = false;  // the modern search was made for the level only
 };

@@ -32,6 +32,7 @@ struct UciIteration {
     // tell the answer and all the moves searched (a search cut short in an
     // iteration, a move chosen without a search).
     bool last = false;
+    int multiPv = 0;  // the line's rank when several lines are shown (1 = best); 0 otherwise
     char pv[MAX_PATH_MOVES * 6 + 1] = {};  // the line in UCI notation, space separated
 };
 
@@ -46,6 +47,8 @@ struct UciProgress {
     // them (1 for the first); "" and 0 when the search has none (yet).
     char currMove[8] = {};
     int currMoveNumber = 0;
+    // Only the move: a top-level move just taken up (after the first second).
+    bool moveOnly = false;
 };
 using UciProgressReport = void (*)(void* context, const UciProgress& progress);
 
@@ -66,6 +69,16 @@ struct UciSearchLimits {
     // thinks past moveTimeMs (a fixed move time: it thinks until then).
     int optimumMs = 0;
     bool fixedMoveTime = false;
+    // The modern search only: the best lines shown (MultiPV), thinking in
+    // the opponent's time until the expected move is played ("go ponder",
+    // the clock counting from "go" once it is), a weaker player of about
+    // this rating (0: full strength), and the root moves to choose among
+    // (all when empty).
+    int multiPv = 1;
+    bool ponder = false;
+    bool answerAtPonderHit = false;  // a ponder search without a clock: it answers then
+    int elo = 0;
+    MoveList searchMoves;
 };
 
 // The player's messages ("opening", "experience ..."), for the front end.

@@ -7,6 +7,7 @@
 void CmdUci(UciSession& session, UciArgs& args);
 void CmdIsReady(UciSession& session, UciArgs& args);
 void CmdStop(UciSession& session, UciArgs& args);
+void CmdPonderHit(UciSession& session, UciArgs& args);
 void CmdUciNewGame(UciSession& session, UciArgs& args);
 void CmdQuit(UciSession& session, UciArgs& args);
 

@@ -10,6 +10,7 @@
 #include "uci/engine.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "board/fatal.h"
@@ -92,6 +93,8 @@ void UciEngine::Start(const ChessBoard& position, const UciSearchLimits& newLimi
         std::lock_guard<std::mutex> lock(mutex);
         running = searching = true;
         stopped = false;
+        pondering = limits.ponder;
+        if (pondering) modernSearcher->StartPondering();
         // Stops of earlier searches are forgotten here, before the search
         // thread exists; every Stop from now on reaches this search.
         searcher->ForgetStop();
@@ -129,7 +132,24 @@ bool UciEngine::Searching() {
 
 bool UciEngine::Infinite() {
     std::lock_guard<std::mutex> lock(mutex);
-    return running && limits.infinite;
+    return running && (limits.infinite || pondering);
+}
+
+bool UciEngine::PonderHit() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!running || !pondering) return false;
+        pondering = false;
+        if (modern && !limits.answerAtPonderHit) {
+            modernSearcher->PonderHit();
+        } else {
+            stopped = true;
+            searcher->Stop();
+            modernSearcher->Stop();
+        }
+    }
+    changed.notify_all();
+    return true;
 }
 
 // The threads of the last search, once it has answered.
@@ -144,15 +164,17 @@ int UciEngine::ElapsedMs() const {
 }
 
 void UciEngine::Run() {
+    lineMove[0] = ponderMove[0] = 0;
     // The console's bias: a random choice among moves that tie for the best.
     Move move = modern ? modernSearcher->Search(*board, limits, ReportIteration, this)
                        : searcher->Search(*board, limits, 1, ReportIteration, this);
 
-    if (limits.infinite) {
+    if (limits.infinite || limits.ponder) {
         // An infinite search answers only when told to, even if it has
-        // run out of iterations (a mate found, the depth limit reached).
+        // run out of iterations (a mate found, the depth limit reached);
+        // a ponder search not before the expected move is played.
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return stopped; });
+        changed.wait(lock, [this] { return stopped || (!limits.infinite && !pondering); });
     }
     // The player always answers with one of the legal moves; should it
     // ever not, the GUI still gets a legal one.
@@ -171,7 +193,11 @@ void UciEngine::Run() {
         std::lock_guard<std::mutex> lock(mutex);
         searching = false;
     }
-    UciReply("bestmove %s", text);
+    // The reply the line expects, for the GUI to ponder on.
+    if (ponderMove[0] != 0 && std::strcmp(lineMove, text) == 0)
+        UciReply("bestmove %s ponder %s", text, ponderMove);
+    else
+        UciReply("bestmove %s", text);
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
@@ -186,12 +212,23 @@ void UciEngine::Run() {
 void UciEngine::Watch() {
     std::unique_lock<std::mutex> lock(mutex);
     const auto never = UciClock::time_point::max();
-    const auto deadline =
-        limits.hardMs > 0 ? goTime + std::chrono::milliseconds(limits.hardMs) : never;
+    auto deadline = never;
+    bool clockRuns = false;
     auto nextProgress = goTime + PROGRESS_INTERVAL;
     for (;;) {
+        // No limit while pondering: the clock runs from the expected move
+        // on, with the time thought so far counted.
+        if (!clockRuns && !pondering) {
+            clockRuns = true;
+            if (limits.hardMs > 0) deadline = goTime + std::chrono::milliseconds(limits.hardMs);
+        }
         const auto wake = deadline < nextProgress ? deadline : nextProgress;
-        if (changed.wait_until(lock, wake, [this] { return !searching; })) return;
+        if (changed.wait_until(lock, wake, [this, clockRuns] {
+                return !searching || (!clockRuns && !pondering);
+            })) {
+            if (!searching) return;
+            continue;
+        }
         const auto now = UciClock::now();
         if (now >= deadline) {
             stopped = true;
@@ -212,6 +249,11 @@ void UciEngine::Watch() {
 }
 
 void FormatProgressLine(const UciProgress& progress, int elapsedMs, char* out, size_t size) {
+    if (progress.moveOnly) {
+        std::snprintf(out, size, "info currmove %s currmovenumber %d", progress.currMove,
+                      progress.currMoveNumber);
+        return;
+    }
     const unsigned long long nodes = progress.nodes;
     const unsigned long long nps = nodes * 1000 / unsigned(elapsedMs > 0 ? elapsedMs : 1);
     int used = std::snprintf(out, size, "info nodes %llu nps %llu hashfull %d time %d", nodes, nps,
@@ -243,13 +285,25 @@ void UciEngine::ReportIteration(void* context, const UciIteration& it) {
         std::snprintf(score, sizeof score, "cp %d", it.scoreCp);
     int ms = engine.ElapsedMs();
     unsigned long long nodes = it.nodes;
+    char rank[24] = "";
+    if (it.multiPv > 0) std::snprintf(rank, sizeof rank, " multipv %d", it.multiPv);
     std::snprintf(
         engine.lastLine, sizeof engine.lastLine,
-        "info depth %d seldepth %d score %s nodes %llu nps %llu hashfull %d time %d pv %s",
-        it.depth, it.selDepth, score, nodes, nodes * 1000 / unsigned(ms > 0 ? ms : 1), it.hashFull,
-        ms, it.pv);
+        "info depth %d seldepth %d%s score %s nodes %llu nps %llu hashfull %d time %d pv %s",
+        it.depth, it.selDepth, rank, score, nodes, nodes * 1000 / unsigned(ms > 0 ? ms : 1),
+        it.hashFull, ms, it.pv);
     engine.progressLast = false;
     UciReply("%s", engine.lastLine);
+    // The best line's first two moves: the answer and the reply it expects.
+    if (it.multiPv <= 1) {
+        const char* pv = it.pv;
+        for (char* out : {engine.lineMove, engine.ponderMove}) {
+            int n = 0;
+            while (*pv == ' ') ++pv;
+            while (*pv != 0 && *pv != ' ' && n < 7) out[n++] = *pv++;
+            out[n] = 0;
+        }
+    }
 }
 
 void UciEngine::ReportMessage(void*, const char* text) { UciReply("info string %s", text); }

@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds PROGRESS_INTERVAL{1000};
 
 // The progress line: "info nodes N nps N hashfull N time MS", then
 // "currmove M currmovenumber K" when the search has a top-level move under
-// way.
+// way; a move just taken up alone: "info currmove M currmovenumber K".
 void FormatProgressLine(const UciProgress& progress, int elapsedMs, char* out, size_t size);
 
 class UciEngine {
@@ -69,8 +69,16 @@ public:
     void Wait();
     // Waits for the bestmove only of a search that has been told to stop.
     void WaitIfStopped();
+    // The expected move was played: a "go ponder" search of the modern
+    // search goes on as the timed search it was given; one without a clock,
+    // or of the classic search (which ponders as "go infinite"), answers at
+    // once (any thread).
+    // False, nothing done, when no search is pondering.
+    bool PonderHit();
     // A search runs and has not yet come to its bestmove.
     bool Searching();
+    // A search runs that answers only when told to: "go infinite", or
+    // pondering still.
     bool Infinite();
 
 private:
@@ -102,4 +110,9 @@ private:
     bool running = false;    // the search thread has not yet written bestmove
     bool searching = false;  // ... and is not yet writing it
     bool stopped = false;    // "stop", "quit" or the watchdog ended this search
+    bool pondering = false;  // a "go ponder" search before its "ponderhit"
+    // The second move of the answer's line, for "bestmove ... ponder":
+    // the first line of the last iteration reported (search thread only).
+    char lineMove[8] = {};
+    char ponderMove[8] = {};
 };

@@ -4,8 +4,11 @@
 //    [depth N] [nodes N] [mate N] [infinite] [ponder] [searchmoves m1 m2 ...]
 //
 // Limits combine: the search ends at the first one reached. With no limit
-// at all the search goes to the console's default depth. "go ponder" is
-// searched like "go infinite" (the engine offers no Ponder option). A
+// at all the search goes to the console's default depth. "go ponder" thinks
+// in the opponent's time without a clock until "ponderhit", when the limits
+// given apply with the time thought so far counted (the classic search
+// ponders as "go infinite", and answers at "ponderhit"). searchmoves
+// restricts the modern search to the legal moves listed. A
 // keyword without its number, or a depth, movetime, nodes or mate that is not
 // positive, refuses the command's limits with an info string; the GUI still
 // waits for its bestmove, so a search of one iteration gives it (or 0000 when
@@ -39,6 +42,9 @@ struct GoRequest {
     long long nodes = -1;
     long long mate = -1;
     bool infinite = false;
+    bool ponder = false;
+    bool restricted = false;  // searchmoves given
+    MoveList searchMoves;     // the legal ones of them
 };
 
 // The keywords that take a number, and the largest value each is taken at.
@@ -72,7 +78,7 @@ bool LooksLikeMove(const char* word) {
 // out of range: the limits asked for are not used. Unknown words get a message
 // and are left out. Every number is brought into its range here, before
 // anything is computed from it.
-bool ParseGo(UciArgs& args, GoRequest& request) {
+bool ParseGo(UciArgs& args, GoRequest& request, const MoveList& legal, bool white) {
     for (const char* word = args.Next(); word != nullptr; word = args.Next()) {
         const NumberWord* keyword = nullptr;
         for (const NumberWord& w : NUMBER_WORDS)
@@ -91,12 +97,24 @@ bool ParseGo(UciArgs& args, GoRequest& request) {
                 return false;
             }
             request.*keyword->field = std::clamp(value, 0LL, keyword->largest);
-        } else if (std::strcmp(word, "infinite") == 0 || std::strcmp(word, "ponder") == 0) {
+        } else if (std::strcmp(word, "infinite") == 0) {
             request.infinite = true;
+        } else if (std::strcmp(word, "ponder") == 0) {
+            request.ponder = true;
         } else if (std::strcmp(word, "searchmoves") == 0) {
-            // The search has no way to leave moves out: the whole list is searched.
-            UciReply("info string go: searchmoves is not supported; every move is searched");
-            while (LooksLikeMove(args.Peek())) args.Next();
+            request.restricted = true;
+            while (LooksLikeMove(args.Peek())) {
+                const char* text = args.Next();
+                Move m;
+                if (FindUciMove(legal, white, text, m) != UciMoveStatus::OK) {
+                    char echo[ECHO_SIZE];
+                    EchoWord(text, echo, sizeof echo);
+                    UciReply("info string go: searchmoves %s is not a legal move here; left out",
+                             echo);
+                } else if (!request.searchMoves.ContainsMove(m)) {
+                    request.searchMoves.AddMove(m);
+                }
+            }
         } else {
             char echo[ECHO_SIZE];
             EchoWord(word, echo, sizeof echo);
@@ -120,7 +138,16 @@ UciSearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
 
     TimeBudget budget;
     bool clock = false;
-    if (r.infinite) {
+    const bool modern = session.options.modernSearch;
+    // Pondering without a clock (or with the classic search) answers only
+    // when told to.
+    const bool pondering = r.ponder && !r.infinite;
+    const bool ponderOnClock =
+        pondering && modern &&
+        (r.moveTime > 0 || remaining >= 0 || (white ? r.btime : r.wtime) >= 0);
+    limits.ponder = r.ponder;
+    limits.answerAtPonderHit = pondering && !ponderOnClock;
+    if (r.infinite || limits.answerAtPonderHit) {
         limits.infinite = true;
     } else if (r.moveTime > 0) {
         budget = BudgetForMoveTime(r.moveTime, overhead);
@@ -134,7 +161,7 @@ UciSearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
                  DEFAULT_LAST_ITERATION + 1);
         limits.depth = DEFAULT_LAST_ITERATION + 1;
     }
-    if (clock && session.options.modernSearch) {
+    if (clock && modern) {
         // The modern search keeps a clock of its own.
         const ModernBudget own = r.moveTime > 0
                                      ? ModernBudgetForMoveTime(r.moveTime)
@@ -154,6 +181,24 @@ UciSearchLimits LimitsFor(const GoRequest& r, const UciSession& session) {
     // initial position, which it checks itself.
     limits.useOpeningBook = session.options.ownBook && !r.infinite && !fixedDepth;
     limits.useLearnTree = session.options.learning;
+
+    // Analysis and levels are the modern search's.
+    const UciOptions& o = session.options;
+    if (modern) {
+        limits.multiPv = o.multiPv;
+        limits.elo = o.limitStrength ? o.elo : 0;
+        if (r.restricted && r.searchMoves.count == 0)
+            UciReply("info string go: no legal move among searchmoves; every move is searched");
+        limits.searchMoves = r.searchMoves;
+        // A weaker player's answer is its own, not the tree's.
+        if (limits.elo > 0) limits.useLearnTree = false;
+    } else {
+        if (o.multiPv > 1) UciReply("info string MultiPV needs Search Modern; one line is shown");
+        if (o.limitStrength)
+            UciReply("info string UCI_LimitStrength needs Search Modern; full strength");
+        if (r.restricted)
+            UciReply("info string go: searchmoves needs Search Modern; every move is searched");
+    }
     return limits;
 }
 
@@ -167,11 +212,11 @@ void CmdGo(UciSession& session, UciArgs& args) {
         GoPerft(session, args);
         return;
     }
-    GoRequest request;
-    const bool understood = ParseGo(args, request);
-
     MoveList legal;
     session.board.GenMoves(legal, nullptr);
+    GoRequest request;
+    const bool understood = ParseGo(args, request, legal, session.board.WhiteToMove());
+
     if (legal.count == 0) {
         bool mated = session.board.SideToMoveInCheck();
         UciReply("info depth 0 score %s", mated ? "mate 0" : "cp 0");

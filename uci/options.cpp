@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "search/modern/strength.h"
 #include "uci/commands.h"
 
 namespace {
@@ -77,6 +78,12 @@ const UciOption OPTIONS[] = {
      &UciOptions::modernEvaluation,
      ApplyEvaluation,
      {"Modern", "Classic"}},
+    // The options below need the modern search; "go" says so with the other.
+    {"MultiPV", OptionKind::SPIN, 1, MULTI_PV_MAX, &UciOptions::multiPv, nullptr, nullptr},
+    {"Ponder", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::ponder, nullptr},
+    {"UCI_LimitStrength", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::limitStrength, nullptr},
+    {"UCI_Elo", OptionKind::SPIN, modern::STRENGTH_MIN_ELO, modern::STRENGTH_MAX_ELO,
+     &UciOptions::elo, nullptr, nullptr},
 };
 
 // The words up to the stop word (or the end), joined by single blanks.

@@ -37,7 +37,7 @@ const UciCommand COMMANDS[] = {
     {"uci", CmdUci, DuringSearch::LIVE},
     {"isready", CmdIsReady, DuringSearch::LIVE},
     {"stop", CmdStop, DuringSearch::LIVE},
-    {"ponderhit", CmdStop, DuringSearch::LIVE},  // "go ponder" searches until either
+    {"ponderhit", CmdPonderHit, DuringSearch::LIVE},
     {"quit", CmdQuit, DuringSearch::LIVE},
     {"debug", CmdIgnore, DuringSearch::LIVE},     // nothing extra to tell
     {"register", CmdIgnore, DuringSearch::LIVE},  // nothing to register
@@ -163,6 +163,13 @@ void UciQueue::Abandon() {
     changed.notify_all();
 }
 
+void UciQueue::PonderHitQueued() {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (Entry& entry : entries)
+        if (entry.search) entry.ponderHit = true;
+    if (busy && currentSearch) currentPonderHit = true;
+}
+
 void UciQueue::End(bool quit) {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -181,12 +188,14 @@ bool UciQueue::Pop(Entry& entry) {
     busy = true;
     currentSearch = entry.search;
     currentStopped = entry.stopped;
+    currentPonderHit = entry.ponderHit;
     return true;
 }
 
-bool UciQueue::Done() {
+bool UciQueue::Done(bool& ponderHit) {
     std::lock_guard<std::mutex> lock(mutex);
     busy = false;
+    ponderHit = currentPonderHit;
     return currentStopped;
 }
 
@@ -345,9 +354,11 @@ void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine) {
         } else {
             RunUciLine(session, entry.line.data());
         }
-        // A "stop" that came while it was carried out (or before) is for
-        // the search it started, too.
-        if (session.queue.Done()) session.engine.Stop();
+        // A "stop" or "ponderhit" that came while it was carried out (or
+        // before) is for the search it started, too.
+        bool ponderHit = false;
+        if (session.queue.Done(ponderHit)) session.engine.Stop();
+        if (ponderHit) session.engine.PonderHit();
     }
     if (session.queue.Quitting()) session.engine.Stop();
     FinishSearch(session);
@@ -394,6 +405,14 @@ void CmdIsReady(UciSession& session, UciArgs&) {
 void CmdStop(UciSession& session, UciArgs&) {
     session.queue.StopQueued();
     session.engine.Stop();
+}
+
+// The expected move was played: a ponder search goes on as the timed
+// search it was given. A "go ponder" not yet started is told once it has.
+void CmdPonderHit(UciSession& session, UciArgs&) {
+    if (session.engine.PonderHit()) return;
+    session.queue.PonderHitQueued();
+    session.engine.PonderHit();
 }
 
 void CmdUciNewGame(UciSession& session, UciArgs&) {

@@ -49,6 +49,9 @@ constexpr int OVERHEAD_DEFAULT_MS = 30;
 // Searchers of the modern search at most (the option's maximum is the
 // machine's cores, if fewer).
 constexpr int THREADS_MAX = 256;
+// The most lines an analysis shows (fewer when there are fewer moves).
+constexpr int MULTI_PV_MAX = 64;
+constexpr int ELO_DEFAULT = 1500;
 
 struct UciOptions {
     int hashMegabytes = HASH_DEFAULT_MB;
@@ -59,6 +62,10 @@ struct UciOptions {
     bool modernSearch = true;                // the Search option: Modern (true) or Classic
     // The Evaluation option of the modern search: Modern (true) or Classic.
     bool modernEvaluation = modern::MODERN_EVALUATION_DEFAULT;
+    int multiPv = 1;             // the best lines shown
+    bool ponder = false;         // the GUI may think in the opponent's time ("go ponder")
+    bool limitStrength = false;  // play as a weaker player of about the rating elo
+    int elo = ELO_DEFAULT;
 };
 
 // The commands read but not yet carried out, shared by the input thread and
@@ -67,9 +74,10 @@ class UciQueue {
 public:
     struct Entry {
         std::string line;
-        bool readyOk = false;  // an "isready" to answer in its turn
-        bool search = false;   // a "go": it starts a search, which answers bestmove
-        bool stopped = false;  // a "stop" came after it: a search it starts ends at once
+        bool readyOk = false;    // an "isready" to answer in its turn
+        bool search = false;     // a "go": it starts a search, which answers bestmove
+        bool stopped = false;    // a "stop" came after it: a search it starts ends at once
+        bool ponderHit = false;  // a "ponderhit" came after it: it starts as played
     };
     // The input thread's side.
     void Push(Entry entry);
@@ -80,6 +88,9 @@ public:
     bool ReadyNowOrQueue(bool searchRunning);
     // Every command queued so far is to stop the search it starts.
     void StopQueued();
+    // A "ponderhit" for a "go ponder" still queued or being started: its
+    // search is told once it has started (Done).
+    void PonderHitQueued();
     // No more commands: the end of input, or "quit".
     void End(bool quit);
     // Nobody reads the answers any more: the commands still queued are
@@ -90,7 +101,8 @@ public:
     // ended and nothing is left.
     bool Pop(Entry& entry);
     // The command popped last is done; true when a "stop" has come for it.
-    bool Done();
+    // ponderHit: a "ponderhit" has come for it.
+    bool Done(bool& ponderHit);
     // The main thread waits for a search (true) or goes on (false). The
     // "isready" entries in the queue are taken out on the way in and their
     // number returned, to be answered at once: isready never waits for a
@@ -105,10 +117,11 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Entry> entries;
-    bool busy = false;            // the main thread carries out a command,
-    bool currentSearch = false;   // ... a "go",
-    bool currentStopped = false;  // ... a "stop" has come for it,
-    bool waiting = false;         // ... it waits for a search to end
+    bool busy = false;              // the main thread carries out a command,
+    bool currentSearch = false;     // ... a "go",
+    bool currentStopped = false;    // ... a "stop" has come for it,
+    bool currentPonderHit = false;  // ... a "ponderhit" came before it started,
+    bool waiting = false;           // ... it waits for a search to end
     bool ended = false;
     bool quitting = false;
 };

@@ -109,6 +109,8 @@ const CommandHelp COMMAND_HELP[] = {
     {"", "combat", "all display switches on, single legal moves made for you"},
     {"time", "time 10", "seconds a move for the computer players"},
     {"", "m10, mp8", "(as a think time) the modern search, 10 seconds or depth 8"},
+    {"level", "level 1200", "computer players of about that rating, 800 to 2400"},
+    {"level", "level 0", "computer players at full strength"},
     {"", "resign", "give up the game"},
     {"", "iwin", "claim the game won"},
     {"", "quit", "stop; the game stays saved and can be continued"},
@@ -329,6 +331,15 @@ ChessUI_stdio::Command ChessUI_stdio::RunCommand(ChessBoard& board, const char* 
         // "time 1e9", "time 5x" and "time 3.5" are refused as a limit of 0
         // is, never taken for the number they begin with.
         SetComputerTimeLimits(whole ? seconds : 0);
+        return Command::READ_ON;
+    }
+    if ((rest = AfterWord(line, "level"))) {
+        long elo = 0;
+        if (!ReadNumberArgument(rest, elo, whole) || !whole) {
+            PrintUsage(out, "level");
+            return Command::READ_ON;
+        }
+        SetComputerLevels(elo);
         return Command::READ_ON;
     }
     if ((rest = AfterWord(line, "edit"))) {

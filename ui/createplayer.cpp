@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "board/fatal.h"
 #include "computer/computer.h"
+#include "search/modern/strength.h"
 #include "search/transtable.h"
 #include "ui/human.h"
 #include "ui/uistdio.h"
@@ -55,12 +57,23 @@ bool ReadWholeDecimal(const char* text, double& number) {
 // The modern search's own table for each computer player that uses it.
 constexpr int MODERN_TABLE_MEGABYTES = 16;
 
+bool IsLevel(long elo) {
+    return elo >= modern::STRENGTH_MIN_ELO && elo <= modern::STRENGTH_MAX_ELO;
+}
+
 // The think-time answer, read whole: nothing gives the default time, "p"
 // and a depth (3 without one) a search of that depth, a plain number of
 // seconds in range a timed search; any of these after an "m" the same with
-// the modern search. False for every other text.
-bool ReadThinkTime(const char* answer, bool& modern, bool& fixedDepth, long& depth,
-                   double& seconds) {
+// the modern search; "level" and a rating a weaker player thinking at most
+// the default time. False for every other text.
+bool ReadThinkTime(const char* answer, bool& modern, bool& fixedDepth, long& depth, double& seconds,
+                   long& level) {
+    level = 0;
+    if (strncmp(SkipBlanks(answer), "level", 5) == 0) {
+        modern = fixedDepth = false;
+        seconds = DEFAULT_THINK_SECONDS;
+        return ReadWholeInteger(SkipBlanks(answer) + 5, level) && IsLevel(level);
+    }
     modern = answer[0] == 'm';
     if (modern) answer = SkipBlanks(answer + 1);
     fixedDepth = answer[0] == 'p';
@@ -129,14 +142,16 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
     bool fixedDepth = false;
     long depth = 0;
     double seconds = 0;
+    long level = 0;
     for (;;) {
         fprintf(out, "Enter think time in seconds [10]: ");
         fflush(out);
         ReadLine(line, sizeof line);
-        if (ReadThinkTime(line, modern, fixedDepth, depth, seconds)) break;
+        if (ReadThinkTime(line, modern, fixedDepth, depth, seconds, level)) break;
         fprintf(out, "!!! Ignoring invalid think time\n");
     }
     if (modern || modernSearch) computer->UseModernSearch(MODERN_TABLE_MEGABYTES);
+    if (level > 0) computer->SetLevel(int(level));
     if (fixedDepth) {
         computer->SetMaxDepth(int(depth));
         computer->SetSearchBias(1);
@@ -146,6 +161,27 @@ ChessPlayer* ChessUI_stdio::CreateComputerPlayer() {
         computer->SetExtendedSearch(true);
     }
     return computer;
+}
+
+void ChessUI_stdio::SetComputerLevels(long elo) {
+    if (elo != 0 && !IsLevel(elo)) {
+        fprintf(out, "!!! Ignoring invalid level: %d to %d, or 0 for full strength\n",
+                modern::STRENGTH_MIN_ELO, modern::STRENGTH_MAX_ELO);
+        return;
+    }
+    const struct {
+        int type;
+        ChessPlayer* player;
+        const char* name;
+    } sides[] = {{whitePlayerType, whitePlayer, "White"}, {blackPlayerType, blackPlayer, "Black"}};
+    for (const auto& side : sides) {
+        if (side.type != PLAYER_COMPUTER || !side.player) continue;
+        AsComputer(side.player)->SetLevel(int(elo));
+        if (elo > 0)
+            fprintf(out, "Set %s's level to %ld\n", side.name, elo);
+        else
+            fprintf(out, "%s plays at full strength\n", side.name);
+    }
 }
 
 void ChessUI_stdio::SetComputerTimeLimits(long seconds) {

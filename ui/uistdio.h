@@ -90,6 +90,9 @@ private:
     // "time": the time limit of each computer player, or the refusal of a
     // time no computer player takes (ui/createplayer.cpp).
     void SetComputerTimeLimits(long seconds);
+    // "level": each computer player as a weaker player of about that rating
+    // (0: full strength), or the refusal of a level there is none of.
+    void SetComputerLevels(long elo);
 
     void DrawLetters(const ChessBoard& board, bool whiteAtBottom);
     void DrawPictures(const ChessBoard& board, bool whiteAtBottom);

@@ -6,6 +6,7 @@
 #include "board/ucimove.h"
 #include "eval/scores.h"
 #include "search/book.h"
+#include "search/modern/strength.h"
 
 namespace modern {
 
@@ -45,6 +46,17 @@ void ModernUciSearcher::ForwardProgress(void* context, const ModernSearcher& sea
     self.progressReport(self.progressContext, progress);
 }
 
+void ModernUciSearcher::ForwardCurrentMove(void* context, const ModernSearcher& searcher) {
+    ModernUciSearcher& self = *static_cast<ModernUciSearcher*>(context);
+    UciProgress progress;
+    progress.moveOnly = true;
+    const int index = searcher.CurrentRootIndex();
+    if (index < 0 || index >= searcher.RootCount()) return;
+    WriteUciMove(searcher.RootMoveAt(index), self.root->WhiteToMove(), progress.currMove);
+    progress.currMoveNumber = index + 1;
+    self.progressReport(self.progressContext, progress);
+}
+
 void ModernUciSearcher::Forward(void* context, const ModernReport& r) {
     ModernUciSearcher& self = *static_cast<ModernUciSearcher*>(context);
     UciIteration it;
@@ -59,6 +71,7 @@ void ModernUciSearcher::Forward(void* context, const ModernReport& r) {
     it.hashFull = self.table->HashFull();
     it.elapsedMs = r.elapsedMs;
     it.last = r.final;
+    it.multiPv = r.multiPv;
     // The line as UCI text, each move checked on the scratch board.
     ChessBoard& scratch = *self.lineBoard;
     scratch = *self.root;
@@ -90,7 +103,9 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();
 
-    if (limits.useOpeningBook) {
+    const bool restricted = limits.searchMoves.count > 0;
+    // Analysis (several lines, chosen moves) is not answered from the library.
+    if (limits.useOpeningBook && !restricted && limits.multiPv <= 1) {
         Move move;
         if (LookupOpeningMove(board, legal, move, *lineBoard)) {
             if (messageReport) messageReport(messageContext, "opening");
@@ -120,35 +135,64 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
         l.stopMs = limits.moveTimeMs;
         l.optimumMs = limits.optimumMs > 0 ? limits.optimumMs : limits.moveTimeMs;
     }
+    l.multiPv = l.shownPv = limits.multiPv > 1 ? limits.multiPv : 1;
+    const bool weakened = limits.elo > 0;
+    Strength strength;
+    if (weakened) {
+        // A weaker player: fewer nodes, and its few best lines to choose from.
+        strength = StrengthFor(limits.elo);
+        if (l.multiPv < strength.lines) l.multiPv = strength.lines;
+        l.playerNodes = strength.nodes;
+    }
+    if (!limits.ponder) {
+        shared.pondering.store(false);
+        shared.ponderHit.store(false);
+    }
     table->NewSearch();
-    threads->SetRoot(board);
+    threads->SetRoot(board, restricted ? &limits.searchMoves : nullptr);
     root = &board;
     uciReport = report;
     uciContext = context;
     reported = false;
     shared.progress = progressReport ? ForwardProgress : nullptr;
+    shared.currentMove = progressReport ? ForwardCurrentMove : nullptr;
     shared.progressContext = this;
-    const Move best = threads->Think(report ? Forward : nullptr, this);
-    shared.progress = nullptr;
-    ModernSearcher& answer = threads->Best();
+    Move best = threads->Think(report ? Forward : nullptr, this);
+    shared.progress = shared.currentMove = nullptr;
+    ModernSearcher& finished = threads->Best();
     lastNodes = threads->Nodes();
-    lastDepth = answer.CompletedDepth();
-    {
-        const RootMove& rm = answer.BestRoot();
-        lastScore = rm.score > -INFINITE_SCORE ? rm.score : rm.previousScore;
-        if (lastScore <= -INFINITE_SCORE) lastScore = 0;
+    lastDepth = finished.CompletedDepth();
+    // The line of the searcher the answer comes from.
+    if (&finished != &threads->Main()) finished.CompleteBestLine();
+    const RootMove* answer = &finished.BestRoot();
+    int answerScore = answer->score > -INFINITE_SCORE ? answer->score : answer->previousScore;
+    if (weakened) {
+        // The choice among the main searcher's lines, whose scores are exact.
+        ModernSearcher& main = threads->Main();
+        RootChoice choices[MAX_ROOT_CHOICES];
+        const int count = main.Choices(choices);
+        const RootMove* chosen =
+            count > 0 ? main.FindRoot(choices[ChooseAtStrength(choices, count, strength)].move)
+                      : nullptr;
+        if (chosen != nullptr) {
+            answer = chosen;
+            best = chosen->move;
+            lastDepth = main.CompletedDepth();
+            for (int i = 0; i < count; ++i)
+                if (choices[i].move.SameMove(best)) answerScore = choices[i].score;
+        }
     }
+    lastScore = answerScore > -INFINITE_SCORE ? answerScore : 0;
     if (report != nullptr &&
         (!reported || !best.SameMove(reportedMove) || lastNodes != reportedNodes)) {
         // The answer's line with every node counted: the last iteration's
-        // (or, stopped before one ended, the first move's) line, of the
-        // searcher the answer comes from.
-        if (&answer != &threads->Main()) answer.CompleteBestLine();
-        const RootMove& rm = answer.BestRoot();
+        // (or, stopped before one ended, the first move's) line; several
+        // lines shown, or a weaker player's choice, end with the answer's.
+        const RootMove& rm = *answer;
         ModernReport r;
         r.depth = lastDepth > 0 ? lastDepth : 1;
         r.selDepth = rm.selDepth > r.depth ? rm.selDepth : r.depth;
-        r.score = rm.score > -INFINITE_SCORE ? rm.score : rm.previousScore;
+        r.score = answerScore;
         if (r.score <= -INFINITE_SCORE) r.score = 0;
         r.nodes = lastNodes;
         r.elapsedMs = 0;

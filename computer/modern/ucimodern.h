@@ -48,6 +48,19 @@ public:
         progressContext = context;
     }
     void RequestProgress() { shared.progressWanted.store(true); }
+    // Before a "go ponder" search starts, by the thread that starts it:
+    // the search thinks without a clock until PonderHit.
+    void StartPondering() {
+        shared.ponderHit.store(false);
+        shared.pondering.store(true);
+    }
+    // The expected move was played: a "go ponder" search becomes the
+    // timed search it was given, the time thought so far counting (any
+    // thread). Past its aim already, it stops soon.
+    void PonderHit() {
+        shared.ponderHit.store(true);
+        shared.pondering.store(false);
+    }
     // Development switches for every search from now on.
     void SetSwitches(const Switches& s) { threads->SetSwitches(s); }
     // The modern evaluation (true) or the program's own terms.
@@ -60,6 +73,7 @@ public:
 private:
     static void Forward(void* context, const ModernReport& report);
     static void ForwardProgress(void* context, const ModernSearcher& searcher);
+    static void ForwardCurrentMove(void* context, const ModernSearcher& searcher);
     UciProgressReport progressReport = nullptr;
     void* progressContext = nullptr;
 

@@ -30,6 +30,9 @@ int Reduction(int depth, int moveNumber) {
 
 constexpr int HISTORY_MAX = 16384;
 
+// A search this long says which root move it takes up.
+constexpr int CURRENT_MOVE_AFTER_MS = 1000;
+
 // A mate score stored in the table counts from the node, not the root.
 int ToTable(int score, int ply) {
     if (score >= MATE_BOUND) return score + ply;
@@ -183,9 +186,12 @@ bool ModernSearcher::CheckStop() {
     const ModernLimits& l = shared.limits;
     const uint64_t own = Nodes();
     // Alone, the node limit is exact; with helpers their counts are
-    // gathered only now and then.
-    if (l.nodes != 0 &&
-        (shared.helperCount == 0 ? own >= l.nodes : (own & 255) == 0 && AllNodes() >= l.nodes)) {
+    // gathered only now and then. A player's own count of nodes (a
+    // level's) lets the first iteration end, whose answer is the fallback.
+    const bool alone = shared.helperCount == 0;
+    if ((l.nodes != 0 && (alone ? own >= l.nodes : (own & 255) == 0 && AllNodes() >= l.nodes)) ||
+        (l.playerNodes != 0 && rootDepth > 1 &&
+         (alone ? own >= l.playerNodes : (own & 255) == 0 && AllNodes() >= l.playerNodes))) {
         shared.stop.store(true);
         return true;
     }
@@ -194,8 +200,17 @@ bool ModernSearcher::CheckStop() {
             shared.progressWanted.store(false, std::memory_order_relaxed);
             if (shared.progress) shared.progress(shared.progressContext, *this);
         }
-        // The first iteration always ends: its answer is the fallback.
-        if (l.timed && rootDepth > 1 && ElapsedMs() >= l.stopMs) shared.stop.store(true);
+        if (l.timed && !shared.pondering.load()) {
+            const int ms = ElapsedMs();
+            // The first iteration always ends: its answer is the fallback.
+            if (rootDepth > 1 && ms >= l.stopMs) shared.stop.store(true);
+            // The expected move played after as long a thought as the move
+            // deserves: the answer is ready.
+            if (shared.ponderHit.load()) {
+                shared.ponderHit.store(false);
+                if (ms >= (l.fixedTime ? l.stopMs : l.optimumMs)) shared.stop.store(true);
+            }
+        }
         return shared.stop.load(std::memory_order_relaxed);
     }
     return false;
@@ -595,30 +610,36 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
     return best;
 }
 
-int ModernSearcher::SearchRoot(int alpha, int beta, int depth) {
+// The root moves from first on (those before it are the better lines of
+// this iteration, already searched).
+int ModernSearcher::SearchRoot(int alpha, int beta, int depth, int first) {
     const int ply = 0;
     CountNode();
     lineLength[0] = 0;
     int best = -INFINITE_SCORE;
     // Only the moves searched in this pass have scores: the ones after an
     // interruption keep their places behind them.
-    const int firstScore = rootMoves[0].score;
-    for (int i = 0; i < rootCount; ++i) rootMoves[i].score = -INFINITE_SCORE;
-    for (int i = 0; i < rootCount; ++i) {
+    const int firstScore = rootMoves[first].score;
+    for (int i = first; i < rootCount; ++i) rootMoves[i].score = -INFINITE_SCORE;
+    for (int i = first; i < rootCount; ++i) {
         RootMove& rm = rootMoves[i];
         currentRoot = i;
+        // After the first second a GUI is told which move is searched.
+        if (mainThread && shared.currentMove != nullptr && ElapsedMs() >= CURRENT_MOVE_AFTER_MS)
+            shared.currentMove(shared.progressContext, *this);
         Move m = rm.move;
         const bool givesCheck = m.GivesCheck();
         const int newDepth = depth - 1 + (on.checkExtension && givesCheck ? 1 : 0);
         UnmoveInfo info;
         MakeMove(m, info, ply);
         int score;
-        if (i == 0) {
+        if (i == first) {
             score = -Search<true>(-beta, -alpha, newDepth, 1, false);
         } else {
             int r = 0;
-            if (on.lateReductions && depth >= 3 && i >= 4 && !IsTactical(board, m) && !givesCheck)
-                r = Reduction(depth, i + 1) / 2;
+            if (on.lateReductions && depth >= 3 && i - first >= 4 && !IsTactical(board, m) &&
+                !givesCheck)
+                r = Reduction(depth, i - first + 1) / 2;
             score = -Search<false>(-alpha - 1, -alpha, newDepth - r, 1, true);
             if (score > alpha && r > 0)
                 score = -Search<false>(-alpha - 1, -alpha, newDepth, 1, true);
@@ -627,10 +648,10 @@ int ModernSearcher::SearchRoot(int alpha, int beta, int depth) {
         }
         UnmakeMove(m, info);
         if (aborted) {
-            if (i == 0) rm.score = firstScore;
+            if (i == first) rm.score = firstScore;
             return best;
         }
-        if (i == 0 || score > alpha) {
+        if (i == first || score > alpha) {
             rm.score = score;
             rm.selDepth = selDepth;
             rm.line[0] = m;
@@ -684,9 +705,10 @@ void ModernSearcher::CompleteLine(RootMove& rm) {
     }
 }
 
-void ModernSearcher::Report(ModernReportFn report, void* context, int depth, bool final) {
+void ModernSearcher::Report(ModernReportFn report, void* context, int depth, bool final,
+                            int index) {
     if (report == nullptr) return;
-    RootMove& rm = rootMoves[0];
+    RootMove& rm = rootMoves[index];
     CompleteLine(rm);
     ModernReport r;
     r.depth = depth;
@@ -697,7 +719,30 @@ void ModernSearcher::Report(ModernReportFn report, void* context, int depth, boo
     r.line = rm.line;
     r.lineLength = rm.lineLength;
     r.final = final;
+    r.multiPv = shared.limits.shownPv > 1 && !final ? index + 1 : 0;
     report(context, r);
+}
+
+const RootMove* ModernSearcher::FindRoot(Move m) const {
+    for (int i = 0; i < rootCount; ++i)
+        if (rootMoves[i].move.SameMove(m)) return &rootMoves[i];
+    return nullptr;
+}
+
+int ModernSearcher::Choices(RootChoice* out) const {
+    for (int i = 0; i < choiceCount; ++i) out[i] = choices[i];
+    return choiceCount;
+}
+
+void ModernSearcher::KeepChoices() {
+    const int searched = shared.limits.multiPv;
+    choiceCount = 0;
+    for (int i = 0; i < rootCount && i < searched && i < MAX_ROOT_CHOICES; ++i) {
+        if (rootMoves[i].score <= -INFINITE_SCORE) break;
+        choices[choiceCount].move = rootMoves[i].move;
+        choices[choiceCount].score = rootMoves[i].score;
+        ++choiceCount;
+    }
 }
 
 namespace {
@@ -721,6 +766,7 @@ Move ModernSearcher::Think(ModernReportFn report, void* context) {
     nodes.store(0, std::memory_order_relaxed);
     counter.evaluatedCount = 0;
     completedDepth = 0;
+    choiceCount = 0;
     aborted = false;
     nullMinPly = 0;
     nullDepth = 0;
@@ -742,39 +788,53 @@ Move ModernSearcher::Think(ModernReportFn report, void* context) {
     int stableIterations = 0;
     double changes = 0;
     bool reportedLast = false;
+    // Several lines: each in turn is the best of the moves after the lines
+    // before it, searched with a window of its own.
+    const int pvLines = l.multiPv < 1 ? 1 : (l.multiPv < rootCount ? l.multiPv : rootCount);
+    const int shown = l.shownPv < pvLines ? (l.shownPv < 1 ? 1 : l.shownPv) : pvLines;
     for (rootDepth = 1; rootDepth <= lastDepth; ++rootDepth) {
         if (HelperSkipsDepth(helperIndex, rootDepth)) continue;
         for (int i = 0; i < rootCount; ++i) rootMoves[i].previousScore = rootMoves[i].score;
-        int delta = 20;
-        int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-        if (on.aspiration && rootDepth >= 4 && !IsMateScore(previousScore)) {
-            alpha = previousScore - delta;
-            beta = previousScore + delta;
-        }
-        int score;
+        int score = 0;
         Move firstBest = rootMoves[0].move;
-        selDepth = 0;
-        while (true) {
-            score = SearchRoot(alpha, beta, rootDepth);
-            SortRoot(rootMoves, rootCount);
-            if (aborted) break;
-            if (score <= alpha) {
-                beta = (alpha + beta) / 2;
-                alpha = score - delta > -INFINITE_SCORE ? score - delta : -INFINITE_SCORE;
-            } else if (score >= beta) {
-                beta = score + delta < INFINITE_SCORE ? score + delta : INFINITE_SCORE;
-            } else {
-                break;
+        for (int pv = 0; pv < pvLines && !aborted; ++pv) {
+            const int centre = pv == 0 ? previousScore : rootMoves[pv].previousScore;
+            int delta = 20;
+            int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
+            if (on.aspiration && rootDepth >= 4 && !IsMateScore(centre) &&
+                centre > -INFINITE_SCORE) {
+                alpha = centre - delta;
+                beta = centre + delta;
             }
-            delta += delta / 2;
-            if (delta > 600) alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
+            int lineScore;
+            selDepth = 0;
+            while (true) {
+                lineScore = SearchRoot(alpha, beta, rootDepth, pv);
+                SortRoot(rootMoves + pv, rootCount - pv);
+                if (aborted) break;
+                if (lineScore <= alpha) {
+                    beta = (alpha + beta) / 2;
+                    alpha =
+                        lineScore - delta > -INFINITE_SCORE ? lineScore - delta : -INFINITE_SCORE;
+                } else if (lineScore >= beta) {
+                    beta = lineScore + delta < INFINITE_SCORE ? lineScore + delta : INFINITE_SCORE;
+                } else {
+                    break;
+                }
+                delta += delta / 2;
+                if (delta > 600) alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
+            }
+            if (pv == 0) score = lineScore;
+            // A later line may come out above an earlier one (the windows
+            // differ): the lines stay best first.
+            if (!aborted && pv > 0) SortRoot(rootMoves, pv + 1);
         }
         if (aborted) {
             // A new best move whose search ended counts; otherwise the last
             // iteration's answer stands, with its score and line (not the
             // bound of a window that failed).
             if (!rootMoves[0].move.SameMove(firstBest) && rootMoves[0].score > -INFINITE_SCORE) {
-                Report(report, context, rootDepth, true);
+                Report(report, context, rootDepth, true, 0);
                 reportedLast = true;
             } else if (completedDepth > 0 && rootMoves[0].move.SameMove(lastCompleted.move)) {
                 rootMoves[0] = lastCompleted;
@@ -783,7 +843,8 @@ Move ModernSearcher::Think(ModernReportFn report, void* context) {
         }
         completedDepth = rootDepth;
         lastCompleted = rootMoves[0];
-        Report(report, context, rootDepth, false);
+        KeepChoices();
+        for (int k = 0; k < shown; ++k) Report(report, context, rootDepth, false, k);
         reportedLast = true;
 
         if (!mainThread) continue;
@@ -793,14 +854,15 @@ Move ModernSearcher::Think(ModernReportFn report, void* context) {
             const int plies = MATE - (score > 0 ? score : -score);
             if (plies <= 1 || rootDepth >= 2 * plies + 2) break;
         }
-        if (rootCount == 1 && l.timed && !l.fixedTime && rootDepth >= 4) break;
+        const bool pondering = shared.pondering.load(std::memory_order_relaxed);
+        if (rootCount == 1 && l.timed && !l.fixedTime && rootDepth >= 4 && !pondering) break;
 
         // The clock: more time when the best move has just changed or the
         // score has dropped, less when one move has stood for a while.
         const Move bestNow = rootMoves[0].move;
         changes = changes / 2 + (bestNow.SameMove(previousBest) ? 0 : 1);
         stableIterations = bestNow.SameMove(previousBest) ? stableIterations + 1 : 0;
-        if (l.timed && !l.fixedTime && rootDepth >= 4) {
+        if (l.timed && !l.fixedTime && rootDepth >= 4 && !pondering) {
             double scale = 1.0 + 0.6 * changes;
             if (score < previousScore - 25) scale *= 1.3;
             if (score < previousScore - 60) scale *= 1.3;

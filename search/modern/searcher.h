@@ -36,12 +36,15 @@ constexpr bool IsMateScore(int s) { return s >= MATE_BOUND || s <= -MATE_BOUND; 
 
 // What ends a search: set before it starts, read by every thread.
 struct ModernLimits {
-    int depth = 0;           // the last iteration; 0 for none
-    uint64_t nodes = 0;      // nodes after which the search stops; 0 for none
-    bool timed = false;      // the times below apply
-    bool fixedTime = false;  // a move time: think until the stop time
-    int optimumMs = 0;       // on the clock: the time one move should take
-    int stopMs = 0;          // never thought beyond (from the start)
+    int depth = 0;             // the last iteration; 0 for none
+    uint64_t nodes = 0;        // nodes after which the search stops; 0 for none
+    uint64_t playerNodes = 0;  // the same, but never before the first iteration ends
+    bool timed = false;        // the times below apply
+    bool fixedTime = false;    // a move time: think until the stop time
+    int optimumMs = 0;         // on the clock: the time one move should take
+    int stopMs = 0;            // never thought beyond (from the start)
+    int multiPv = 1;           // the best root moves searched with exact scores, each iteration
+    int shownPv = 1;           // of those, the lines reported (the first ones)
 };
 
 class ModernSearcher;
@@ -55,10 +58,16 @@ struct ModernShared {
     // look at the clock by calling progress (when set).
     std::atomic<bool> progressWanted{false};
     ModernProgressFn progress = nullptr;
+    // After the first second, called as each root move is taken up.
+    ModernProgressFn currentMove = nullptr;
     void* progressContext = nullptr;
     // Raised by the main searcher once it has its answer: the helpers end
     // their iterations. Lowered before they start again.
     std::atomic<bool> helpersDone{false};
+    // Thinking in the opponent's time: the clock does not count until the
+    // expected move is played (then the time thought so far counts).
+    std::atomic<bool> pondering{false};
+    std::atomic<bool> ponderHit{false};  // ... it has just been played
     ModernLimits limits;
     std::chrono::steady_clock::time_point start;
     // The other searchers on the same root (none when one thread searches),
@@ -77,8 +86,17 @@ struct ModernReport {
     int lineLength = 0;
     const Move* line = nullptr;
     bool final = false;  // the line the answer comes from, after the last report
+    int multiPv = 0;     // the line's rank (1 = best) when several are shown; 0 otherwise
 };
 using ModernReportFn = void (*)(void* context, const ModernReport& report);
+
+// A root move and its score in the last completed iteration, best first:
+// what a weakened player chooses among.
+struct RootChoice {
+    Move move;
+    int score = 0;
+};
+constexpr int MAX_ROOT_CHOICES = 8;
 
 struct RootMove {
     Move move;
@@ -134,6 +152,11 @@ public:
     // before the first of the search.
     int CurrentRootIndex() const { return currentRoot; }
     Move RootMoveAt(int index) const { return rootMoves[index].move; }
+    // The root move of that move, or null when the root has none.
+    const RootMove* FindRoot(Move m) const;
+    // The best moves of the last completed iteration with exact scores
+    // (as many as were searched so, MAX_ROOT_CHOICES at most), best first.
+    int Choices(RootChoice* out) const;
     // The static score of the root from White's point of view.
     int RootEval();
 
@@ -142,7 +165,7 @@ private:
     int Search(int alpha, int beta, int depth, int ply, bool cutNode);
     template <bool PvNode>
     int Quiesce(int alpha, int beta, int ply);
-    int SearchRoot(int alpha, int beta, int depth);
+    int SearchRoot(int alpha, int beta, int depth, int first);
     int Evaluate();
 
     bool CheckStop();
@@ -160,7 +183,8 @@ private:
     void ScoreMoves(MoveList& list, Move ttMove, int ply, int64_t* scores);
     void CompleteLine(RootMove& rm);
     int ElapsedMs() const;
-    void Report(ModernReportFn report, void* context, int depth, bool final);
+    void Report(ModernReportFn report, void* context, int depth, bool final, int index);
+    void KeepChoices();
 
     ModernShared& shared;
     bool mainThread;
@@ -205,6 +229,9 @@ private:
     int nullMinPly = 0;           // null moves only from this ply on (verification)
     Move nullSaved[MAX_PLY + 4];  // the last moves that the passes hid
     int nullDepth = 0;
+
+    RootChoice choices[MAX_ROOT_CHOICES];
+    int choiceCount = 0;
 };
 
 }  // namespace modern

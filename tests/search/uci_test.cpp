@@ -60,9 +60,11 @@ TEST(UciCommands, GoDepthPrintsEachIterationThenTheMove) {
     }
     auto last = Words(lines[2]);
     auto best = Words(lines[3]);
-    ASSERT_EQ(best.size(), 2u);
+    ASSERT_EQ(best.size(), 4u);
     EXPECT_EQ(best[0], "bestmove");
     EXPECT_EQ(best[1], last[17]) << "the move that heads the last line";
+    EXPECT_EQ(best[2], "ponder");
+    EXPECT_EQ(best[3], last[18]) << "the reply the line expects";
     ChessBoard board;
     PlayMove(board, "e2e4");
     PlayMove(board, best[1].c_str());
@@ -85,7 +87,8 @@ TEST(UciCommands, MateAndMoveTimeAndBadArguments) {
         if (lines[i].rfind("bestmove ", 0) == 0) {
             answers.push_back(i);
             ChessBoard board;
-            PlayMove(board, lines[i].substr(9).c_str());
+            const std::string move = lines[i].substr(9, lines[i].find(' ', 9) - 9);
+            PlayMove(board, move.c_str());
         } else {
             EXPECT_EQ(lines[i].rfind("info ", 0), 0u) << lines[i];
         }

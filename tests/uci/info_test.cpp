@@ -98,7 +98,7 @@ int MostThreads() {
 
 }  // namespace
 
-TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
+TEST(UciInfo, HandshakeOffersTheOptions) {
     UciProcess engine;
     ASSERT_TRUE(engine.Started());
     engine.Send("uci");
@@ -116,6 +116,10 @@ TEST(UciInfo, HandshakeOffersTheOptionsAndNoPonder) {
         "option name Search type combo default Modern var Modern var Classic",
         std::string("option name Evaluation type combo default ") +
             (modern::MODERN_EVALUATION_DEFAULT ? "Modern" : "Classic") + " var Modern var Classic",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name Ponder type check default false",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1500 min 800 max 2400",
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(engine.Finish(), 0);
@@ -152,8 +156,10 @@ TEST(UciInfo, IterationLinesAreWellFormed) {
                 EXPECT_EQ(infos[i].nps, infos[i].nodes * 1000 / infos[i].time);
             }
         }
-        EXPECT_GE(infos.back().pv.size(), 2u) << fen;
-        EXPECT_EQ(answer, "bestmove " + infos.back().pv[0]) << fen;
+        ASSERT_GE(infos.back().pv.size(), 2u) << fen;
+        // The answer, and the reply its line expects.
+        EXPECT_EQ(answer, "bestmove " + infos.back().pv[0] + " ponder " + infos.back().pv[1])
+            << fen;
     }
 }
 
@@ -180,7 +186,7 @@ TEST(UciInfo, ScoresAreFromTheSideToMove) {
         ASSERT_FALSE(infos.empty()) << c.fen;
         EXPECT_EQ(infos.back().score, c.score) << c.fen;
         if (c.move != nullptr) {
-            EXPECT_EQ(answer, std::string("bestmove ") + c.move);
+            EXPECT_EQ(BestMoveWord(answer), c.move);
         }
     }
 
@@ -229,7 +235,8 @@ TEST(UciInfo, OwnBookPlaysFromTheInitialPositionOnly) {
         ASSERT_FALSE(before.empty());
         InfoLine last;
         ASSERT_TRUE(ParseInfo(before.back(), last)) << before.back();
-        EXPECT_EQ(answer, "bestmove " + last.pv[0]) << c.commands;
+        EXPECT_EQ(BestMoveWord(answer), last.pv[0]) << c.commands;
+        EXPECT_EQ(PonderWord(answer), last.pv.size() > 1 ? last.pv[1] : "") << c.commands;
         if (c.fromBook) {
             EXPECT_EQ(last.depth, 0);
             EXPECT_EQ(last.pv.size(), 1u);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,8 +223,25 @@ inline bool LegalBestMove(ChessBoard& board, const std::string& line, Move& move
     return ParseUciMove(board, text.c_str(), move) == UciMoveStatus::OK;
 }
 
+// The move of a "bestmove" line (the word after "bestmove"), and the reply
+// it expects (after "ponder"; empty when there is none).
+inline std::string BestMoveWord(const std::string& line) {
+    std::istringstream words(line);
+    std::string first, move;
+    words >> first >> move;
+    return move;
+}
+inline std::string PonderWord(const std::string& line) {
+    std::istringstream words(line);
+    std::string word, ponder;
+    while (words >> word)
+        if (word == "ponder") words >> ponder;
+    return ponder;
+}
+
 // The last line before a bestmove is a whole info line (depth, score, the
-// counts and a pv), and its pv begins with the move of the bestmove line:
+// counts and a pv), and its pv begins with the move of the bestmove line,
+// followed by the move to ponder on when the line has a second move:
 // empty when so, else what is wrong.
 inline std::string AnswerHeadsLastLine(const std::vector<std::string>& before,
                                        const std::string& answer) {
@@ -233,8 +251,11 @@ inline std::string AnswerHeadsLastLine(const std::vector<std::string>& before,
     if (before.empty()) return "no line before " + answer;
     std::smatch match;
     if (!std::regex_match(before.back(), match, full)) return "not a whole line: " + before.back();
-    if (answer != "bestmove " + std::string(match[1]))
-        return answer + " after the line " + before.back();
+    std::string expected = "bestmove " + std::string(match[1]);
+    std::istringstream rest{std::string(match[2])};
+    std::string reply;
+    if (rest >> reply) expected += " ponder " + reply;
+    if (answer != expected) return answer + " after the line " + before.back();
     return "";
 }
 
