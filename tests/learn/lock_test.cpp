@@ -116,4 +116,28 @@ TEST_F(TreeLock, AWholeRunWaitsForTheHolderAndKeepsTheTreeToItself) {
     }
 }
 
+// A lookup sees what another writer appended and linked since its last
+// look: every operation reads the file afresh under the lock, never a copy
+// of an earlier state.
+TEST_F(TreeLock, ALookupSeesWhatAnotherWriterAddedMeanwhile) {
+    ChessBoard game;
+    ASSERT_TRUE(PlayMoves(game, "e2e4 e7e5"));
+    MoveList legal;
+    game.GenMoves(legal, nullptr);
+    LearnTree reader;
+    {
+        LearnTree writer;
+        ASSERT_EQ(writer.RememberMove(game, Mv("a2a3"), 0, 0), 2);
+    }
+    Move move;
+    ASSERT_FALSE(reader.ChooseExperienceMove(game, move, 1000, legal));
+    {
+        // Another writer's search of ten seconds, appended and linked.
+        LearnTree writer;
+        ASSERT_EQ(writer.RememberMove(game, Mv("g1f3"), 1000, 5000), 2);
+    }
+    ASSERT_TRUE(reader.ChooseExperienceMove(game, move, 1000, legal));
+    EXPECT_TRUE(move.SameMove(Mv("g1f3")));
+}
+
 }  // namespace
