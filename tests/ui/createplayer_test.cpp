@@ -107,6 +107,80 @@ TEST(CreatePlayer, ModernSearchAnswers) {
     }
 }
 
+// "level" and a rating at the think-time question: a weaker player of the
+// modern search, thinking at most the default time. A rating out of range
+// or not a whole number is refused and the question asked again (here
+// answered 4: full strength, 4 seconds).
+TEST(CreatePlayer, LevelAnswers) {
+    struct {
+        const char* answer;
+        int level;  // 0: refused
+    } cases[] = {
+        {"level 1200\n", 1200}, {"level800\n", 800},     {" level 2400 \n", 2400},
+        {"level\n4\n", 0},      {"level 700\n4\n", 0},   {"level 2401\n4\n", 0},
+        {"level x\n4\n", 0},    {"level 1200x\n4\n", 0}, {"level 15.5\n4\n", 0},
+    };
+    for (const auto& c : cases) {
+        Console console(std::string("c\n") + c.answer);
+        std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_WHITE));
+        auto* computer = dynamic_cast<ComputerChessPlayer*>(player.get());
+        ASSERT_NE(computer, nullptr) << c.answer;
+        EXPECT_EQ(computer->Level(), c.level) << c.answer;
+        EXPECT_EQ(computer->ModernSearch(), c.level > 0) << c.answer;
+        EXPECT_EQ(computer->GetSearcher().TimeLimit(), c.level > 0 ? 1000 : 400) << c.answer;
+        EXPECT_EQ(console.Out().find("!!! Ignoring invalid think time") != std::string::npos,
+                  c.level == 0)
+            << c.answer;
+    }
+}
+
+// "level N" sets each computer player to that rating, "level 0" back to full
+// strength with the search it was made with; a rating there is no level of,
+// or no number, is refused.
+TEST(CreatePlayer, LevelCommandSetsComputerPlayersOnly) {
+    Console console("c\n\nh\nlevel 1500\nlevel 0\nlevel 3000\nlevel\nlevel 1800\nquit\n");
+    std::unique_ptr<ChessPlayer> white(console.ui->CreatePlayer(SIDE_WHITE));
+    std::unique_ptr<ChessPlayer> black(console.ui->CreatePlayer(SIDE_BLACK));
+    auto* computer = static_cast<ComputerChessPlayer*>(white.get());
+    console.Out();
+    ChessBoard board;
+    ASSERT_TRUE(
+        board.SetupFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").ok);
+    int source, dest;
+    EXPECT_FALSE(console.ui->ReadMove(board, source, dest));
+    EXPECT_EQ(console.Out(),
+              "Black move> Set White's level to 1500\n"
+              "Black move> White plays at full strength\n"
+              "Black move> !!! Ignoring invalid level: 800 to 2400, or 0 for full strength\n"
+              "Black move> !!! Use: level 1200   computer players of about that rating, 800 to "
+              "2400\n"
+              "         level 0      computer players at full strength\n"
+              "Black move> Set White's level to 1800\n"
+              "Black move> ");
+    EXPECT_EQ(computer->Level(), 1800);
+    EXPECT_TRUE(computer->ModernSearch());
+}
+
+// A player at a level plays a legal move of its own choosing, fast: its
+// nodes end its search long before its time, and the tree is not asked.
+TEST(CreatePlayer, LevelPlayerMoves) {
+    Console console("c\nlevel 1000\n");
+    std::unique_ptr<ChessPlayer> player(console.ui->CreatePlayer(SIDE_BLACK));
+    auto* computer = static_cast<ComputerChessPlayer*>(player.get());
+    computer->SetUseLearnTree(false);
+    ChessBoard board;
+    ASSERT_TRUE(
+        board.SetupFromFen("r1bqkbnr/1ppp1ppp/p1B5/4p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 0 4").ok);
+    Move move;
+    int spent = 0;
+    ASSERT_TRUE(computer->GetMove(board, move, spent));
+    MoveList legal;
+    board.GenMoves(legal, nullptr);
+    ASSERT_TRUE(legal.ContainsMove(move));
+    // The bishop that took the knight is taken back.
+    EXPECT_EQ(move.dest, OffsetOf(2, 5));
+}
+
 // A refused answer at the end of input: the default time, not another
 // question for ever.
 TEST(CreatePlayer, RefusedThinkTimeAtTheEndOfInputTakesTheDefault) {
