@@ -71,8 +71,10 @@ std::vector<InfoLine> Search(const std::string& fen, const std::string& go, std:
     EXPECT_EQ(engine.Finish(), 0);
     for (size_t i = 0; i < before.size(); ++i) {
         // A search of more than a second (a slow build's) also writes
-        // progress lines between its iterations.
-        if (before[i].rfind("info nodes ", 0) == 0) continue;
+        // progress lines and the top-level moves it takes up between its
+        // iterations.
+        if (before[i].rfind("info nodes ", 0) == 0 || before[i].rfind("info currmove ", 0) == 0)
+            continue;
         InfoLine info;
         EXPECT_TRUE(ParseInfo(before[i], info)) << before[i];
         infos.push_back(info);

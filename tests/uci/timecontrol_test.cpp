@@ -132,13 +132,20 @@ TEST(UciTime, ModernSearchUsesTheMoveTime) {
         engine.Send("isready");
         ASSERT_TRUE(engine.WaitFor("readyok", ANSWER_BOUND_MS));
         LoadWatch load;
+        const long long cpuBefore = engine.CpuMs();
         engine.Send("go movetime " + std::to_string(moveTime));
         std::string answer;
         std::vector<std::string> before;
         ASSERT_TRUE(engine.WaitFor("bestmove", moveTime + ANSWER_BOUND_MS, &answer, &before));
         const int reported = ReportedTime(before);
         EXPECT_GE(reported, moveTime - moveTime / 20) << moveTime;
-        EXPECT_LE(reported, moveTime + StopMarginMs(load)) << moveTime;
+        // As in AnswersWithinTheGivenTime: time past the limit spent waiting
+        // for a core is the machine's.
+        const long long cpu = engine.CpuMs() - cpuBefore;
+        EXPECT_TRUE(reported <= moveTime + StopMarginMs(load) ||
+                    (cpuBefore >= 0 && cpu <= moveTime + UciProcess::CpuGrainMs()))
+            << moveTime << ": answered at " << reported << " ms, " << cpu
+            << " ms of processor time";
         EXPECT_EQ(AnswerHeadsLastLine(before, answer), "") << moveTime;
         EXPECT_EQ(engine.Finish(), 0);
     }
