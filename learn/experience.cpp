@@ -77,6 +77,10 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime, uint32
 }
 
 bool LearnTree::LearnFromGame(ChessBoard& board, int winner) {
+    return LearnFromGameAfter(board, winner, 0);
+}
+
+bool LearnTree::LearnFromGameAfter(ChessBoard& board, int winner, int firstPly) {
     if (winner != 1 && winner != 2) return true;
     // An edited game's history does not describe its position.
     if (board.OffBookPosition()) return true;
@@ -95,7 +99,7 @@ bool LearnTree::LearnFromGame(ChessBoard& board, int winner) {
     // Every branch of the game gets the same delta: the balance counts from
     // White's side for White's moves and Black's alike.
     const int32_t delta = winner == 1 ? 1 : -1;
-    for (int i = 0; i < found; ++i) {
+    for (int i = firstPly > 0 ? firstPly : 0; i < found; ++i) {
         LearnBranch branch;
         if (!ReadBranch(path[i], branch)) return false;
         branch.winBalance = AddSaturated(branch.winBalance, delta);

@@ -499,6 +499,16 @@ bool LearnTree::HoldInMemory(bool create) {
     return true;
 }
 
+bool LearnTree::ReadEveryBranch(const std::function<bool(const LearnBranch&)>& take) {
+    if (held) {
+        for (const LearnBranch& branch : heldRecords)
+            if (!take(branch)) return false;
+        return true;
+    }
+    if (file == nullptr) return false;
+    return ReadEveryRecord(file, recordCount, take);
+}
+
 bool LearnTree::FollowLink(Walk& walk, int32_t index, LearnBranch& branch) {
     if (damaged) return false;
     // Record 0 is the head of the root chain and is never the target of a

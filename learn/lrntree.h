@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "board/board.h"
@@ -138,6 +139,10 @@ public:
     // False when the result was to be recorded and could not be: no usable
     // file, a damaged one, or a write that failed.
     bool LearnFromGame(ChessBoard& board, int winner);
+    // The same for the moves from ply firstPly on: a game played from a
+    // set-up position, filed under the path that leads there, teaches its
+    // result to its own moves, not to the path's.
+    bool LearnFromGameAfter(ChessBoard& board, int winner, int firstPly);
     // Stores the first moves of a game file. False when the file cannot be
     // opened or its moves could not all be taken in.
     bool AbsorbGameFile(const char* path);
@@ -199,6 +204,11 @@ public:
     // all were found (0 the root chain, -1 none). False on damage.
     bool WalkPath(Walk& walk, const ChessBoard& board, int plies, int32_t path[], int& found,
                   int32_t& chain);
+
+    // Hands every whole record of the file to take, in file order, inside
+    // an operation the caller has opened (OpenForOperation). False when one
+    // cannot be read or take refuses it.
+    bool ReadEveryBranch(const std::function<bool(const LearnBranch&)>& take);
 
     // Whether absorbing game files and training report what they do as
     // they go (training mode and zarvell-tool train switch it on).

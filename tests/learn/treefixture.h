@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "learn/lrntree.h"
+#include "learn/treeindex.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -36,6 +37,7 @@ protected:
         dir = pattern;
         treePath = dir + "/zarvell.tre";
         SetLearnTreeFileName(treePath.c_str());
+        tree_index::Forget();
     }
     void TearDown() override {
         SetLearnTreeFileName("zarvell.tre");
@@ -59,8 +61,12 @@ protected:
         ASSERT_NE(f, nullptr);
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
-        // Faster than the file's modification time ticks.
-        if (path == treePath) ForgetTreeLinkCheck();
+        // Faster than the file's modification time ticks; and a file
+        // written over is no tree the index knows.
+        if (path == treePath) {
+            ForgetTreeLinkCheck();
+            tree_index::Forget();
+        }
     }
     Bytes TreeBytes() const { return ReadFile(treePath); }
     void WriteTree(const Bytes& bytes) const { WriteFile(treePath, bytes); }
@@ -162,4 +168,11 @@ inline bool PlayMoves(ChessBoard& board, const std::string& moves) {
         if (!played) return false;
     }
     return true;
+}
+
+// The board after blank-separated coordinate moves from the initial position.
+inline ChessBoard BoardAfter(const std::string& moves) {
+    ChessBoard board;
+    EXPECT_TRUE(PlayMoves(board, moves)) << moves;
+    return board;
 }

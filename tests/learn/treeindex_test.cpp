@@ -1,0 +1,187 @@
+// Finding experience by the position itself: other move orders, positions
+// set up from FEN, the index kept current by the process's own writes and
+// read again after another's, and games filed under a set-up position's path.
+
+#include <gtest/gtest.h>
+
+#include "learn/treeindex.h"
+#include "tests/learn/treefixture.h"
+
+namespace {
+
+class Index : public TreeTest {
+protected:
+    static ChessBoard After(const std::string& moves) { return BoardAfter(moves); }
+    static ChessBoard Fen(const char* fen, const std::string& moves = "") {
+        ChessBoard board;
+        EXPECT_TRUE(board.SetupFromFen(fen).ok) << fen;
+        EXPECT_TRUE(PlayMoves(board, moves)) << moves;
+        return board;
+    }
+    // Stores a searched move for the position after the moves.
+    void Remember(const std::string& moves, const char* move, int hundredths, int score = 0) {
+        ChessBoard board = After(moves);
+        LearnTree tree;
+        ASSERT_NE(tree.RememberMove(board, Mv(move, score), hundredths, 0), 0);
+        tree_index::NoteWrite(tree, board);
+    }
+    // The moves known for the board's position, as "e7e5:150:+1" words.
+    static std::string Known(const ChessBoard& board) {
+        LearnTree tree;
+        PositionExperience e;
+        if (!tree_index::Gather(tree, board, e)) return "none";
+        std::string text;
+        for (int i = 0; i < e.count; ++i) {
+            const Move m = e.moves[i].move;
+            char word[40];
+            std::snprintf(word, sizeof word, "%s%c%c%c%c:%d:%+d", text.empty() ? "" : " ",
+                          'a' + FileOf(m.From()), '1' + RankOf(m.From()), 'a' + FileOf(m.dest),
+                          '1' + RankOf(m.dest), int(e.moves[i].searchTime),
+                          int(e.moves[i].winBalance));
+            text += word;
+        }
+        return text;
+    }
+};
+
+constexpr const char* AFTER_E4_E5_NF3 =
+    "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
+
+TEST_F(Index, APositionIsFoundWhateverLedToIt) {
+    Remember("e2e4 e7e5 g1f3", "b8c6", 150, -20);
+    struct Case {
+        const char* how;
+        ChessBoard board;
+        const char* known;
+    };
+    const Case cases[] = {
+        {"its own path", After("e2e4 e7e5 g1f3"), "b8c6:150:+0"},
+        {"another move order", After("g1f3 e7e5 e2e4"), "b8c6:150:+0"},
+        {"a FEN of it", Fen(AFTER_E4_E5_NF3), "b8c6:150:+0"},
+        {"a FEN before it and moves",
+         Fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "e7e5 g1f3"),
+         "b8c6:150:+0"},
+        // The same squares with the other side to move, or without the
+        // castling rights, are other positions.
+        {"the other side to move",
+         Fen("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 1 2"), "none"},
+        {"no castling", Fen("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b - - 1 2"), "none"},
+        {"a position the tree has no reply for", After("e2e4 e7e5"), "g1f3:0:+0"},
+        {"a position the tree never reached", After("d2d4"), "none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Known(c.board), c.known) << c.how;
+}
+
+TEST_F(Index, TwoPathsToOnePositionAreMerged) {
+    Remember("e2e4 e7e5 g1f3", "b8c6", 150);
+    Remember("g1f3 e7e5 e2e4", "b8c6", 90);
+    Remember("g1f3 e7e5 e2e4", "g8f6", 40);
+    // Results of games through each path: White won twice through one, Black once.
+    LearnTree tree;
+    ChessBoard first = After("e2e4 e7e5 g1f3 b8c6");
+    ChessBoard second = After("g1f3 e7e5 e2e4 b8c6");
+    ASSERT_TRUE(tree.LearnFromGame(first, 1));
+    ASSERT_TRUE(tree.LearnFromGame(first, 1));
+    ASSERT_TRUE(tree.LearnFromGame(second, 2));
+    // The longest search stands for the move, the results add up.
+    EXPECT_EQ(Known(After("e2e4 e7e5 g1f3")), "b8c6:150:+1 g8f6:40:+0");
+    LearnTree reader;
+    PositionExperience e;
+    ASSERT_TRUE(tree_index::Gather(reader, Fen(AFTER_E4_E5_NF3), e));
+    EXPECT_EQ(e.paths, 2);
+    ASSERT_NE(e.Longest(), nullptr);
+    EXPECT_TRUE(e.Longest()->move.SameMove(Mv("b8c6")));
+}
+
+TEST_F(Index, OwnWritesKeepItCurrentAndAnotherWriterMakesItReadAgain) {
+    Remember("e2e4", "e7e5", 100);
+    EXPECT_EQ(Known(After("e2e4")), "e7e5:100:+0");
+    const int builds = tree_index::Stats().builds;
+    // This process's writes go into the index as they are made.
+    Remember("e2e4 e7e5", "g1f3", 100);
+    Remember("d2d4 d7d5", "c2c4", 100);
+    EXPECT_EQ(Known(After("e2e4 e7e5")), "g1f3:100:+0");
+    EXPECT_EQ(Known(Fen("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2")),
+              "c2c4:100:+0");
+    EXPECT_EQ(tree_index::Stats().builds, builds);
+    // A write the index did not hear of (another process's): the tree is
+    // read again at the next use, and what it added is found.
+    {
+        ChessBoard board = After("c2c4 e7e5");
+        LearnTree other;
+        ASSERT_EQ(other.RememberMove(board, Mv("b1c3"), 70, 0), 2);
+    }
+    EXPECT_EQ(Known(After("c2c4 e7e5")), "b1c3:70:+0");
+    EXPECT_EQ(tree_index::Stats().builds, builds + 1);
+    const TreeIndexStats s = tree_index::Stats();
+    EXPECT_EQ(s.records, int32_t(Records().size()));
+    EXPECT_GT(s.bytes, 0u);
+}
+
+TEST_F(Index, ADamagedOrMissingTreeFindsNothing) {
+    EXPECT_EQ(Known(After("e2e4")), "none");  // no file
+    WriteTree({});
+    EXPECT_EQ(Known(After("e2e4")), "none");  // an empty one
+    // A reply chain that links out of the file.
+    WriteRecords({Branch("e2e4", 100, 0, 7)});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Known(After("e2e4")), "none");
+    testing::internal::GetCapturedStderr();
+    // An illegal move in the file is damage too: nothing of it is used.
+    WriteRecords({Branch("e2e5", 100, 0, 1), Branch("e7e5", 100)});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Known(ChessBoard()), "none");
+    EXPECT_EQ(Known(After("e2e4")), "none");
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Index, ASetUpGameIsFiledUnderItsPositionsPath) {
+    Remember("e2e4 e7e5 g1f3", "b8c6", 150);
+    struct Case {
+        const char* how;
+        ChessBoard game;
+        bool placed;
+        const char* path;  // the placed board's moves
+    };
+    ChessBoard edited = After("e2e4");
+    edited.editedFlag = true;
+    const Case cases[] = {
+        {"from the initial position: itself", After("g1f3 e7e5"), true, "g1f3 e7e5"},
+        {"from a FEN the tree knows", Fen(AFTER_E4_E5_NF3, "b8c6 f1b5"), true,
+         "e2e4 e7e5 g1f3 b8c6 f1b5"},
+        {"from a FEN the tree does not know",
+         Fen("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1", "d7d5"), false, ""},
+        {"an edited game", edited, false, ""},
+    };
+    for (const Case& c : cases) {
+        LearnTree tree;
+        ChessBoard placed;
+        ASSERT_EQ(tree_index::PlaceInTree(tree, c.game, placed), c.placed) << c.how;
+        if (!c.placed) continue;
+        EXPECT_FALSE(placed.OffBookPosition()) << c.how;
+        ChessBoard expected = After(c.path);
+        ASSERT_EQ(placed.GetPlyCount(), expected.GetPlyCount()) << c.how;
+        for (int i = 0; i < placed.GetPlyCount(); ++i)
+            EXPECT_TRUE(placed.GetPastMove(i).SameMove(expected.GetPastMove(i))) << c.how;
+    }
+}
+
+TEST_F(Index, AResultLearnedFromAPlyOnLeavesThePathBeforeItAlone) {
+    Remember("e2e4 e7e5 g1f3 b8c6", "f1b5", 100);
+    ChessBoard game = After("e2e4 e7e5 g1f3 b8c6 f1b5");
+    LearnTree tree;
+    ASSERT_TRUE(tree.LearnFromGameAfter(game, 2, 3));
+    const std::vector<std::string> paths = Paths();
+    const auto records = Records();
+    // Records in file order: e4, e5, Nf3, Nc6, Bb5.
+    ASSERT_EQ(records.size(), 5u);
+    const int expected[] = {0, 0, 0, -1, -1};
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].winBalance, expected[i]) << i;
+    // From ply 0 it is the whole path, as LearnFromGame.
+    ASSERT_TRUE(tree.LearnFromGameAfter(game, 1, 0));
+    const int after[] = {1, 1, 1, 0, 0};
+    const auto again = Records();
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].winBalance, after[i]) << i;
+}
+
+}  // namespace
