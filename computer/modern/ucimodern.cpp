@@ -1,9 +1,11 @@
 #include "computer/modern/ucimodern.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/fatal.h"
 #include "board/ucimove.h"
+#include "computer/modern/treeuse.h"
 #include "eval/scores.h"
 #include "search/book.h"
 #include "search/modern/strength.h"
@@ -12,7 +14,9 @@ namespace modern {
 
 ModernUciSearcher::ModernUciSearcher(int hashMegabytes)
     : table(std::make_unique<ModernTable>(hashMegabytes)),
-      lineBoard(MakeOrFatal<ChessBoard>("Out of memory creating the modern searcher")) {
+      lineBoard(MakeOrFatal<ChessBoard>("Out of memory creating the modern searcher")),
+      placedBoard(MakeOrFatal<ChessBoard>("Out of memory creating the modern searcher")),
+      experience(MakeOrFatal<PositionExperience>("Out of memory creating the modern searcher")) {
     shared.table = table.get();
     auto made = std::unique_ptr<ModernThreads>(new (std::nothrow) ModernThreads(shared));
     if (!made) FatalChessError("Out of memory creating the modern searcher");
@@ -99,15 +103,36 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
                                UciIterationReport report, void* context) {
     lastNodes = 0;
     lastDepth = 0;
+    // The last search's own time-out does not end this one; a Stop that
+    // comes meanwhile is kept.
+    if (!stopAsked.load()) {
+        shared.stop.store(false);
+        if (stopAsked.load()) shared.stop.store(true);
+    }
     shared.start = std::chrono::steady_clock::now();
     MoveList legal;
     if (board.GenMoves(legal, nullptr) == 0) return Move();
 
     const bool restricted = limits.searchMoves.count > 0;
-    // Analysis (several lines, chosen moves) is not answered from the library.
-    if (limits.useOpeningBook && !restricted && limits.multiPv <= 1) {
+    // The tree, where it knows the position, comes before the library: a
+    // search longer than the library's knowledge, or results that say the
+    // library's move loses. Analysis (several lines, chosen moves) is
+    // answered by neither.
+    const bool analysis = restricted || limits.multiPv > 1;
+    const bool fromTree = limits.useLearnTree && limits.moveTimeMs > 0 && !analysis;
+    const int budgetMs = limits.optimumMs > 0 ? limits.optimumMs : limits.moveTimeMs;
+    const int budget = budgetMs / 10 > 0 ? budgetMs / 10 : 1;
+    LearnTree tree;
+    const bool known = fromTree && tree_index::Gather(tree, board, *experience);
+    if (known) {
+        const Move played = MoveFromTree(board, known, budget, report, context);
+        if (!played.IsNull()) return played;
+    }
+
+    if (limits.useOpeningBook && !analysis) {
         Move move;
-        if (LookupOpeningMove(board, legal, move, *lineBoard)) {
+        if (LookupOpeningMove(board, legal, move, *lineBoard) &&
+            !(known && TreeRefutesBookMove(*experience, board.WhiteToMove(), move))) {
             if (messageReport) messageReport(messageContext, "opening");
             if (report != nullptr) {
                 // The move's line: depth 0, the position's own evaluation.
@@ -149,7 +174,18 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
         shared.ponderHit.store(false);
     }
     table->NewSearch();
+    int seeded = 0;
+    Move first;
+    if (known)
+        seeded = SeedTableFromTree(board, *table, threads->Main(), budget, *lineBoard, first);
     threads->SetRoot(board, restricted ? &limits.searchMoves : nullptr);
+    if (!first.IsNull()) threads->Main().PreferRootMove(first);
+    if (seeded > 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "experience: %d position%s from the tree in the table",
+                      seeded, seeded == 1 ? "" : "s");
+        Message(text);
+    }
     root = &board;
     uciReport = report;
     uciContext = context;
@@ -201,7 +237,51 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
         r.final = true;
         Forward(this, r);
     }
+    if (fromTree && !best.IsNull()) RememberSearch(board, best);
     return best;
+}
+
+Move ModernUciSearcher::MoveFromTree(ChessBoard& board, bool known, int budget,
+                                     UciIterationReport report, void* context) {
+    if (!known) return Move();
+    const bool white = board.WhiteToMove();
+    const KnownMove* chosen = TreeMoveToPlay(*experience, white, budget);
+    Move move;
+    if (chosen == nullptr || !board.FindLegalMove(chosen->move, move)) return Move();
+    char text[96];
+    const int32_t results = ResultsFor(*chosen, white);
+    std::snprintf(text, sizeof text,
+                  "experience: %s from the tree, searched %d.%02d s, results %+d", "move",
+                  int(chosen->searchTime / 100), int(chosen->searchTime % 100), int(results));
+    Message(text);
+    if (report != nullptr) {
+        // The stored score, for the side to move; depth 0: nothing searched now.
+        const int stored = white ? chosen->move.score : -chosen->move.score;
+        UciIteration it;
+        it.last = true;
+        it.score = Score(chosen->move.score);
+        it.scoreCp = stored > -MATE_BOUND && stored < MATE_BOUND ? stored : 0;
+        WriteUciMove(move, white, it.pv);
+        report(context, it);
+    }
+    lastScore = white ? chosen->move.score : -chosen->move.score;
+    move.score = chosen->move.score;
+    return move;
+}
+
+void ModernUciSearcher::RememberSearch(ChessBoard& board, Move best) {
+    LearnTree tree;
+    ChessBoard& placed = *placedBoard;
+    if (!tree_index::PlaceInTree(tree, board, placed)) return;
+    Move stored;
+    if (!board.FindLegalMove(best, stored)) return;
+    stored.score = ClassicScore(lastScore, board.WhiteToMove());
+    // The effort as it was: the hundredths this search took.
+    const auto elapsed = std::chrono::steady_clock::now() - shared.start;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    const int hundredths = ms / 10 > 0 ? int(ms / 10) : 1;
+    if (tree.RememberMove(placed, stored, hundredths, LastEvaluated()) != 0)
+        tree_index::NoteWrite(tree, placed);
 }
 
 Score ClassicScore(int score, bool whiteToMove) {

@@ -2,11 +2,13 @@
 // calls as UciSearcher, with a table of its own sized in megabytes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "board/board.h"
 #include "computer/ucisearch.h"
+#include "learn/treeindex.h"
 #include "search/modern/searcher.h"
 #include "search/modern/threads.h"
 
@@ -25,8 +27,16 @@ public:
                 void* context);
     // As UciSearcher: a stop before a search ends that search at once,
     // until ForgetStop.
-    void Stop() { shared.stop.store(true); }
-    void ForgetStop() { shared.stop.store(false); }
+    // A search that ran out of time raises the same flag; that stop is
+    // forgotten when the next search starts, a stop asked for is not.
+    void Stop() {
+        stopAsked.store(true);
+        shared.stop.store(true);
+    }
+    void ForgetStop() {
+        stopAsked.store(false);
+        shared.stop.store(false);
+    }
     void NewGame();
     void ClearTable() { table->Clear(threads->Count()); }
     bool ResizeTable(int megabytes);
@@ -72,6 +82,14 @@ public:
 
 private:
     static void Forward(void* context, const ModernReport& report);
+    void Message(const char* text) {
+        if (messageReport) messageReport(messageContext, text);
+    }
+    // A move of the tree's experience to play without a search, or null.
+    Move MoveFromTree(ChessBoard& board, bool known, int budget, UciIterationReport report,
+                      void* context);
+    // Stores the search's move and effort for the position.
+    void RememberSearch(ChessBoard& board, Move best);
     static void ForwardProgress(void* context, const ModernSearcher& searcher);
     static void ForwardCurrentMove(void* context, const ModernSearcher& searcher);
     UciProgressReport progressReport = nullptr;
@@ -80,7 +98,10 @@ private:
     std::unique_ptr<ModernTable> table;
     ModernShared shared;
     std::unique_ptr<ModernThreads> threads;
+    std::atomic<bool> stopAsked{false};
     std::unique_ptr<ChessBoard> lineBoard;
+    std::unique_ptr<ChessBoard> placedBoard;  // the game as the tree files it
+    std::unique_ptr<PositionExperience> experience;
     const ChessBoard* root = nullptr;
     UciIterationReport uciReport = nullptr;
     void* uciContext = nullptr;

@@ -126,6 +126,17 @@ public:
     // test) and its legal moves; a non-empty `only` list restricts the
     // root to those moves. Returns the number of root moves.
     int SetRoot(const ChessBoard& board, const MoveList* only = nullptr);
+    // Puts the root move m first in the first iteration's order (the move
+    // that experience gives the root); nothing when m is not a root move.
+    void PreferRootMove(Move m) {
+        for (int i = 1; i < rootCount; ++i)
+            if (rootMoves[i].move.SameMove(m)) {
+                const RootMove chosen = rootMoves[i];
+                for (int j = i; j > 0; --j) rootMoves[j] = rootMoves[j - 1];
+                rootMoves[0] = chosen;
+                return;
+            }
+    }
 
     // Iterative deepening until a limit or the stop flag; the main thread
     // reports each iteration and keeps the clock. Returns the best move
