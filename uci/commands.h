@@ -10,6 +10,8 @@ void CmdStop(UciSession& session, UciArgs& args);
 void CmdPonderHit(UciSession& session, UciArgs& args);
 void CmdUciNewGame(UciSession& session, UciArgs& args);
 void CmdQuit(UciSession& session, UciArgs& args);
+// The game being played is over (ucinewgame, quit): its result is learned.
+void FinishGame(UciSession& session);
 
 // A word of the input fit to be quoted back: its printable characters and
 // blanks as they are, any other byte as '?', cut to the size with "..." when

@@ -89,6 +89,7 @@ void UciEngine::Start(const ChessBoard& position, const UciSearchLimits& newLimi
     goTime = start;
     lastLine[0] = 0;
     progressLast = false;
+    current = Answer();
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = searching = true;
@@ -192,6 +193,11 @@ void UciEngine::Run() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         searching = false;
+        current.number = answer.number + 1;
+        current.plies = board->GetPlyCount();
+        current.hash = board->hashCode;
+        current.move = move;
+        answer = current;
     }
     // The reply the line expects, for the GUI to ponder on.
     if (ponderMove[0] != 0 && std::strcmp(lineMove, text) == 0)
@@ -293,6 +299,8 @@ void UciEngine::ReportIteration(void* context, const UciIteration& it) {
         it.depth, it.selDepth, rank, score, nodes, nodes * 1000 / unsigned(ms > 0 ? ms : 1),
         it.hashFull, ms, it.pv);
     engine.progressLast = false;
+    engine.current.whiteScore = it.score;
+    engine.current.mateIn = it.mateIn;
     UciReply("%s", engine.lastLine);
     // The best line's first two moves: the answer and the reply it expects.
     if (it.multiPv <= 1) {
@@ -304,6 +312,11 @@ void UciEngine::ReportIteration(void* context, const UciIteration& it) {
             out[n] = 0;
         }
     }
+}
+
+UciEngine::Answer UciEngine::LastAnswer() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return answer;
 }
 
 void UciEngine::ReportMessage(void*, const char* text) { UciReply("info string %s", text); }

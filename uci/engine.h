@@ -81,6 +81,20 @@ public:
     // pondering still.
     bool Infinite();
 
+    // The last search's answer, for learning the game's result: the
+    // position searched (its ply count and hash), the move answered and the
+    // last score reported (from White's point of view, and the mate in
+    // moves for the side to move, 0 for none). number counts the answers.
+    struct Answer {
+        unsigned number = 0;
+        int plies = 0;
+        uint32_t hash = 0;
+        Move move;
+        int whiteScore = 0;
+        int mateIn = 0;
+    };
+    Answer LastAnswer();
+
 private:
     void Run();
     void Watch();
@@ -102,6 +116,8 @@ private:
     // whether a progress line came after it.
     char lastLine[MAX_PATH_MOVES * 6 + 200] = {};
     bool progressLast = false;
+    Answer answer;   // written by the search thread before its bestmove
+    Answer current;  // the scores of the search that runs
 
     std::thread searchThread;
     std::thread watchThread;

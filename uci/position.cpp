@@ -13,6 +13,14 @@ constexpr int MAX_POSITION_MOVES = 20000;
 
 constexpr int FEN_TEXT_SIZE = 512;
 
+// The new position becomes the session's; a game it does not continue is
+// over, and its result is learned.
+void TakePosition(UciSession& session, const ChessBoard& next) {
+    session.results.TakeAnswer(session.engine.LastAnswer());
+    session.board = next;
+    session.results.PositionGiven(session.board, session.options.learning);
+}
+
 }  // namespace
 
 // position startpos|fen <fen> [moves <m1> <m2> ...]
@@ -53,7 +61,7 @@ void CmdPosition(UciSession& session, UciArgs& args) {
     }
 
     if (word == nullptr) {
-        session.board = next;
+        TakePosition(session, next);
         return;
     }
     if (std::strcmp(word, "moves") != 0) {
@@ -76,7 +84,7 @@ void CmdPosition(UciSession& session, UciArgs& args) {
         UnmoveInfo info;
         next.MakeMoveForSide(move, info, true, true);
     }
-    session.board = next;
+    TakePosition(session, next);
 }
 
 // d: the letter diagram, the FEN and the hash of the position.

@@ -362,6 +362,9 @@ void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine) {
     }
     if (session.queue.Quitting()) session.engine.Stop();
     FinishSearch(session);
+    // The end of the input ends the game being played, as quit does.
+    session.engine.Wait();
+    FinishGame(session);
     // With nobody reading, the input may never end: the process ends
     // without waiting for it (UciOutputLost).
     if (UciOutputLost())
@@ -416,8 +419,14 @@ void CmdPonderHit(UciSession& session, UciArgs&) {
 }
 
 void CmdUciNewGame(UciSession& session, UciArgs&) {
+    FinishGame(session);
     session.board.Reset();
     session.engine.NewGame();
+}
+
+void FinishGame(UciSession& session) {
+    session.results.TakeAnswer(session.engine.LastAnswer());
+    session.results.GameOver(session.options.learning);
 }
 
 // Nothing more is read. Every search, running or still to start, is

@@ -19,6 +19,7 @@
 
 #include "board/board.h"
 #include "uci/engine.h"
+#include "uci/gameresult.h"
 
 // The words after a command's name. Splits the line in place.
 class UciArgs {
@@ -132,6 +133,7 @@ struct UciSession {
     UciOptions options;
     UciEngine engine{options.hashMegabytes};
     UciQueue queue;
+    UciGameLearning results;  // the game being played, to learn its result
     bool quit = false;
 };
 
