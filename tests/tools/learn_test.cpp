@@ -151,6 +151,39 @@ TEST_F(ToolLearn, AllGoodIsStatusZero) {
     EXPECT_EQ(run.err, "");
 }
 
+// A game from a set-up position is stored under the path that leads to the
+// position in the tree, its result only along its own moves; one from a
+// position the tree does not know is refused with why and what to do.
+TEST_F(ToolLearn, ASetUpGameIsTakenWhereTheTreeKnowsItsPosition) {
+    WriteText(dir.File("line.pgn"), "1. e4 e5 2. Nf3 *\n");
+    ASSERT_EQ(RunTool(dir, "learn line.pgn").status, 0);
+    WriteText(dir.File("setups.pgn"),
+              "[SetUp \"1\"]\n[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 "
+              "2\"]\n\n2... Nc6 3. Bb5 0-1\n\n"
+              "[SetUp \"1\"]\n[FEN \"rnbqkbnr/pppp1ppp/8/4p3/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 "
+              "2\"]\n\n2... exd4 1-0\n");
+    ToolRun run = RunTool(dir, "learn setups.pgn");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "setups.pgn: 1 games learned, 1 refused, 2 records added\n");
+    EXPECT_NE(run.err.find("game 2: it starts from a set-up position that the learning tree does "
+                           "not know; game skipped (learn first a game that reaches the position"),
+              std::string::npos)
+        << run.err;
+    const Bytes tree = ReadBytes(dir.File("zarvell.tre"));
+    ASSERT_EQ(tree.size(), 5u * LEARN_BRANCH_FILE_SIZE);
+    // e4, e5, Nf3 from the line, then Nc6 and Bb5 below Nf3; Black's win
+    // counts on the set-up game's own moves only.
+    const int balances[] = {0, 0, 0, -1, -1};
+    for (int i = 0; i < 5; ++i) {
+        LearnBranch b;
+        DecodeBranch(tree.data() + i * LEARN_BRANCH_FILE_SIZE, b);
+        EXPECT_EQ(b.winBalance, balances[i]) << i;
+    }
+    LearnBranch nf3;
+    DecodeBranch(tree.data() + 2 * LEARN_BRANCH_FILE_SIZE, nf3);
+    EXPECT_EQ(nf3.child, 3);
+}
+
 // A result with no moves before it is no game: refused by number, nothing
 // learned and nothing counted, the games around it learned as ever.
 TEST_F(ToolLearn, GamesWithoutMovesAreRefusedByNumber) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
 
 #include "learn/lrntree.h"
 #include "tools/zarvell-tool/tool.h"
@@ -23,12 +24,22 @@ public:
     bool Stopped() const override { return stopped || (interrupt != nullptr && *interrupt != 0); }
     // Only the first plies of a game and its result go into the tree.
     bool TakesLongGames() const override { return true; }
+    // Games from a set-up position are taken when the tree knows the
+    // position, and stored under its path there.
+    bool TakesSetUps() const override { return true; }
     int Learned() const { return learned; }
+    // Games refused because the tree does not know their set-up position.
+    int RefusedSetUps() const { return refusedSetUps; }
 
 private:
+    struct Boards {
+        ChessBoard replay, fenGame, placed;
+    };
     LearnTree& tree;
     const volatile std::sig_atomic_t* interrupt;
+    std::unique_ptr<Boards> boards;
     int learned = 0;
+    int refusedSetUps = 0;
     bool stopped = false;
 };
 
