@@ -334,7 +334,14 @@ TEST(UciStop, AnEngineWhoseGuiHasGoneEnds) {
             // The search is under way: its first lines have come.
             ASSERT_TRUE(engine.WaitFor("info depth 2", 20000)) << search << " " << go;
             const int status = engine.Abandon(boardtest::Sanitized() ? 30000 : 10000);
-            EXPECT_EQ(status, 1) << search << " " << go;
+            // Ended, and by its output failing (status 1) where nothing else
+            // ends the search; an infinite one also ends at the end of its
+            // input (status 0) when that comes first.
+            if (std::string(go) == "go infinite") {
+                EXPECT_GE(status, 0) << search << " " << go;
+            } else {
+                EXPECT_EQ(status, 1) << search << " " << go;
+            }
         }
     }
 }
