@@ -367,6 +367,13 @@ void NoteWrite(LearnTree& tree, const ChessBoard& placed) {
     index.Note(tree, placed);
 }
 
+bool Prepare(LearnTree& tree) {
+    Index& index = TheIndex();
+    std::lock_guard<std::mutex> lock(index.mutex);
+    TreeOperation operation(tree);
+    return tree.OpenForOperation(false) && index.Ensure(tree);
+}
+
 TreeIndexStats Stats() {
     Index& index = TheIndex();
     std::lock_guard<std::mutex> lock(index.mutex);

@@ -10,9 +10,9 @@
 // process's own writes; a tree that another process has grown since is read
 // again at the next use. One index serves the whole process.
 //
-// Memory: 8 bytes a record for the path links and 12 a position for the
-// keys (a few dozen for the keys added since the last build); building
-// reads the file once and keeps 12 bytes a record while it walks.
+// Memory: 8 bytes a record for the path links and 16 a position for the
+// keys (the same for the keys added since the last build); building reads
+// the file once and keeps 12 bytes a record more while it walks.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +63,11 @@ bool PlaceInTree(LearnTree& tree, const ChessBoard& board, ChessBoard& placed);
 // After this process wrote into the tree along the game's path (placed as
 // PlaceInTree gives it): the records it added are taken into the index.
 void NoteWrite(LearnTree& tree, const ChessBoard& placed);
+
+// Reads the tree (and checks it, as before a first write) and builds the
+// index now, so that the first search does not spend its time on it. False
+// when there is no usable tree.
+bool Prepare(LearnTree& tree);
 
 TreeIndexStats Stats();
 // Forgets the index (tests that make a new tree file under the same name).

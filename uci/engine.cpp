@@ -35,6 +35,7 @@ UciEngine::UciEngine(int hashMegabytes) {
     board.reset(NewOrDie(new (std::nothrow) ChessBoard));
     modernSearcher.reset(NewOrDie(new (std::nothrow) modern::ModernUciSearcher(1)));
     modernSearcher->SetMessageReport(ReportMessage, this);
+    modernSearcher->StoreAfterAnswer(true);
     modernSearcher->SetProgressReport(ReportProgress, this);
     // Without the memory the console's table stays, which always fits.
     ResizeHash(hashMegabytes);
@@ -204,6 +205,8 @@ void UciEngine::Run() {
         UciReply("bestmove %s ponder %s", text, ponderMove);
     else
         UciReply("bestmove %s", text);
+    // What the search learned goes into the tree once the GUI has its move.
+    if (modern) modernSearcher->FinishAnswer(*board);
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "learn/lrntree.h"
+#include "learn/treeindex.h"
 #include "search/modern/strength.h"
 #include "uci/commands.h"
 
@@ -43,6 +45,14 @@ void ApplyEvaluation(UciSession& session) {
     session.engine.UseModernEvaluation(session.options.modernEvaluation);
 }
 
+// The tree is read (checked, and its positions indexed) when learning is
+// switched on, before the GUI's readyok, not in the first search's time.
+void ApplyLearning(UciSession& session) {
+    if (!session.options.learning) return;
+    LearnTree tree;
+    tree_index::Prepare(tree);
+}
+
 void ApplyThreads(UciSession& session) { session.engine.SetThreads(session.options.threads); }
 
 // One searcher per core the machine reports, and never more than the
@@ -59,7 +69,7 @@ const UciOption OPTIONS[] = {
     {"Clear Hash", OptionKind::BUTTON, 0, 0, nullptr, nullptr, ClearHash},
     {"Threads", OptionKind::SPIN, 1, ThreadsMaximum(), &UciOptions::threads, nullptr, ApplyThreads},
     {"OwnBook", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::ownBook, nullptr},
-    {"Learning", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::learning, nullptr},
+    {"Learning", OptionKind::CHECK, 0, 0, nullptr, &UciOptions::learning, ApplyLearning},
     {"Move Overhead", OptionKind::SPIN, 0, OVERHEAD_MAX_MS, &UciOptions::moveOverhead, nullptr,
      nullptr},
     {"Search",
@@ -119,6 +129,7 @@ void SetSpin(UciSession& session, const UciOption& option, const std::string& va
 
 void SetCheck(UciSession& session, const UciOption& option, const std::string& value) {
     bool& field = session.options.*option.flag;
+    const bool before = field;
     if (strcasecmp(value.c_str(), "true") == 0) {
         field = true;
     } else if (strcasecmp(value.c_str(), "false") == 0) {
@@ -127,7 +138,9 @@ void SetCheck(UciSession& session, const UciOption& option, const std::string& v
         char echo[ECHO_SIZE];
         EchoWord(value.c_str(), echo, sizeof echo);
         UciReply("info string option %s is true or false, not '%s'", option.name, echo);
+        return;
     }
+    if (field != before && option.apply != nullptr) option.apply(session);
 }
 
 void SetCombo(UciSession& session, const UciOption& option, const std::string& value) {

@@ -11,12 +11,14 @@ namespace {
 constexpr int STORED_MATE = 29000;
 
 // The best move of a position for seeding: the longest searched of those
-// whose results do not say they lose; null when every one loses.
+// whose results do not say they lose; a move of a game, never searched,
+// only when its games say it wins. Null when there is none.
 const KnownMove* SeedMove(const PositionExperience& e, bool white) {
     const KnownMove* best = nullptr;
     for (int i = 0; i < e.count; ++i) {
         const KnownMove& k = e.moves[i];
-        if (ResultsFor(k, white) < 0) continue;
+        const int32_t results = ResultsFor(k, white);
+        if (results < 0 || (k.searchTime <= 0 && results <= 0)) continue;
         if (best == nullptr || k.searchTime > best->searchTime) best = &k;
     }
     return best;

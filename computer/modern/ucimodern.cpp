@@ -193,6 +193,7 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
     shared.progress = progressReport ? ForwardProgress : nullptr;
     shared.currentMove = progressReport ? ForwardCurrentMove : nullptr;
     shared.progressContext = this;
+    searchStart = std::chrono::steady_clock::now();
     Move best = threads->Think(report ? Forward : nullptr, this);
     shared.progress = shared.currentMove = nullptr;
     ModernSearcher& finished = threads->Best();
@@ -237,7 +238,10 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
         r.final = true;
         Forward(this, r);
     }
-    if (fromTree && !best.IsNull()) RememberSearch(board, best);
+    if (fromTree && !best.IsNull()) {
+        RememberSearch(board, best);
+        if (!storeLater) FinishAnswer(board);
+    }
     return best;
 }
 
@@ -270,17 +274,27 @@ Move ModernUciSearcher::MoveFromTree(ChessBoard& board, bool known, int budget,
 }
 
 void ModernUciSearcher::RememberSearch(ChessBoard& board, Move best) {
+    if (!board.FindLegalMove(best, pending.move)) return;
+    pending.move.score = ClassicScore(lastScore, board.WhiteToMove());
+    // The effort as it was: the hundredths this search took, the tree's
+    // own reading left out.
+    const auto elapsed = std::chrono::steady_clock::now() - searchStart;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    pending.hundredths = ms / 10 > 0 ? int(ms / 10) : 1;
+    pending.evaluated = LastEvaluated();
+    pending.plies = board.GetPlyCount();
+    pending.hash = board.hashCode;
+    pending.waiting = true;
+}
+
+void ModernUciSearcher::FinishAnswer(ChessBoard& board) {
+    if (!pending.waiting) return;
+    pending.waiting = false;
+    if (board.GetPlyCount() != pending.plies || board.hashCode != pending.hash) return;
     LearnTree tree;
     ChessBoard& placed = *placedBoard;
     if (!tree_index::PlaceInTree(tree, board, placed)) return;
-    Move stored;
-    if (!board.FindLegalMove(best, stored)) return;
-    stored.score = ClassicScore(lastScore, board.WhiteToMove());
-    // The effort as it was: the hundredths this search took.
-    const auto elapsed = std::chrono::steady_clock::now() - shared.start;
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-    const int hundredths = ms / 10 > 0 ? int(ms / 10) : 1;
-    if (tree.RememberMove(placed, stored, hundredths, LastEvaluated()) != 0)
+    if (tree.RememberMove(placed, pending.move, pending.hundredths, pending.evaluated) != 0)
         tree_index::NoteWrite(tree, placed);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,13 @@ public:
         stopAsked.store(false);
         shared.stop.store(false);
     }
+    // With the tree on, a timed search stores its move and effort in the
+    // tree as it returns; with later set, only at FinishAnswer, which the
+    // UCI engine calls once its bestmove is out, so that writing the tree
+    // (and checking a large one before the first write) is never on the
+    // engine's clock. board is the position searched.
+    void StoreAfterAnswer(bool later) { storeLater = later; }
+    void FinishAnswer(ChessBoard& board);
     void NewGame();
     void ClearTable() { table->Clear(threads->Count()); }
     bool ResizeTable(int megabytes);
@@ -88,8 +96,19 @@ private:
     // A move of the tree's experience to play without a search, or null.
     Move MoveFromTree(ChessBoard& board, bool known, int budget, UciIterationReport report,
                       void* context);
-    // Stores the search's move and effort for the position.
+    // Keeps the search's move and effort for the position, for FinishAnswer.
     void RememberSearch(ChessBoard& board, Move best);
+    struct PendingResult {
+        bool waiting = false;
+        Move move;
+        int hundredths = 0;
+        uint32_t evaluated = 0;
+        int plies = 0;
+        uint32_t hash = 0;
+    };
+    PendingResult pending;
+    std::chrono::steady_clock::time_point searchStart;
+    bool storeLater = false;
     static void ForwardProgress(void* context, const ModernSearcher& searcher);
     static void ForwardCurrentMove(void* context, const ModernSearcher& searcher);
     UciProgressReport progressReport = nullptr;

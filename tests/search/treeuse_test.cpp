@@ -140,6 +140,21 @@ TEST_F(TreeInSearch, TheTableGetsTheStoredMovesAndBoundsWhereTheyWereLonger) {
     }
 }
 
+TEST_F(TreeInSearch, AGameMoveNeverSearchedIsSeededOnlyWhenItsGamesWin) {
+    for (int balance : {0, 2}) {
+        WriteRecords({Branch("e2e4", 0, balance)});
+        ModernTable table(1);
+        ModernShared shared;
+        shared.table = &table;
+        ModernSearcher searcher(shared, true);
+        ChessBoard root, scratch;
+        Move first;
+        EXPECT_EQ(SeedTableFromTree(root, table, searcher, 30, scratch, first),
+                  balance > 0 ? 1 : 0);
+        EXPECT_EQ(first.IsNull(), balance == 0);
+    }
+}
+
 TEST_F(TreeInSearch, AMoveWhoseGamesLoseIsNotSeeded) {
     WriteRecords({Branch("e2e4", 200, -3, -1, 1, 30), Branch("d2d4", 10, 0, -1, -1, 5)});
     ModernTable table(1);
