@@ -25,6 +25,7 @@ except ImportError:
     sys.exit(77)
 
 import depth  # noqa: E402
+import learning  # noqa: E402
 import suite  # noqa: E402
 import versus  # noqa: E402
 from engine_io import Reply  # noqa: E402
@@ -143,6 +144,38 @@ class StatisticsTest(unittest.TestCase):
         t.add(g)
         self.assertEqual(t.faults["B"]["crash"], 1)
         self.assertEqual(sum(t.faults["A"].values()), 0)
+
+
+class LearningStatisticsTest(unittest.TestCase):
+    @staticmethod
+    def arm(wins, draws, losses):
+        a = learning.Arm("x", "/nonexistent", False)
+        a.wins, a.draws, a.losses = wins, draws, losses
+        return a
+
+    def test_difference_and_interval(self):
+        learn, control = self.arm(30, 0, 10), self.arm(20, 0, 20)
+        diff, low, high, los = learning.difference(learn, control)
+        # Variances a game: 0.75 * 0.25 and 0.25; 40 games each.
+        se = math.sqrt(0.1875 / 40 + 0.25 / 40)
+        self.assertAlmostEqual(diff, 0.25)
+        self.assertAlmostEqual(low, 0.25 - 1.96 * se)
+        self.assertAlmostEqual(high, 0.25 + 1.96 * se)
+        self.assertAlmostEqual(los, learning.phi(0.25 / se))
+        self.assertGreater(los, 0.99)
+
+    def test_draws_and_equal_arms(self):
+        draws = self.arm(0, 10, 0)
+        self.assertEqual(draws.score(), 0.5)
+        self.assertEqual(draws.variance(), 0.0)
+        self.assertEqual(learning.difference(draws, self.arm(0, 10, 0))[3], 0.5)
+        diff, low, high, los = learning.difference(self.arm(5, 2, 3), self.arm(5, 2, 3))
+        self.assertEqual(diff, 0.0)
+        self.assertAlmostEqual(los, 0.5)
+        self.assertAlmostEqual(low, -high)
+
+    def test_no_games(self):
+        self.assertIsNone(learning.difference(self.arm(0, 0, 0), self.arm(1, 0, 0)))
 
 
 class FilesTest(unittest.TestCase):
