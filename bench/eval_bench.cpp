@@ -1,6 +1,6 @@
 // Evaluations per second over a fixed set of positions: the full evaluation
-// with a window that never cuts, the lazy cut, the positional terms alone and
-// the mating evaluator.
+// with a window that never cuts, the lazy cut, the positional terms alone,
+// the mating evaluator and the modern evaluation.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
+#include "eval/modern.h"
 
 namespace {
 
@@ -84,5 +85,24 @@ void BM_EndgameEval(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(boards.size()));
 }
 BENCHMARK(BM_EndgameEval);
+
+// The modern evaluation, with its pawn cache (every structure here is met
+// again at once) and without it (the pawn terms computed every time).
+void BM_ModernEval(benchmark::State& state) {
+    auto boards = Boards();
+    for (auto _ : state)
+        for (auto& board : boards) benchmark::DoNotOptimize(moderneval::Evaluate(*board));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(boards.size()));
+}
+BENCHMARK(BM_ModernEval);
+
+void BM_ModernEvalWithoutPawnCache(benchmark::State& state) {
+    auto boards = Boards();
+    for (auto _ : state)
+        for (auto& board : boards)
+            benchmark::DoNotOptimize(moderneval::EvaluateWith(*board, moderneval::MODERN_WEIGHTS));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(boards.size()));
+}
+BENCHMARK(BM_ModernEvalWithoutPawnCache);
 
 }  // namespace

@@ -142,7 +142,7 @@ Score ClassicScore(int score, bool whiteToMove);
 
 // The Evaluation option's default: whether the modern search uses the
 // modern evaluation.
-constexpr bool MODERN_EVALUATION_DEFAULT = false;
+constexpr bool MODERN_EVALUATION_DEFAULT = true;
 
 // The modern search's bench: the bench positions, each searched by a new
 // searcher to the given depth with the evaluation chosen. The node total is

@@ -12,9 +12,12 @@
 
 namespace {
 
-// The modern bench's node total at its default depth: any change to what
-// the modern search does changes it (and nothing else should).
-constexpr uint64_t MODERN_BENCH_SIGNATURE = 1324389;
+// The modern bench's node total at its default depth, with the modern
+// evaluation (the default) and with the classic terms: any change to what
+// the modern search does changes them, and a change of the modern
+// evaluation's weights the first.
+constexpr uint64_t MODERN_BENCH_SIGNATURE = 1122928;
+constexpr uint64_t MODERN_BENCH_CLASSIC_TERMS_SIGNATURE = 1324389;
 
 struct Found {
     Move move;
@@ -108,6 +111,8 @@ TEST(ModernSearch, FixedDepthIsRepeatable) {
     EXPECT_EQ(a.last.depth, 9);
     EXPECT_EQ(modern::RunModernBench(modern::MODERN_BENCH_DEFAULT_DEPTH).total,
               MODERN_BENCH_SIGNATURE);
+    EXPECT_EQ(modern::RunModernBench(modern::MODERN_BENCH_DEFAULT_DEPTH, false).total,
+              MODERN_BENCH_CLASSIC_TERMS_SIGNATURE);
 }
 
 // No legal move: the null move, and no line. A move that stalemates is a
