@@ -46,13 +46,15 @@ int FromTable(int score, int ply) {
 }
 
 bool IsTactical(const ChessBoard& board, Move m) {
-    return m.IsPromotion() || CapturedBy(board, m) != EMPTY_SQUARE;
+    if (!m.IsSpecial()) return board.board[m.dest] != EMPTY_SQUARE;
+    return m.IsPromotion() || m.IsEnPassant();
 }
 
 int Square64Of(int offset) { return Square64[offset]; }
 
 // The 0..63 square the move's piece lands on (castling: the king's).
 int LandingSquare(Move m, bool white) {
+    if (!m.IsSpecial()) return Square64[m.dest];
     const int to = m.Landing(white);
     return to > 0 ? Square64[to] : 0;
 }

@@ -82,6 +82,7 @@ int CheapestAttacker(const ChessBoard& board, int target, bool white, uint64_t o
 }  // namespace
 
 PieceWord CapturedBy(const ChessBoard& board, Move move) {
+    if (!move.IsSpecial()) return board.board[move.dest];
     if (move.IsEnPassant()) return board.WhiteToMove() ? B_PAWN : W_PAWN;
     if (move.IsCastle()) return EMPTY_SQUARE;
     const int landing = move.Landing(board.WhiteToMove());
