@@ -16,15 +16,13 @@ struct Anchor {
     double nodes;
     int spreadCp;
     int maxLossCp;
+    int lines;  // the best moves searched with exact scores: each costs depth
 };
 const Anchor ANCHORS[] = {
-    {800, 300, 110, 120},   {1200, 1800, 75, 100},  {1600, 26000, 35, 70},
-    {2000, 400000, 10, 30}, {2400, 4000000, 3, 10},
+    {800, 300, 110, 120, 4},   {1200, 1800, 75, 100, 4}, {1600, 26000, 35, 70, 4},
+    {2000, 1000000, 4, 12, 2}, {2400, 4000000, 2, 6, 2},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
-
-// The lines a weakened player chooses among.
-constexpr int STRENGTH_LINES = 4;
 
 }  // namespace
 
@@ -38,7 +36,7 @@ Strength StrengthFor(int elo) {
     const double t = double(elo - a.elo) / double(b.elo - a.elo);
     Strength s;
     s.nodes = uint64_t(a.nodes * std::pow(b.nodes / a.nodes, t) + 0.5);
-    s.lines = STRENGTH_LINES;
+    s.lines = int(std::lround(a.lines + t * (b.lines - a.lines)));
     s.spreadCp = int(std::lround(a.spreadCp + t * (b.spreadCp - a.spreadCp)));
     s.maxLossCp = int(std::lround(a.maxLossCp + t * (b.maxLossCp - a.maxLossCp)));
     return s;
