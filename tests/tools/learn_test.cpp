@@ -464,6 +464,10 @@ TEST_F(ToolTrain, AFullDiskStopsTheRunAndTheNextRunRecovers) {
     const size_t search = out.find(">>> Best move");
     ASSERT_NE(search, std::string::npos) << out;
     EXPECT_EQ(out.find(">>> Best move", search + 1), std::string::npos) << out;
+    // Its summary says it stopped, never that it finished.
+    EXPECT_NE(out.find("\nTraining stopped, the tree cannot be written: "), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Training finished"), std::string::npos) << out;
 
     // The next run with room cuts the partial record off and says so, apart
     // from any failure; the tree is sound again.

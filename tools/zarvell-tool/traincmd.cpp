@@ -117,10 +117,14 @@ public:
 
     // The last lines of the run: what was done, how long it took and what
     // is left for another run.
-    void Summary(const TrainerProgress& progress, bool stopped) {
+    // A run cut short by a result it could not store is never called
+    // finished: the positions it had still to search are left for another.
+    void Summary(const TrainerProgress& progress, bool stopped, bool writeFailed) {
         last = progress;
         if (stopped)
             std::printf("\nTraining stopped by %s: ", SignalName(int(stopSignal)));
+        else if (writeFailed)
+            std::printf("\nTraining stopped, the tree cannot be written: ");
         else
             std::printf("\nTraining finished: ");
         std::printf("%lu positions searched in %s (%lu new branches, %lu known moves)", done,
@@ -250,7 +254,7 @@ int RunTrainCommand(int argc, char** argv) {
     // A result that could not be stored stopped the training (said where
     // the write failed).
     if (tree.Damaged() || !opened || TreeWritesFailed()) allGood = false;
-    if (opened || stopped) watcher.Summary(tree.training, stopped);
+    if (opened || stopped) watcher.Summary(tree.training, stopped, TreeWritesFailed());
     tree.CloseTreeFile();
     // As a shell reports a program that the signal ended.
     if (stopped) return 128 + int(stopSignal);
