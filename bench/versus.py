@@ -189,14 +189,21 @@ class Tally:
         as the units when there are any (their scores are less noisy than
         single games, since the colour bias cancels), else single games."""
         units = [sum(pair.values()) / 2 for pair in self.pairs.values() if len(pair) == 2]
+        # The spread a unit may have before any is seen: that of a pair's
+        # five outcomes (0, 1/4, ... 1) taken as equally likely, or of a
+        # game's three. A few equal results have no spread of their own, and
+        # taken alone they would decide the test after a handful of games.
+        prior_variance = 0.125
         if not units:
             units = self.points
+            prior_variance = 0.25
         n = len(units)
         if n < 2:
             return 0.0
         mean = sum(units) / n
-        variance = sum((u - mean) ** 2 for u in units) / n
-        variance = max(variance, 1e-4)
+        squares = sum((u - mean) ** 2 for u in units)
+        prior_weight = 2
+        variance = (squares + prior_weight * prior_variance) / (n + prior_weight)
         s0, s1 = score_of(elo0), score_of(elo1)
         return n * (s1 - s0) * (2 * mean - s0 - s1) / (2 * variance)
 

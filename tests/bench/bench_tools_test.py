@@ -136,6 +136,17 @@ class StatisticsTest(unittest.TestCase):
         self.assertGreater(winning.llr(0, 10), upper)
         self.assertLess(losing.llr(0, 10), lower)
         self.assertEqual(self.tally([(1, 0)]).llr(0, 10), 0.0)  # too few pairs
+        # A few equal results have no spread of their own: they must not
+        # decide the test either way, as pairs or as single games.
+        for few in ([(1, 1)] * 3, [(0, 0)] * 3, [(0.5, 0.5)] * 4):
+            llr = self.tally(few).llr(0, 10)
+            self.assertTrue(lower < llr < upper, (few, llr))
+        singles = versus.Tally()
+        for _ in range(6):
+            g = versus.Game(0, 0, "x", chess.Board(), True)
+            g.a_points, g.ending = 1.0, "mate"
+            singles.add(g)
+        self.assertTrue(lower < singles.llr(0, 10) < upper)
 
     def test_fault_counts_go_to_the_side_at_fault(self):
         t = versus.Tally()
