@@ -409,12 +409,7 @@ int ModernSearcher::Quiesce(int alpha, int beta, int ply) {
             best = score;
             if (score > alpha) {
                 bestMove = m;
-                if (PvNode) {
-                    lines[ply][ply] = m;
-                    for (int j = ply + 1; j < lineLength[ply + 1]; ++j)
-                        lines[ply][j] = lines[ply + 1][j];
-                    lineLength[ply] = lineLength[ply + 1] > ply + 1 ? lineLength[ply + 1] : ply + 1;
-                }
+                if (PvNode) SetLine(ply, m);
                 if (score >= beta) break;
                 alpha = score;
             }
@@ -589,12 +584,7 @@ int ModernSearcher::Search(int alpha, int beta, int depth, int ply, bool cutNode
             best = score;
             if (score > alpha) {
                 bestMove = m;
-                if (PvNode) {
-                    lines[ply][ply] = m;
-                    for (int j = ply + 1; j < lineLength[ply + 1]; ++j)
-                        lines[ply][j] = lines[ply + 1][j];
-                    lineLength[ply] = lineLength[ply + 1] > ply + 1 ? lineLength[ply + 1] : ply + 1;
-                }
+                if (PvNode) SetLine(ply, m);
                 if (score >= beta) {
                     if (!tactical) UpdateQuietStats(m, ply, depth, quiets, quietCount);
                     break;

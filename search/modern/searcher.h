@@ -217,6 +217,13 @@ private:
     Frame stack[MAX_PLY + 4];
     Move lines[MAX_PLY + 2][MAX_PLY + 2];
     int lineLength[MAX_PLY + 2];
+    // A new best move at a PV node: its line is the move followed by the
+    // line the ply below found.
+    void SetLine(int ply, Move m) {
+        lines[ply][ply] = m;
+        for (int j = ply + 1; j < lineLength[ply + 1]; ++j) lines[ply][j] = lines[ply + 1][j];
+        lineLength[ply] = lineLength[ply + 1] > ply + 1 ? lineLength[ply + 1] : ply + 1;
+    }
 
     // Keys of the game's positions and of the line being searched; keyCount
     // is the current position's index + 1.
