@@ -252,7 +252,7 @@ const char* const BENCH_FENS[BENCH_POSITIONS] = {
     "8/4kp2/4p1p1/3nP3/5P2/4B1P1/5K2/8 b - - 0 45",
 };
 
-BenchResult RunBench(int depth) {
+BenchResult RunBenchPositions(int depth, BenchSearch searchOne, void* context) {
     BenchResult result;
     auto owned = MakeOrFatal<ChessBoard>("Out of memory creating the bench's board");
     ChessBoard& board = *owned;
@@ -260,17 +260,25 @@ BenchResult RunBench(int depth) {
     for (int i = 0; i < BENCH_POSITIONS; ++i) {
         board.Reset();
         if (!board.SetupFromFen(BENCH_FENS[i]).ok) continue;
-        // A new searcher each time: empty table and history, so every
-        // position's count is independent of the ones before.
-        UciSearcher searcher;
-        UciSearchLimits limits;
-        limits.depth = depth > 0 ? depth : 1;
-        searcher.Search(board, limits, 0, nullptr, nullptr);
-        result.visited[i] = searcher.LastNodes();
-        result.total += result.visited[i];
+        const uint64_t visited = searchOne(board, depth > 0 ? depth : 1, context);
+        result.visited[i] = uint32_t(visited);
+        result.total += visited;
     }
     result.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
     return result;
+}
+
+BenchResult RunBench(int depth) {
+    auto searchOne = [](ChessBoard& board, int uciDepth, void*) -> uint64_t {
+        // A new searcher each time: empty table and history, so every
+        // position's count is independent of the ones before.
+        UciSearcher searcher;
+        UciSearchLimits limits;
+        limits.depth = uciDepth;
+        searcher.Search(board, limits, 0, nullptr, nullptr);
+        return searcher.LastNodes();
+    };
+    return RunBenchPositions(depth, searchOne, nullptr);
 }

@@ -155,3 +155,9 @@ struct BenchResult {
 };
 
 BenchResult RunBench(int depth);
+
+// The walk of either search's bench: each position set up on a fresh board
+// and searched to the depth (at least 1) by searchOne, which returns its
+// visited count; the counts, their total and the time are collected.
+using BenchSearch = uint64_t (*)(ChessBoard& board, int depth, void* context);
+BenchResult RunBenchPositions(int depth, BenchSearch searchOne, void* context);

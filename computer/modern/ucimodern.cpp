@@ -312,26 +312,21 @@ Score ClassicScore(int score, bool whiteToMove) {
 }
 
 BenchResult RunModernBench(int depth, bool modernEvaluation, int threads) {
-    BenchResult result;
-    auto owned = MakeOrFatal<ChessBoard>("Out of memory creating the bench's board");
-    ChessBoard& board = *owned;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < BENCH_POSITIONS; ++i) {
-        board.Reset();
-        if (!board.SetupFromFen(BENCH_FENS[i]).ok) continue;
+    struct Settings {
+        bool modernEvaluation;
+        int threads;
+    } settings{modernEvaluation, threads};
+    auto searchOne = [](ChessBoard& board, int uciDepth, void* context) -> uint64_t {
+        const Settings& with = *static_cast<const Settings*>(context);
         ModernUciSearcher searcher(16);
-        searcher.UseModernEvaluation(modernEvaluation);
-        searcher.SetThreads(threads);
+        searcher.UseModernEvaluation(with.modernEvaluation);
+        searcher.SetThreads(with.threads);
         UciSearchLimits limits;
-        limits.depth = depth > 0 ? depth : 1;
+        limits.depth = uciDepth;
         searcher.Search(board, limits, nullptr, nullptr);
-        result.visited[i] = uint32_t(searcher.LastNodes());
-        result.total += searcher.LastNodes();
-    }
-    result.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
-    return result;
+        return searcher.LastNodes();
+    };
+    return RunBenchPositions(depth, searchOne, &settings);
 }
 
 }  // namespace modern
