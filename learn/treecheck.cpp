@@ -1,10 +1,10 @@
 #include "learn/treecheck.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
 #include "board/san.h"
+#include "board/textformat.h"
 #include "board/ucimove.h"
 
 namespace {
@@ -14,16 +14,6 @@ namespace {
 // learn, the fastest way in, takes days for a hundred million games.
 constexpr int32_t MAX_PLAUSIBLE_COUNT = 100000000;
 constexpr int MAX_LISTED_UNLINKED = 10;
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[512];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // A depth-first walk over both kinds of link, in which a record stays "open"
 // until everything behind its child and sibling links has been walked. A
@@ -82,23 +72,25 @@ private:
 // be reached through a link that points where no writer put it.
 void TreeChecker::CheckValues(int32_t index, const LearnBranch& b, int depth) {
     if (depth > MAX_TREE_PLIES)
-        Problem(Format("record %d: a move at ply %d, past the %d plies the tree keeps", index,
-                       depth + 1, MAX_TREE_PLIES + 1));
+        Problem(FormatText("record %d: a move at ply %d, past the %d plies the tree keeps", index,
+                           depth + 1, MAX_TREE_PLIES + 1));
     if (b.searchTime < 0)
-        Warning(Format("record %d: search time %s is negative", index,
-                       Hundredths(b.searchTime).c_str()));
-    if (b.useCount < 0) Warning(Format("record %d: use count %d is negative", index, b.useCount));
+        Warning(FormatText("record %d: search time %s is negative", index,
+                           Hundredths(b.searchTime).c_str()));
+    if (b.useCount < 0)
+        Warning(FormatText("record %d: use count %d is negative", index, b.useCount));
     if (b.searchTime > 0 && b.useCount == 0)
-        Warning(Format("record %d: searched for %s but never used (use count 0)", index,
-                       Hundredths(b.searchTime).c_str()));
+        Warning(FormatText("record %d: searched for %s but never used (use count 0)", index,
+                           Hundredths(b.searchTime).c_str()));
     if (b.nodesEvaluated > 0 && b.searchTime == 0)
-        Warning(Format("record %d: %d positions evaluated by a search without a time limit", index,
-                       b.nodesEvaluated));
+        Warning(FormatText("record %d: %d positions evaluated by a search without a time limit",
+                           index, b.nodesEvaluated));
     if (b.winBalance > MAX_PLAUSIBLE_COUNT || b.winBalance < -MAX_PLAUSIBLE_COUNT)
-        Warning(Format("record %d: win balance %+d is more games than any run plays", index,
-                       b.winBalance));
+        Warning(FormatText("record %d: win balance %+d is more games than any run plays", index,
+                           b.winBalance));
     if (b.useCount > MAX_PLAUSIBLE_COUNT)
-        Warning(Format("record %d: use count %d is more than any run reaches", index, b.useCount));
+        Warning(
+            FormatText("record %d: use count %d is more than any run reaches", index, b.useCount));
 }
 
 std::string TreeChecker::LinkText(int32_t from, bool child) const {
@@ -122,26 +114,26 @@ std::string TreeChecker::PathText() const {
 void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, bool boardValid) {
     const std::string link = LinkText(from, child);
     if (target < 0 || target >= count) {
-        Problem(Format("%s points to record %d, outside the file (records 0 to %lld)", link.c_str(),
-                       target, (long long)count - 1));
+        Problem(FormatText("%s points to record %d, outside the file (records 0 to %lld)",
+                           link.c_str(), target, (long long)count - 1));
         return;
     }
     if (state[size_t(target)] == OPEN) {
-        Problem(
-            Format("%s points back to record %d, which leads to it: a loop", link.c_str(), target));
+        Problem(FormatText("%s points back to record %d, which leads to it: a loop", link.c_str(),
+                           target));
         return;
     }
     if (state[size_t(target)] == DONE) {
         int64_t first = reachedBy[size_t(target)];
-        Problem(Format("%s reaches record %d a second time (first reached through %s)",
-                       link.c_str(), target,
-                       LinkText(int32_t(first < 0 ? -1 : first / 2), first % 2 == 0).c_str()));
+        Problem(FormatText("%s reaches record %d a second time (first reached through %s)",
+                           link.c_str(), target,
+                           LinkText(int32_t(first < 0 ? -1 : first / 2), first % 2 == 0).c_str()));
         return;
     }
     Frame f{};
     f.index = target;
     if (!records.Read(target, f.branch)) {
-        Problem(Format("record %d cannot be read", target));
+        Problem(FormatText("record %d cannot be read", target));
         return;
     }
     CheckValues(target, f.branch, depth);
@@ -155,10 +147,10 @@ void TreeChecker::Visit(int32_t target, int32_t from, bool child, int depth, boo
         if (!f.legal) {
             char uci[UCI_MOVE_SIZE];
             WriteUciMove(f.branch.move, board->WhiteToMove(), uci);
-            Problem(
-                Format("record %d: the move %s (bytes %02X %02X) is not legal in %s; the "
-                       "records below it are not checked for legality",
-                       target, uci, f.branch.move.source, f.branch.move.dest, PathText().c_str()));
+            Problem(FormatText(
+                "record %d: the move %s (bytes %02X %02X) is not legal in %s; the "
+                "records below it are not checked for legality",
+                target, uci, f.branch.move.source, f.branch.move.dest, PathText().c_str()));
         }
     }
     stack.push_back(f);

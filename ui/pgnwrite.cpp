@@ -1,27 +1,17 @@
 #include "ui/pgnwrite.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "board/san.h"
+#include "board/textformat.h"
 #include "board/ucimove.h"
 
 namespace {
 
 constexpr int PGN_LINE_WIDTH = 79;
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[256];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // A PGN string: backslash and quote escaped, control bytes replaced, and no
 // longer than the 255 characters PGN allows.
@@ -103,7 +93,8 @@ bool PlayRecord(ChessBoard& board, Move record, int index, const char* where, st
     }
     char uci[UCI_MOVE_SIZE];
     WriteUciMove(record, board.WhiteToMove(), uci);
-    error = Format("record %d (bytes %02X %02X, %s for %s) is not a legal move %s", index + 1,
+    error =
+        FormatText("record %d (bytes %02X %02X, %s for %s) is not a legal move %s", index + 1,
                    record.source, record.dest, uci, board.WhiteToMove() ? "White" : "Black", where);
     return false;
 }
@@ -151,12 +142,13 @@ bool WritePgnGame(const Move* records, int count, const PgnTags& tags, std::stri
         Move r = records[i];
         if (r.IsEditRecord()) {
             if (r.source != 0 && !IsPlayingSquare(r.source)) {
-                error = Format("record %d (bytes %02X %02X) is an edit of a square off the board",
+                error =
+                    FormatText("record %d (bytes %02X %02X) is an edit of a square off the board",
                                i + 1, r.source, r.dest);
                 return false;
             }
             if (!board->ReplayEditRecord(r)) {
-                error = Format(
+                error = FormatText(
                     "record %d (bytes %02X %02X) is an edit record with piece code %d, which is "
                     "no piece",
                     i + 1, r.source, r.dest, r.dest & 0x0F);
@@ -178,7 +170,8 @@ bool WritePgnGame(const Move* records, int count, const PgnTags& tags, std::stri
         fen = StartFen(*edited, movesBeforeEdit);
         FenResult setup = game->SetupFromFen(fen.c_str());
         if (!setup.ok) {
-            error = Format("the position after the edit in record %d cannot start a PGN game (%s)",
+            error =
+                FormatText("the position after the edit in record %d cannot start a PGN game (%s)",
                            lastEdit + 1, setup.message);
             return false;
         }
