@@ -376,7 +376,13 @@ void ServeUci(UciSession& session, UciLineReader readLine, size_t longestLine) {
 
 void FinishSearch(UciSession& session) {
     if (session.engine.Infinite()) session.engine.Stop();
-    if (!session.engine.Searching()) return;
+    // A search whose bestmove is out may still be storing what it learned:
+    // the next command may write the same tree (a game's result), so it
+    // waits for that store rather than meet its lock.
+    if (!session.engine.Searching()) {
+        session.engine.Wait();
+        return;
+    }
     int readyOks = session.queue.WaitingForSearch(true);
     if (readyOks > 0) {
         session.engine.WaitIfStopped();
