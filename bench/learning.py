@@ -56,6 +56,8 @@ class Arm:
         self.wins = self.draws = self.losses = 0
         self.batches = []
         self.faults = {}
+        self.moves = 0
+        self.notes = {}  # what its engines said in info strings, by kind
 
     @property
     def games(self):
@@ -90,6 +92,8 @@ def run_batch(arm, args, batch, first_opening):
                "--event", f"{arm.name} batch {batch}"]
     for option in args.option:
         command += ["--a-option", option]
+    if args.adjudicate:
+        command.append("--adjudicate")
     with open(out + ".log", "w") as log:
         subprocess.run(command, cwd=arm.folder, stdout=log, stderr=subprocess.STDOUT,
                        env=dict(os.environ), check=False)
@@ -101,6 +105,9 @@ def run_batch(arm, args, batch, first_opening):
     for side, counts in result.get("faults", {}).items():
         for kind, n in counts.items():
             arm.faults[f"{side} {kind}"] = arm.faults.get(f"{side} {kind}", 0) + n
+    arm.moves += result.get("moves", {}).get("A", 0)
+    for kind, n in result.get("info_strings", {}).get("A", {}).items():
+        arm.notes[kind] = arm.notes.get(kind, 0) + n
     arm.batches.append(result)
     return result
 
@@ -134,11 +141,22 @@ def tree_records(folder):
     return os.path.getsize(path) // 36 if os.path.exists(path) else 0
 
 
+def tree_use(notes, moves):
+    """How often the engine said the tree played a move or seeded a search."""
+    played = sum(n for kind, n in notes.items() if "move from the tree" in kind)
+    seeded = sum(n for kind, n in notes.items() if "positions from the tree" in kind)
+    return f"moves from the tree {played} of {moves}, searches seeded {seeded}"
+
+
 def line(arm, result):
     w, d, l = result["wins"], result["draws"], result["losses"]
     n = w + d + l
-    return (f"{arm.name:8s} +{w} ={d} -{l}  {(w + 0.5 * d) / n * 100:5.1f}%   "
+    text = (f"{arm.name:8s} +{w} ={d} -{l}  {(w + 0.5 * d) / n * 100:5.1f}%   "
             f"total {arm.games} games {arm.score() * 100:5.1f}%")
+    if arm.learning:
+        text += "; " + tree_use(result.get("info_strings", {}).get("A", {}),
+                                result.get("moves", {}).get("A", 0))
+    return text
 
 
 def difference(learn, control):
@@ -167,6 +185,7 @@ def report(learn, control):
         print(f"\ndifference (learning - control): {diff * 100:+.1f} points of score "
               f"(95%: {low * 100:+.1f} .. {high * 100:+.1f}), about {elo:+.0f} Elo; "
               f"likelihood that learning is stronger: {los * 100:.1f}%")
+    print(f"{learn.name}: {tree_use(learn.notes, learn.moves)}")
     for arm in (learn, control):
         if arm.faults:
             print(f"{arm.name} faults: {arm.faults}")
@@ -195,6 +214,8 @@ def main():
                         help="training between two batches, wall clock")
     parser.add_argument("--first-train-seconds", type=float,
                         help="training before the first batch (default --train-seconds)")
+    parser.add_argument("--adjudicate", action="store_true",
+                        help="end a game early on a score both engines agree on (as versus.py)")
     parser.add_argument("--until", help="HH:MM UTC: no batch starts that would end later")
     args = parser.parse_args()
 

@@ -32,6 +32,7 @@ import json
 import math
 import os
 import queue
+import re
 import sys
 import threading
 import time
@@ -130,6 +131,7 @@ class Tally:
         self.late = {"A": 0.0, "B": 0.0}  # the most time over the limit, seconds
         self.thinking = {"A": [0.0, 0], "B": [0.0, 0]}  # seconds and moves
         self.depths = {"A": [0, 0], "B": [0, 0]}  # sum of reported depths, moves
+        self.notes = {"A": collections.Counter(), "B": collections.Counter()}  # info strings
 
     def add(self, game):
         self.points.append(game.a_points)
@@ -143,6 +145,7 @@ class Tally:
             self.thinking[side][1] += game.thinking[side][1]
             self.depths[side][0] += game.depths[side][0]
             self.depths[side][1] += game.depths[side][1]
+            self.notes[side].update(game.notes[side])
 
     def wdl(self):
         return (self.points.count(1.0), self.points.count(0.5), self.points.count(0.0))
@@ -243,7 +246,18 @@ class Game:
         self.late = {"A": 0.0, "B": 0.0}
         self.thinking = {"A": [0.0, 0], "B": [0.0, 0]}
         self.depths = {"A": [0, 0], "B": [0, 0]}
+        self.notes = {"A": collections.Counter(), "B": collections.Counter()}
         self.comment = ""
+
+
+def info_string_kind(line):
+    """What an engine's info string says, without its numbers and its
+    details: "info string experience: 12 positions from the tree in the
+    table" -> "experience: N positions from the tree in the table". The
+    match counts these kinds by side, so that one can see how often an
+    engine says it did something (played a move from its tree, say)."""
+    text = line[len("info string "):].split(",")[0].strip()
+    return re.sub(r"\d+(\.\d+)?", "N", text)
 
 
 def game_over_by_rule(board):
@@ -348,6 +362,9 @@ def play(game, engines, args):
         game.late[side] = max(game.late[side], over)
         game.thinking[side][0] += reply.seconds
         game.thinking[side][1] += 1
+        for text in reply.lines:
+            if text.startswith("info string "):
+                game.notes[side][info_string_kind(text)] += 1
         if reply.depth is not None:
             game.depths[side][0] += reply.depth
             game.depths[side][1] += 1
@@ -619,6 +636,8 @@ def main(argv=None):
                        "pair_elo": tally.pair_elo(),
                        "endings": dict(tally.endings),
                        "faults": {k: dict(v) for k, v in tally.faults.items()},
+                       "info_strings": {k: dict(v) for k, v in tally.notes.items()},
+                       "moves": {k: tally.thinking[k][1] for k in "AB"},
                        "sprt": stopped[0]}, f, indent=1)
     return 1 if failures else 0
 

@@ -8,6 +8,7 @@ Needs python-chess on PYTHONPATH; exits 77 (skipped) without it.
 """
 
 import io
+import json
 import math
 import os
 import sys
@@ -337,6 +338,25 @@ class GamesTest(unittest.TestCase):
         status, out, _ = self.match(fake("--score", "1200"), fake("--score", "1200"),
                                     "--adjudicate", "--adjudicate-plies", "4")
         self.assertNotIn("adjudicated", out)
+
+    def test_info_strings_are_counted_by_kind_and_side(self):
+        # A says on every third of its moves that the move came from its tree,
+        # on the others how many positions it seeded; B says nothing.
+        with tempfile.TemporaryDirectory() as tmp:
+            result = os.path.join(tmp, "result.json")
+            status, out, _ = self.match(fake("--say-every", "3"), fake(), "--max-plies", "12",
+                                        "--json", result)
+            self.assertEqual(status, 0, out)
+            with open(result) as f:
+                counts = json.load(f)
+        # Two games of 12 plies: A made 6 moves in each, 2 of them "from the tree".
+        self.assertEqual(counts["moves"], {"A": 12, "B": 12})
+        self.assertEqual(counts["info_strings"]["A"],
+                         {"experience: move from the tree": 4,
+                          "experience: N positions from the tree in the table": 8})
+        self.assertEqual(counts["info_strings"]["B"], {})
+        self.assertEqual(learning.tree_use(counts["info_strings"]["A"], counts["moves"]["A"]),
+                         "moves from the tree 4 of 12, searches seeded 8")
 
     def test_unknown_uci_option_is_an_error(self):
         status, out, _ = self.match(fake(), fake(), "--b-option", "Nonsense=1")

@@ -25,6 +25,8 @@ def main():
     parser.add_argument("--sleep-at")
     parser.add_argument("--score", type=int, default=0)
     parser.add_argument("--xboard", action="store_true")
+    parser.add_argument("--say-every", type=int,
+                        help="an info string with the move's number on every Nth move")
     args = parser.parse_args()
     sleep_at, sleep_for = None, 0.0
     if args.sleep_at:
@@ -78,6 +80,10 @@ def main():
                         board.push_uci(m)
             elif command == "go":
                 move = choose()
+                if args.say_every and moves_made % args.say_every == 0:
+                    say(f"info string experience: move from the tree, searched {moves_made}.5 s")
+                elif args.say_every:
+                    say(f"info string experience: {moves_made} positions from the tree in the table")
                 say(f"info depth 1 score cp {args.score} nodes 1 pv {move}")
                 say(f"bestmove {move}")
             continue
