@@ -76,6 +76,16 @@ int LearnTree::RememberMove(ChessBoard& board, Move move, int searchTime, uint32
     return 2;
 }
 
+bool LearnTree::CountUse(int32_t index, Move move) {
+    if (index < 0 || TreeWritesFailed()) return false;
+    TreeOperation operation(*this);
+    if (!OpenForOperation(false) || index >= RecordCount()) return false;
+    LearnBranch branch;
+    if (!ReadBranch(index, branch) || !BranchMatches(branch, move)) return false;
+    branch.useCount = AddSaturated(branch.useCount, 1);
+    return WriteBranch(index, branch);
+}
+
 bool LearnTree::LearnFromGame(ChessBoard& board, int winner) {
     return LearnFromGameAfter(board, winner, 0);
 }

@@ -135,6 +135,10 @@ public:
     int RememberMove(ChessBoard& board, Move move, int searchTime, uint32_t nodesEvaluated);
     bool ChooseExperienceMove(ChessBoard& board, Move& move, int minSearchTime,
                               const MoveList& legalMoves);
+    // The move of record index was played as the tree has it: the record
+    // counts one more use. False when the record no longer holds that move
+    // or cannot be written.
+    bool CountUse(int32_t index, Move move);
     // winner: 0 no result (nothing changes), 1 White won, 2 Black won.
     // False when the result was to be recorded and could not be: no usable
     // file, a damaged one, or a write that failed.

@@ -257,7 +257,7 @@ Index& TheIndex() {
     return index;
 }
 
-void Merge(PositionExperience& out, const LearnBranch& branch) {
+void Merge(PositionExperience& out, const LearnBranch& branch, int32_t record) {
     for (int i = 0; i < out.count; ++i) {
         KnownMove& known = out.moves[i];
         if (!BranchMatches(branch, known.move)) continue;
@@ -267,6 +267,7 @@ void Merge(PositionExperience& out, const LearnBranch& branch) {
             known.searchTime = branch.searchTime;
             known.nodesEvaluated = branch.nodesEvaluated;
             known.move = branch.move;
+            known.record = record;
         }
         return;
     }
@@ -277,6 +278,7 @@ void Merge(PositionExperience& out, const LearnBranch& branch) {
     known.nodesEvaluated = branch.nodesEvaluated;
     known.winBalance = branch.winBalance;
     known.useCount = branch.useCount;
+    known.record = record;
 }
 
 }  // namespace
@@ -320,7 +322,7 @@ bool Gather(LearnTree& tree, const ChessBoard& board, PositionExperience& out) {
         for (int32_t r = chain; r != -1 && taken < MAX_EXPERIENCE_BRANCHES; ++taken) {
             LearnBranch branch;
             if (!tree.FollowLink(walk, r, branch)) return false;
-            Merge(out, branch);
+            Merge(out, branch, r);
             r = branch.sibling;
         }
     }

@@ -28,6 +28,7 @@ struct KnownMove {
     int32_t nodesEvaluated = 0;  // that search's evaluations
     int32_t winBalance = 0;      // White's wins less Black's, over every path
     int32_t useCount = 0;
+    int32_t record = -1;  // the record of that longest search
 };
 
 struct PositionExperience {

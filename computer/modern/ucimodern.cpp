@@ -126,7 +126,10 @@ Move ModernUciSearcher::Search(ChessBoard& board, const UciSearchLimits& limits,
     const bool known = fromTree && tree_index::Gather(tree, board, *experience);
     if (known) {
         const Move played = MoveFromTree(board, known, budget, report, context);
-        if (!played.IsNull()) return played;
+        if (!played.IsNull()) {
+            if (!storeLater) FinishAnswer(board);
+            return played;
+        }
     }
 
     if (limits.useOpeningBook && !analysis) {
@@ -270,6 +273,15 @@ Move ModernUciSearcher::MoveFromTree(ChessBoard& board, bool known, int budget,
     }
     lastScore = white ? chosen->move.score : -chosen->move.score;
     move.score = chosen->move.score;
+    // Played as the tree has it: one more use of its record, once the
+    // answer is out.
+    pending = PendingResult();
+    pending.move = move;
+    pending.countUse = true;
+    pending.record = chosen->record;
+    pending.plies = board.GetPlyCount();
+    pending.hash = board.hashCode;
+    pending.waiting = true;
     return move;
 }
 
@@ -284,6 +296,7 @@ void ModernUciSearcher::RememberSearch(ChessBoard& board, Move best) {
     pending.evaluated = LastEvaluated();
     pending.plies = board.GetPlyCount();
     pending.hash = board.hashCode;
+    pending.countUse = false;
     pending.waiting = true;
 }
 
@@ -292,6 +305,10 @@ void ModernUciSearcher::FinishAnswer(ChessBoard& board) {
     pending.waiting = false;
     if (board.GetPlyCount() != pending.plies || board.hashCode != pending.hash) return;
     LearnTree tree;
+    if (pending.countUse) {
+        tree.CountUse(pending.record, pending.move);
+        return;
+    }
     ChessBoard& placed = *placedBoard;
     if (!tree_index::PlaceInTree(tree, board, placed)) return;
     if (tree.RememberMove(placed, pending.move, pending.hundredths, pending.evaluated) != 0)

@@ -105,6 +105,8 @@ private:
         uint32_t evaluated = 0;
         int plies = 0;
         uint32_t hash = 0;
+        bool countUse = false;  // a move played from the tree: its use is counted
+        int32_t record = -1;    // in this record
     };
     PendingResult pending;
     std::chrono::steady_clock::time_point searchStart;

@@ -93,6 +93,28 @@ TEST_F(Index, TwoPathsToOnePositionAreMerged) {
     EXPECT_TRUE(e.Longest()->move.SameMove(Mv("b8c6")));
 }
 
+TEST_F(Index, AMovePlayedFromTheTreeCountsAUseOfItsLongestSearch) {
+    Remember("e2e4 e7e5 g1f3", "b8c6", 150);
+    Remember("g1f3 e7e5 e2e4", "b8c6", 90);
+    LearnTree tree;
+    PositionExperience e;
+    ASSERT_TRUE(tree_index::Gather(tree, After("g1f3 e7e5 e2e4"), e));
+    const KnownMove* longest = e.Longest();
+    ASSERT_NE(longest, nullptr);
+    const int32_t record = longest->record;
+    ASSERT_GE(record, 0);
+    const auto uses = [&] { return Records()[size_t(record)].useCount; };
+    EXPECT_EQ(Records()[size_t(record)].searchTime, 150);  // the other path's record
+    const int32_t before = uses();
+    // Another move, a record past the end and no record change nothing.
+    EXPECT_FALSE(tree.CountUse(record, Mv("g8f6")));
+    EXPECT_FALSE(tree.CountUse(int32_t(Records().size()), Mv("b8c6")));
+    EXPECT_FALSE(tree.CountUse(-1, Mv("b8c6")));
+    EXPECT_EQ(uses(), before);
+    EXPECT_TRUE(tree.CountUse(record, Mv("b8c6")));
+    EXPECT_EQ(uses(), before + 1);
+}
+
 TEST_F(Index, OwnWritesKeepItCurrentAndAnotherWriterMakesItReadAgain) {
     Remember("e2e4", "e7e5", 100);
     EXPECT_EQ(Known(After("e2e4")), "e7e5:100:+0");

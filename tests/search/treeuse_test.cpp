@@ -198,6 +198,15 @@ TEST_F(TreeInSearch, ATimedSearchPlaysFromTheTreeOrSearchesAndStoresItsEffort) {
     EXPECT_TRUE(played.SameMove(Mv("b8c6")));
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "experience: move from the tree, searched 4.00 s, results +0");
+    // The move played counts as one more use of its record, nothing else changes.
+    int uses = 0, searchTime = 0;
+    for (const LearnBranch& r : Records())
+        if (r.move.SameMove(Mv("b8c6"))) {
+            uses = r.useCount;
+            searchTime = r.searchTime;
+        }
+    EXPECT_EQ(uses, 2);
+    EXPECT_EQ(searchTime, 400);
 
     // With 1.5 s to think, the tree's 4 s is no longer worth a move: the
     // search runs, with the tree's positions in its table, and its own
