@@ -44,6 +44,11 @@ struct LinkCheck {
     ino_t inode = 0;
     off_t length = 0;
     timespec modified = {};
+    // The last file found sound, whatever happened to it since.
+    bool soundOnce = false;
+    dev_t soundDevice = 0;
+    ino_t soundInode = 0;
+    off_t soundLength = 0;
 };
 LinkCheck linkCheck;
 
@@ -66,6 +71,22 @@ void RememberLinkCheck(FILE* file, bool sound) {
     linkCheck.inode = status.st_ino;
     linkCheck.length = status.st_size;
     linkCheck.modified = status.st_mtim;
+    if (linkCheck.known && sound) {
+        linkCheck.soundOnce = true;
+        linkCheck.soundDevice = status.st_dev;
+        linkCheck.soundInode = status.st_ino;
+        linkCheck.soundLength = status.st_size;
+    }
+}
+
+// The file is the one this process last found sound, grown or changed in
+// place since (by another process of this program, which checks it before it
+// writes), not cut short or replaced.
+bool FoundSoundBefore(FILE* file) {
+    struct stat status;
+    return linkCheck.soundOnce && StatTreeFile(file, status) &&
+           status.st_dev == linkCheck.soundDevice && status.st_ino == linkCheck.soundInode &&
+           status.st_size >= linkCheck.soundLength;
 }
 
 // After the process changed the file: the check carries over to the file the
@@ -122,7 +143,10 @@ void SetLearnTreeFileName(const char* name) {
     ForgetTreeLinkCheck();
 }
 
-void ForgetTreeLinkCheck() { linkCheck.known = false; }
+void ForgetTreeLinkCheck() {
+    linkCheck.known = false;
+    linkCheck.soundOnce = false;
+}
 
 const char* LearnTreeFileName() { return treeFileName; }
 
@@ -369,6 +393,24 @@ void LearnTree::ReportDamage() {
     damaged = true;
     std::fprintf(stderr, "\n*** Learning tree file '%s' is damaged; it is left as it is.\n",
                  treeFileName);
+}
+
+bool LearnTree::OpenForReading() {
+    if (damaged || held) return OpenForOperation(false);
+    if (!LockTree(false)) return false;
+    if (!OpenTreeFile()) return false;
+    const long length = FileLength();
+    if (length < 0) {
+        CloseTreeFile();
+        return false;
+    }
+    if (!FoundSoundBefore(file) || length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
+        CloseHandle();  // the lock is kept
+        return OpenForOperation(false);
+    }
+    // Whole records only: a partial last one is no record yet.
+    recordCount = int32_t(length / LEARN_BRANCH_FILE_SIZE);
+    return true;
 }
 
 bool LearnTree::OpenForOperation(bool create) {

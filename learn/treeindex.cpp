@@ -16,6 +16,8 @@ constexpr int MAX_PATH = MAX_TREE_PLIES + 1;
 // Paths checked for one position; more would be the same position reached
 // by very many move orders, and the first ones tell enough.
 constexpr int MAX_PATHS = 16;
+// Keys added since the index was built, kept apart until there are this many.
+constexpr size_t MAX_RECENT = 65536;
 
 // The board's own hash with the side to move and the castling rights. A
 // position it finds is always checked square by square, so a key that two
@@ -50,10 +52,14 @@ class Index {
 public:
     std::mutex mutex;
 
-    // Builds the index when the tree's file is not the one it covers.
+    // Builds the index when the tree's file is not the one it covers, and
+    // takes in what another process appended when it is.
     bool Ensure(LearnTree& tree) {
         const int32_t count = tree.RecordCount();
-        if (built && fileName == LearnTreeFileName() && count == indexed) return true;
+        if (built && fileName == LearnTreeFileName()) {
+            if (count == indexed) return true;
+            if (count > indexed && CatchUp(tree)) return true;
+        }
         return Build(tree);
     }
 
@@ -71,8 +77,12 @@ public:
                 return a.first < b.first;
             });
         for (auto it = range.first; it != range.second; ++it) consider(it->second);
-        for (const auto& entry : recent)
-            if (entry.first == key) consider(entry.second);
+        auto added = std::equal_range(
+            recent.begin(), recent.end(), std::make_pair(key, INT32_MIN),
+            [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
+                return a.first < b.first;
+            });
+        for (auto it = added.first; it != added.second; ++it) consider(it->second);
         return n;
     }
 
@@ -118,7 +128,6 @@ public:
             return;
         }
         links.resize(size_t(count));
-        int32_t added = 0;
         ChessBoard& board = *scratch;
         board.Reset();
         for (int i = 0; i < found; ++i) {
@@ -126,10 +135,8 @@ public:
             if (!board.FindLegalMove(placed.GetPastMove(i), legal)) break;
             UnmoveInfo info;
             board.MakeMoveForSide(legal, info, true, true);
-            if (path[i] >= indexed) {
+            if (path[i] >= indexed && !Placed(links[size_t(path[i])]))
                 Take(path[i], i > 0 ? path[i - 1] : -1, legal, board);
-                ++added;
-            }
         }
         // The replies of the game's last position, one of them perhaps new.
         if (found == plies) {
@@ -137,25 +144,24 @@ public:
             for (int32_t r = chain; r != -1;) {
                 LearnBranch branch;
                 if (!tree.FollowLink(walk, r, branch)) break;
-                if (r >= indexed) {
+                if (r >= indexed && !Placed(links[size_t(r)])) {
                     Move legal;
                     if (board.FindLegalMove(branch.move, legal)) {
                         UnmoveInfo info;
                         board.MakeMoveForSide(legal, info, true, true);
                         Take(r, owner, legal, board);
                         board.UnmakeMoveForSide(legal, info);
-                        ++added;
                     }
                 }
                 r = branch.sibling;
             }
         }
-        if (indexed + added == count) {
-            indexed = count;
-            std::sort(recent.begin(), recent.end());
-        } else {
-            built = false;  // records of another process: read the whole tree again
-        }
+        std::sort(recent.begin(), recent.end());
+        // Records another process appended as well are taken in at the next
+        // use (CatchUp), the ones placed here kept.
+        bool all = true;
+        for (int32_t r = indexed; r < count && all; ++r) all = Placed(links[size_t(r)]);
+        if (all) indexed = count;
     }
 
     // The record still holds the move the index took from it: a file
@@ -173,6 +179,98 @@ private:
     bool Replays(int32_t owner, const ChessBoard& board) {
         ChessBoard& replay = *scratch;
         return PlayPath(owner, replay) && SamePlace(replay, board);
+    }
+
+    static bool Placed(const PathLink& link) { return link.source != 0 || link.dest != 0; }
+
+    // Takes in the records another process appended since the index was
+    // made, without replaying the paths of the others. A writer appends a
+    // record before it links it from an older one (the child of its parent,
+    // or the next sibling of the chain's last record), so one pass in file
+    // order finds the parent of every new record, and only the new records'
+    // paths are played. False when the file does not read as the indexed
+    // one grown: an old record holding another move, or a link between old
+    // records that does not agree with the paths the index holds (the
+    // caller then builds the index again, which trusts nothing).
+    bool CatchUp(LearnTree& tree) {
+        const int32_t count = tree.RecordCount();
+        std::vector<Shape> shapes;
+        shapes.reserve(size_t(count));
+        if (!tree.ReadEveryBranch([&shapes](const LearnBranch& b) {
+                shapes.push_back({b.move.source, b.move.dest, b.child, b.sibling});
+                return true;
+            }) ||
+            int32_t(shapes.size()) != count || indexed <= 0)
+            return false;
+        links.resize(size_t(count));  // the new ones unplaced, but for own writes
+        constexpr int32_t UNKNOWN = -2;
+        std::vector<int32_t> parents(size_t(count - indexed), UNKNOWN);
+        const auto isNew = [this, count](int32_t r) { return r >= indexed && r < count; };
+        const auto parentOf = [&](int32_t r) {
+            return r < indexed || Placed(links[size_t(r)]) ? links[size_t(r)].parent
+                                                           : parents[size_t(r - indexed)];
+        };
+        const auto reached = [&](int32_t r) {
+            return Placed(links[size_t(r)]) ||
+                   (r >= indexed && parents[size_t(r - indexed)] != UNKNOWN);
+        };
+        for (int32_t x = 0; x < count; ++x) {
+            const Shape& shape = shapes[size_t(x)];
+            const PathLink& link = links[size_t(x)];
+            if (x < indexed && Placed(link) &&
+                ((shape.source & 0x7F) != link.source || shape.dest != link.dest))
+                return false;
+            // Record 0 begins the chain of the initial position's moves.
+            if (!(x == 0 || reached(x))) continue;
+            const int32_t parent = x == 0 ? -1 : parentOf(x);
+            const int32_t child = shape.child, sibling = shape.sibling;
+            if (isNew(child) && !Placed(links[size_t(child)])) {
+                int32_t& p = parents[size_t(child - indexed)];
+                if (p != UNKNOWN && p != x) return false;
+                p = x;
+            } else if (child >= 0 && child < count && Placed(links[size_t(child)]) &&
+                       links[size_t(child)].parent != x) {
+                return false;
+            }
+            if (isNew(sibling) && !Placed(links[size_t(sibling)])) {
+                int32_t& p = parents[size_t(sibling - indexed)];
+                if (p != UNKNOWN && p != parent) return false;
+                p = parent;
+            } else if (sibling >= 0 && sibling < count && Placed(links[size_t(sibling)]) &&
+                       links[size_t(sibling)].parent != parent) {
+                return false;
+            }
+        }
+        // The new records' positions, parents first (they come earlier).
+        ChessBoard& board = *scratch;
+        for (int32_t r = indexed; r < count; ++r) {
+            const int32_t parent = parents[size_t(r - indexed)];
+            if (parent == UNKNOWN || Placed(links[size_t(r)])) continue;
+            if (parent != -1 && !Placed(links[size_t(parent)])) continue;
+            Move path[MAX_PATH];
+            const int plies = PathTo(parent, path);
+            if (plies < 0 || plies >= MAX_PATH || !PlayPath(parent, board)) continue;
+            Move legal;
+            const Shape& shape = shapes[size_t(r)];
+            if (!board.FindLegalMove(MakeMove(shape.source, shape.dest), legal)) continue;
+            UnmoveInfo info;
+            board.MakeMoveForSide(legal, info, true, true);
+            Take(r, parent, legal, board);
+        }
+        indexed = count;
+        std::sort(recent.begin(), recent.end());
+        if (recent.size() > MAX_RECENT) {
+            // The added keys join the others, so that a lookup stays two
+            // binary searches.
+            const size_t middle = sorted.size();
+            sorted.insert(sorted.end(), recent.begin(), recent.end());
+            std::inplace_merge(sorted.begin(), sorted.begin() + std::ptrdiff_t(middle),
+                               sorted.end());
+            recent.clear();
+        }
+        stats.records = indexed;
+        ++stats.catchUps;
+        return true;
     }
 
     void Take(int32_t record, int32_t parent, Move move, const ChessBoard& after) {
@@ -299,7 +397,7 @@ bool Gather(LearnTree& tree, const ChessBoard& board, PositionExperience& out) {
     Index& index = TheIndex();
     std::lock_guard<std::mutex> lock(index.mutex);
     TreeOperation operation(tree);
-    if (!tree.OpenForOperation(false) || tree.RecordCount() == 0) return false;
+    if (!tree.OpenForReading() || tree.RecordCount() == 0) return false;
     if (!index.Ensure(tree)) return false;
     int32_t owners[MAX_PATHS];
     const int n = index.Find(board, owners);
@@ -340,7 +438,7 @@ bool PlaceInTree(LearnTree& tree, const ChessBoard& board, ChessBoard& placed) {
     int32_t owner = 0;
     {
         TreeOperation operation(tree);
-        if (!tree.OpenForOperation(false) || tree.RecordCount() == 0) return false;
+        if (!tree.OpenForReading() || tree.RecordCount() == 0) return false;
         if (!index.Ensure(tree)) return false;
         placed.Reset();
         placed.LoadRootOf(board);

@@ -44,7 +44,8 @@ struct TreeIndexStats {
     int64_t positions = 0;  // keys held
     size_t bytes = 0;       // memory held
     double buildSeconds = 0;
-    int builds = 0;  // times the index was built in this process
+    int builds = 0;    // times the index was built in this process
+    int catchUps = 0;  // times it took in the records another process appended
 };
 
 namespace tree_index {

@@ -126,18 +126,110 @@ TEST_F(Index, OwnWritesKeepItCurrentAndAnotherWriterMakesItReadAgain) {
     EXPECT_EQ(Known(Fen("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2")),
               "c2c4:100:+0");
     EXPECT_EQ(tree_index::Stats().builds, builds);
-    // A write the index did not hear of (another process's): the tree is
-    // read again at the next use, and what it added is found.
+    // Writes the index did not hear of (another process's): what they
+    // appended is taken in at the next use, a new path and a new reply in
+    // a known chain alike, without building the index again.
+    const int catchUps = tree_index::Stats().catchUps;
     {
-        ChessBoard board = After("c2c4 e7e5");
         LearnTree other;
+        ChessBoard board = After("c2c4 e7e5");
         ASSERT_EQ(other.RememberMove(board, Mv("b1c3"), 70, 0), 2);
+        board = After("e2e4");
+        ASSERT_EQ(other.RememberMove(board, Mv("c7c5"), 60, 0), 2);
     }
     EXPECT_EQ(Known(After("c2c4 e7e5")), "b1c3:70:+0");
-    EXPECT_EQ(tree_index::Stats().builds, builds + 1);
+    EXPECT_EQ(Known(Fen("rnbqkbnr/pppp1ppp/8/4p3/2P5/8/PP1PPPPP/RNBQKBNR w KQkq - 0 2")),
+              "b1c3:70:+0");
+    EXPECT_EQ(Known(After("e2e4")), "c7c5:60:+0 e7e5:100:+0");
+    EXPECT_EQ(tree_index::Stats().builds, builds);
+    EXPECT_EQ(tree_index::Stats().catchUps, catchUps + 1);
     const TreeIndexStats s = tree_index::Stats();
     EXPECT_EQ(s.records, int32_t(Records().size()));
     EXPECT_GT(s.bytes, 0u);
+}
+
+// Another process's file that is not the indexed one grown is indexed
+// again from nothing; one that is, is taken in as it grew.
+TEST_F(Index, AFileChangedOtherwiseThanByAppendingIsReadAgain) {
+    struct Case {
+        const char* what;
+        std::vector<LearnBranch> records;  // the file after the change
+        const char* position;              // moves to the position looked at
+        const char* known;
+        bool built;  // the index built again
+    };
+    // Before: 1.e4 with 1...e5 below it, and 1.d4.
+    const std::vector<LearnBranch> base = {Branch("e2e4", 100, 0, 1, 2), Branch("e7e5", 100),
+                                           Branch("d2d4", 50)};
+    const Case cases[] = {
+        {"a reply appended to the first chain",
+         {Branch("e2e4", 100, 0, 1, 2), Branch("e7e5", 100), Branch("d2d4", 50, 0, -1, 3),
+          Branch("c2c4", 30)},
+         "",
+         "e2e4:100:+0 d2d4:50:+0 c2c4:30:+0",
+         false},
+        {"a move appended under an old one",
+         {Branch("e2e4", 100, 0, 1, 2), Branch("e7e5", 100, 0, 3), Branch("d2d4", 50),
+          Branch("g1f3", 40)},
+         "e2e4 e7e5",
+         "g1f3:40:+0",
+         false},
+        {"an old record holding another move",
+         {Branch("e2e4", 100, 0, 1, 2), Branch("c7c5", 100), Branch("d2d4", 50, 0, 3),
+          Branch("d7d5", 20)},
+         "e2e4",
+         "c7c5:100:+0",
+         true},
+        {"an old link pointed elsewhere",
+         {Branch("e2e4", 100, 0, -1, 2), Branch("e7e5", 100, 0, 3), Branch("d2d4", 50, 0, 1),
+          Branch("g1f3", 40)},
+         "d2d4",
+         "e7e5:100:+0",
+         true},
+    };
+    for (const Case& c : cases) {
+        WriteRecords(base);
+        ASSERT_EQ(Known(After("e2e4")), "e7e5:100:+0") << c.what;
+        const TreeIndexStats before = tree_index::Stats();
+        // Written as another process would: the index is not told.
+        FILE* f = std::fopen(treePath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const Bytes bytes = Encode(c.records);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        ForgetTreeLinkCheck();  // the modification time may not have ticked
+        EXPECT_EQ(Known(After(c.position)), c.known) << c.what;
+        const TreeIndexStats after = tree_index::Stats();
+        EXPECT_EQ(after.builds - before.builds, c.built ? 1 : 0) << c.what;
+        EXPECT_EQ(after.catchUps - before.catchUps, c.built ? 0 : 1) << c.what;
+    }
+}
+
+// A lookup on the engine's clock does not check again the whole file that
+// another process grew: it reads what it needs, checked as it goes. Before
+// this process writes, the whole file is checked again, so damage the other
+// left is never written into.
+TEST_F(Index, ALookupTrustsAGrownFileAWriteChecksItAgain) {
+    WriteRecords({Branch("e2e4", 100, 0, 1, 2), Branch("e7e5", 100), Branch("d2d4", 50)});
+    ASSERT_EQ(Known(After("e2e4")), "e7e5:100:+0");
+    // The other process leaves a loop below 1.d4: 1...d5 is its own reply.
+    const Bytes damaged = Encode({Branch("e2e4", 100, 0, 1, 2), Branch("e7e5", 100),
+                                  Branch("d2d4", 50, 0, 3), Branch("d7d5", 20, 0, 3)});
+    FILE* f = std::fopen(treePath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(damaged.data(), 1, damaged.size(), f), damaged.size());
+    std::fclose(f);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Known(After("e2e4")), "e7e5:100:+0");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    {
+        LearnTree tree;
+        ChessBoard board = After("e2e4 e7e5");
+        EXPECT_EQ(tree.RememberMove(board, Mv("g1f3"), 100, 0), 0);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
+    EXPECT_EQ(TreeBytes(), damaged);
 }
 
 TEST_F(Index, ADamagedOrMissingTreeFindsNothing) {
