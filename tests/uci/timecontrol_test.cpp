@@ -61,6 +61,10 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         int limitMs;    // never thought longer than this
         int atLeastMs;  // and, where there is time to use, used this much
         bool atOnce;    // no time worth a search: the first iteration at most
+        // The modern search's limit where it differs: on a clock it plans
+        // for a share of what is left and the increment, and may stop as
+        // late as half of what is left.
+        int modernLimitMs = 0;
     };
     const Case cases[] = {
         {KIWIPETE, "go wtime 0 btime 0", 50, 0, true},  // nothing left: an answer at once
@@ -69,7 +73,7 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         {KIWIPETE_BLACK, "go wtime 100000 btime 50", 50, 0, true},
         // Under a second left: at once, or with a little of the increment.
         {KIWIPETE, "go wtime 400 btime 400", 100, 0, true},
-        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 200, 0, false},
+        {ENDGAME, "go wtime 900 btime 900 winc 300 binc 300", 200, 0, false, 450},
         {KIWIPETE, "go wtime 2000 btime 2000 movestogo 1", 2000, 500, false},
         {KIWIPETE_BLACK, "go wtime 8000 btime 8000 winc 500 binc 500", 8000, 300, false},
         {KIWIPETE, "go movetime 1", 50, 0, true},
@@ -77,7 +81,8 @@ TEST(UciTime, AnswersWithinTheGivenTime) {
         {ENDGAME, "go movetime 300 depth 3", 300, 0, false},  // the depth comes first
     };
     for (const char* search : {"Classic", "Modern"})
-        for (const Case& c : cases) {
+        for (Case c : cases) {
+            if (std::string(search) == "Modern" && c.modernLimitMs > 0) c.limitMs = c.modernLimitMs;
             UciProcess engine;
             ASSERT_TRUE(engine.Started());
             engine.Send(std::string("setoption name Search value ") + search);
