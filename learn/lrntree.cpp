@@ -395,25 +395,7 @@ void LearnTree::ReportDamage() {
                  treeFileName);
 }
 
-bool LearnTree::OpenForReading() {
-    if (damaged || held) return OpenForOperation(false);
-    if (!LockTree(false)) return false;
-    if (!OpenTreeFile()) return false;
-    const long length = FileLength();
-    if (length < 0) {
-        CloseTreeFile();
-        return false;
-    }
-    if (!FoundSoundBefore(file) || length / LEARN_BRANCH_FILE_SIZE > long(INT32_MAX)) {
-        CloseHandle();  // the lock is kept
-        return OpenForOperation(false);
-    }
-    // Whole records only: a partial last one is no record yet.
-    recordCount = int32_t(length / LEARN_BRANCH_FILE_SIZE);
-    return true;
-}
-
-bool LearnTree::OpenForOperation(bool create) {
+bool LearnTree::OpenForOperation(bool create, bool reading) {
     if (damaged) return false;
     if (held) {
         recordCount = int32_t(heldRecords.size());
@@ -447,7 +429,7 @@ bool LearnTree::OpenForOperation(bool create) {
         }
         RememberLinkCheck(file, true);
         partialTail = true;
-    } else if (!FileChecked()) {
+    } else if (!(reading && FoundSoundBefore(file)) && !FileChecked()) {
         ReportDamage();
         return false;
     }

@@ -182,14 +182,14 @@ public:
     // the file damaged (and said so on standard error). With create the
     // file is made when missing. False when there is no usable file (a
     // damaged one is reported).
-    bool OpenForOperation(bool create);
-    // The same for an operation that only reads (a lookup on the engine's
-    // clock): a file this process found sound, since grown or changed in
-    // place by another process, is not checked whole again; what a lookup
-    // follows is checked as it goes (links inside the file, no record met
-    // twice, every position replayed). The whole check comes back before
-    // this process next writes.
-    bool OpenForReading();
+    // With reading (an operation that only reads, such as a lookup on the
+    // engine's clock), a file this process found sound, since grown or
+    // changed in place by another process, is not checked whole again: what
+    // a lookup follows is checked as it goes (links inside the file, no
+    // record met twice, every position replayed). The whole check comes
+    // back before this process next writes.
+    bool OpenForOperation(bool create, bool reading = false);
+    bool OpenForReading() { return OpenForOperation(false, true); }
 
     // For a process that is the file's only writer while it runs (the tool's
     // learn and train commands): the records are read once into memory and

@@ -71,18 +71,14 @@ public:
         auto consider = [&](int32_t owner) {
             if (n < MAX_PATHS && Replays(owner, board)) found[n++] = owner;
         };
-        auto range = std::equal_range(
-            sorted.begin(), sorted.end(), std::make_pair(key, INT32_MIN),
-            [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
-                return a.first < b.first;
-            });
-        for (auto it = range.first; it != range.second; ++it) consider(it->second);
-        auto added = std::equal_range(
-            recent.begin(), recent.end(), std::make_pair(key, INT32_MIN),
-            [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
-                return a.first < b.first;
-            });
-        for (auto it = added.first; it != added.second; ++it) consider(it->second);
+        for (const auto* keys : {&sorted, &recent}) {
+            auto range = std::equal_range(
+                keys->begin(), keys->end(), std::make_pair(key, INT32_MIN),
+                [](const std::pair<uint64_t, int32_t>& a, const std::pair<uint64_t, int32_t>& b) {
+                    return a.first < b.first;
+                });
+            for (auto it = range.first; it != range.second; ++it) consider(it->second);
+        }
         return n;
     }
 
@@ -183,6 +179,15 @@ private:
 
     static bool Placed(const PathLink& link) { return link.source != 0 || link.dest != 0; }
 
+    // The moves and links of every record, in file order.
+    static bool ReadShapes(LearnTree& tree, std::vector<Shape>& shapes) {
+        shapes.reserve(size_t(tree.RecordCount()));
+        return tree.ReadEveryBranch([&shapes](const LearnBranch& b) {
+            shapes.push_back({b.move.source, b.move.dest, b.child, b.sibling});
+            return true;
+        });
+    }
+
     // Takes in the records another process appended since the index was
     // made, without replaying the paths of the others. A writer appends a
     // record before it links it from an older one (the child of its parent,
@@ -195,17 +200,11 @@ private:
     bool CatchUp(LearnTree& tree) {
         const int32_t count = tree.RecordCount();
         std::vector<Shape> shapes;
-        shapes.reserve(size_t(count));
-        if (!tree.ReadEveryBranch([&shapes](const LearnBranch& b) {
-                shapes.push_back({b.move.source, b.move.dest, b.child, b.sibling});
-                return true;
-            }) ||
-            int32_t(shapes.size()) != count || indexed <= 0)
+        if (!ReadShapes(tree, shapes) || int32_t(shapes.size()) != count || indexed <= 0)
             return false;
         links.resize(size_t(count));  // the new ones unplaced, but for own writes
         constexpr int32_t UNKNOWN = -2;
         std::vector<int32_t> parents(size_t(count - indexed), UNKNOWN);
-        const auto isNew = [this, count](int32_t r) { return r >= indexed && r < count; };
         const auto parentOf = [&](int32_t r) {
             return r < indexed || Placed(links[size_t(r)]) ? links[size_t(r)].parent
                                                            : parents[size_t(r - indexed)];
@@ -223,23 +222,19 @@ private:
             // Record 0 begins the chain of the initial position's moves.
             if (!(x == 0 || reached(x))) continue;
             const int32_t parent = x == 0 ? -1 : parentOf(x);
-            const int32_t child = shape.child, sibling = shape.sibling;
-            if (isNew(child) && !Placed(links[size_t(child)])) {
-                int32_t& p = parents[size_t(child - indexed)];
-                if (p != UNKNOWN && p != x) return false;
-                p = x;
-            } else if (child >= 0 && child < count && Placed(links[size_t(child)]) &&
-                       links[size_t(child)].parent != x) {
-                return false;
-            }
-            if (isNew(sibling) && !Placed(links[size_t(sibling)])) {
-                int32_t& p = parents[size_t(sibling - indexed)];
-                if (p != UNKNOWN && p != parent) return false;
-                p = parent;
-            } else if (sibling >= 0 && sibling < count && Placed(links[size_t(sibling)]) &&
-                       links[size_t(sibling)].parent != parent) {
-                return false;
-            }
+            // The child's parent is this record, the next sibling's is this
+            // record's parent: taken for a new record, checked for a placed one.
+            const auto agrees = [&](int32_t target, int32_t targetParent) {
+                if (target < 0 || target >= count) return true;
+                if (Placed(links[size_t(target)]))
+                    return links[size_t(target)].parent == targetParent;
+                if (target < indexed) return true;
+                int32_t& p = parents[size_t(target - indexed)];
+                if (p != UNKNOWN && p != targetParent) return false;
+                p = targetParent;
+                return true;
+            };
+            if (!agrees(shape.child, x) || !agrees(shape.sibling, parent)) return false;
         }
         // The new records' positions, parents first (they come earlier).
         ChessBoard& board = *scratch;
@@ -285,12 +280,7 @@ private:
         built = false;
         fileName = LearnTreeFileName();
         std::vector<Shape> shapes;
-        shapes.reserve(size_t(tree.RecordCount()));
-        if (!tree.ReadEveryBranch([&shapes](const LearnBranch& b) {
-                shapes.push_back({b.move.source, b.move.dest, b.child, b.sibling});
-                return true;
-            }))
-            return false;
+        if (!ReadShapes(tree, shapes)) return false;
         links.assign(shapes.size(), PathLink());
         sorted.clear();
         recent.clear();

@@ -29,15 +29,6 @@ int MostThreads() {
     return cores < 1 ? 1 : (cores < 256 ? int(cores) : 256);
 }
 
-// The "time" of the last info line, -1 when there is none.
-int ReportedTime(const std::vector<std::string>& before) {
-    static const std::regex timed("info .*nodes [0-9]+ nps [0-9]+ .*time ([0-9]+) .*");
-    std::smatch match;
-    for (auto line = before.rbegin(); line != before.rend(); ++line)
-        if (std::regex_match(*line, match, timed)) return std::stoi(match[1]);
-    return -1;
-}
-
 // The node counts of the info lines, in order.
 std::vector<unsigned long long> NodeCounts(const std::vector<std::string>& before) {
     static const std::regex counted("info .* nodes ([0-9]+) .*");

@@ -31,17 +31,6 @@ const int ANSWER_BOUND_MS = 30000;
 // turn for a core.
 int StopMarginMs(const LoadWatch& load) { return load.MarginMs(boardtest::Sanitized() ? 40 : 15); }
 
-// The time of the last info line before bestmove: the engine writes one
-// at the end of every iteration, and one more at the end of a search that
-// was cut short in an iteration or chose its move without a search.
-int ReportedTime(const std::vector<std::string>& before) {
-    static const std::regex timed("info .*nodes [0-9]+ nps [0-9]+ .*time ([0-9]+) .*");
-    std::smatch match;
-    for (auto line = before.rbegin(); line != before.rend(); ++line)
-        if (std::regex_match(*line, match, timed)) return std::stoi(match[1]);
-    return -1;
-}
-
 // The greatest depth of the info lines.
 int DeepestIteration(const std::vector<std::string>& before) {
     static const std::regex line("info depth ([0-9]+) .*");

@@ -239,6 +239,18 @@ inline std::string PonderWord(const std::string& line) {
     return ponder;
 }
 
+// The time of the last info line before bestmove: the engine writes one
+// at the end of every iteration, and one more at the end of a search that
+// was cut short in an iteration or chose its move without a search. -1 when
+// there is none.
+inline int ReportedTime(const std::vector<std::string>& before) {
+    static const std::regex timed("info .*nodes [0-9]+ nps [0-9]+ .*time ([0-9]+) .*");
+    std::smatch match;
+    for (auto line = before.rbegin(); line != before.rend(); ++line)
+        if (std::regex_match(*line, match, timed)) return std::stoi(match[1]);
+    return -1;
+}
+
 // The last line before a bestmove is a whole info line (depth, score, the
 // counts and a pv), and its pv begins with the move of the bestmove line,
 // followed by the move to ponder on when the line has a second move:
